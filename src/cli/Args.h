@@ -1,0 +1,32 @@
+#pragma once
+// A small command-line reader: positionals, "--name value" options and flags.
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pelorin::cli {
+
+class Args {
+public:
+    // valueOptions: the options that take a value (e.g. {"-o", "--view"});
+    // everything else starting with '-' is a flag.
+    Args(const std::vector<std::string>& argv, const std::vector<std::string>& valueOptions);
+
+    bool Ok() const { return m_error.empty(); }
+    const std::string& Error() const { return m_error; }
+    const std::vector<std::string>& Positionals() const { return m_positionals; }
+    bool Flag(const std::string& name) const;
+    std::optional<std::string> Value(const std::string& name) const;
+    // Parses an option as a number; sets an error and returns nullopt when malformed.
+    std::optional<double> Number(const std::string& name);
+    std::optional<int> Integer(const std::string& name);
+    bool WantsHelp() const { return Flag("--help") || Flag("-h"); }
+
+private:
+    std::vector<std::string> m_positionals;
+    std::vector<std::string> m_flags;
+    std::vector<std::pair<std::string, std::string>> m_values;
+    std::string m_error;
+};
+
+}  // namespace pelorin::cli

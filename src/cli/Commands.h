@@ -1,0 +1,23 @@
+#pragma once
+// Every pelorin-cli command: its name, one line of summary, its usage text and
+// the function that runs it. The table lives in Commands.cpp.
+#include <span>
+#include <string>
+#include <vector>
+
+namespace pelorin::cli {
+
+struct Command {
+    const char* name;
+    const char* summary;
+    const char* usage;  // shown by "pelorin-cli NAME --help"
+    int (*run)(const std::vector<std::string>& args);
+};
+
+std::span<const Command> AllCommands();
+
+// Image commands (ImageCommands.cpp)
+int RunConvert(const std::vector<std::string>& args);
+int RunInfo(const std::vector<std::string>& args);
+
+}  // namespace pelorin::cli

@@ -1,0 +1,41 @@
+// pelorin-cli: the headless front door to Pelorin's core.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Commands.h"
+#include "UserMessages.h"
+
+namespace {
+void PrintUsage() {
+    std::printf("usage: pelorin-cli COMMAND [ARGS...]\n\nCommands:\n");
+    for (const auto& c : pelorin::cli::AllCommands())
+        std::printf("  %-14s %s\n", c.name, c.summary);
+    std::printf("\n\"pelorin-cli COMMAND --help\" describes one command.\n");
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    pelorin::ConsoleMessageSink console;
+    pelorin::SetMessageSink(&console);
+    if (argc < 2 || !std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h") ||
+        !std::strcmp(argv[1], "help")) {
+        PrintUsage();
+        return argc < 2 ? 2 : 0;
+    }
+    std::vector<std::string> args(argv + 2, argv + argc);
+    for (const auto& c : pelorin::cli::AllCommands()) {
+        if (std::strcmp(c.name, argv[1]) != 0) continue;
+        for (const auto& a : args) {
+            if (a == "--help" || a == "-h") {
+                std::fputs(c.usage, stdout);
+                return 0;
+            }
+        }
+        return c.run(args);
+    }
+    std::fprintf(stderr, "pelorin-cli: unknown command \"%s\"\n", argv[1]);
+    PrintUsage();
+    return 2;
+}

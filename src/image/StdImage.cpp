@@ -1,0 +1,270 @@
+#include "StdImage.h"
+
+#include <algorithm>
+#include <cstring>
+#include <cstdlib>
+
+#include "AtomicFile.h"
+#include "IplMessage.h"
+
+namespace {
+bool ValidGeometry(uint32_t width, uint32_t height, uint16_t bits) {
+    if (bits != 1 && bits != 8 && bits != 24) return false;
+    if (width == 0 || height == 0) return false;
+    if (width > CStdImage::kMaxSide || height > CStdImage::kMaxSide) return false;
+    return static_cast<uint64_t>(width) * height <= CStdImage::kMaxPixels;
+}
+
+std::vector<uint32_t> GreyPalette(uint16_t bits) {
+    std::vector<uint32_t> pal;
+    if (bits == 1) {
+        pal = {0x000000u, 0xFFFFFFu};
+    } else if (bits == 8) {
+        pal.resize(256);
+        for (uint32_t i = 0; i < 256; ++i) pal[i] = (i << 16) | (i << 8) | i;
+    }
+    return pal;
+}
+
+std::string UpperExtension(const std::string& path) {
+    auto dot = path.find_last_of('.');
+    auto slash = path.find_last_of("/\\");
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+    std::string ext = path.substr(dot + 1);
+    for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return ext;
+}
+
+void PutLe16(std::vector<uint8_t>& out, uint32_t v) {
+    out.push_back(static_cast<uint8_t>(v));
+    out.push_back(static_cast<uint8_t>(v >> 8));
+}
+void PutLe32(std::vector<uint8_t>& out, uint32_t v) {
+    PutLe16(out, v & 0xFFFF);
+    PutLe16(out, v >> 16);
+}
+}  // namespace
+
+CStdImage::CStdImage(uint32_t width, uint32_t height, uint16_t bits, uint32_t fill) {
+    Alloc(width, height, bits, fill);
+}
+
+CStdImage::CStdImage(const CStdImage& other) { *this = other; }
+
+CStdImage& CStdImage::operator=(const CStdImage& other) {
+    if (this == &other) return *this;
+    if (other.IsEmpty()) {
+        Empty();
+        return *this;
+    }
+    AllocUninitialised(other.m_width, other.m_height, other.m_bits);
+    std::memcpy(m_pixels.get(), other.m_pixels.get(), m_stride * m_height);
+    m_palette = other.m_palette;
+    return *this;
+}
+
+bool CStdImage::AllocUninitialised(uint32_t width, uint32_t height, uint16_t bits) {
+    if (!ValidGeometry(width, height, bits)) return false;
+    const size_t stride = StrideFor(width, bits);
+    std::unique_ptr<uint8_t[]> block(new (std::nothrow) uint8_t[stride * height]);
+    if (!block) return false;
+    m_pixels = std::move(block);
+    m_width = width;
+    m_height = height;
+    m_bits = bits;
+    m_stride = stride;
+    m_palette = GreyPalette(bits);
+    return true;
+}
+
+bool CStdImage::Alloc(uint32_t width, uint32_t height, uint16_t bits, uint32_t fill) {
+    if (!AllocUninitialised(width, height, bits)) return false;
+    std::memset(m_pixels.get(), 0, m_stride * m_height);
+    if (fill != 0) {
+        for (uint32_t y = 0; y < m_height; ++y)
+            for (uint32_t x = 0; x < m_width; ++x) SetPixelFast(int(x), int(y), fill);
+    }
+    return true;
+}
+
+void CStdImage::Empty() {
+    m_pixels.reset();
+    m_width = m_height = 0;
+    m_bits = 0;
+    m_stride = 0;
+    m_palette.clear();
+}
+
+uint32_t CStdImage::BadDepthGet() const {
+    ipl::ShowMessage(ipl::kError,
+                     "CImage::GetPixelFast() Only implemented for 1,8 and 24 bit per pixels");
+    return 0;
+}
+
+void CStdImage::BadDepthSet() const {
+    ipl::ShowMessage(ipl::kError,
+                     "CImage::SetPixelFast() Only implemented for 1,8 and 24 bit per pixels");
+}
+
+bool CStdImage::CopySubImage(const CStdImage& source, int xmin, int ymin, int xmax, int ymax) {
+    if (source.IsEmpty()) {
+        ipl::k_ShowMessage(ipl::kError, "k_CopySubImage() Source image is empty - doing nothing");
+        return false;
+    }
+    if (xmin >= xmax || ymin >= ymax || xmin < 0 || ymin < 0 ||
+        xmax > static_cast<int64_t>(source.m_width) ||
+        ymax > static_cast<int64_t>(source.m_height)) {
+        ipl::k_ShowMessage(ipl::kError, "k_CopySubImage() Illegal clipping rectangel");
+        return false;
+    }
+    CStdImage out;
+    const uint32_t w = static_cast<uint32_t>(xmax - xmin);
+    const uint32_t h = static_cast<uint32_t>(ymax - ymin);
+    if (!out.AllocUninitialised(w, h, source.m_bits)) return false;
+    if (source.m_bits == 1) {
+        for (uint32_t y = 0; y < h; ++y) {
+            std::memset(out.Row(y), 0, out.m_stride);
+            for (uint32_t x = 0; x < w; ++x)
+                out.SetPixelFast(int(x), int(y), source.GetPixelFast(xmin + int(x), ymin + int(y)));
+        }
+    } else {
+        const size_t bpp = source.m_bits / 8;
+        const size_t bytes = w * bpp;
+        for (uint32_t y = 0; y < h; ++y) {
+            uint8_t* dst = out.Row(y);
+            std::memcpy(dst, source.Row(ymin + y) + xmin * bpp, bytes);
+            std::memset(dst + bytes, 0, out.m_stride - bytes);
+        }
+    }
+    out.m_palette = source.m_palette;
+    *this = std::move(out);
+    return true;
+}
+
+void CStdImage::DrawLine(CPoint2D from, CPoint2D to, uint32_t value) {
+    if (IsEmpty()) return;
+    int x0 = from.x, y0 = from.y;
+    const int x1 = to.x, y1 = to.y;
+    const int dx = std::abs(x1 - x0), dy = std::abs(y1 - y0);
+    const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
+    auto plot = [&](int x, int y) {
+        if (x >= 0 && y >= 0 && x < int(m_width) && y < int(m_height)) SetPixelFast(x, y, value);
+    };
+    if (dx >= dy) {
+        int err = 2 * dy - dx;
+        for (int i = 0; i <= dx; ++i) {
+            plot(x0, y0);
+            if (err > 0) {
+                y0 += sy;
+                err -= 2 * dx;
+            }
+            err += 2 * dy;
+            x0 += sx;
+        }
+    } else {
+        int err = 2 * dx - dy;
+        for (int i = 0; i <= dy; ++i) {
+            plot(x0, y0);
+            if (err > 0) {
+                x0 += sx;
+                err -= 2 * dy;
+            }
+            err += 2 * dx;
+            y0 += sy;
+        }
+    }
+}
+
+std::vector<uint8_t> CStdImage::EncodeBmp() const {
+    std::vector<uint8_t> out;
+    if (IsEmpty()) return out;
+    const uint32_t colours = static_cast<uint32_t>(m_bits == 24 ? 0 : m_palette.size());
+    const uint32_t offset = 54 + 4 * colours;
+    const uint32_t imageSize = static_cast<uint32_t>(m_stride * m_height);
+    out.reserve(offset + imageSize);
+    out.push_back('B');
+    out.push_back('M');
+    PutLe32(out, offset + imageSize);
+    PutLe32(out, 0);
+    PutLe32(out, offset);
+    PutLe32(out, 40);
+    PutLe32(out, m_width);
+    PutLe32(out, m_height);
+    PutLe16(out, 1);
+    PutLe16(out, m_bits);
+    PutLe32(out, 0);
+    PutLe32(out, imageSize);
+    PutLe32(out, 0);
+    PutLe32(out, 0);
+    PutLe32(out, colours);
+    PutLe32(out, colours);
+    for (uint32_t i = 0; i < colours; ++i) {
+        const uint32_t c = m_palette[i];
+        out.push_back(static_cast<uint8_t>(c));
+        out.push_back(static_cast<uint8_t>(c >> 8));
+        out.push_back(static_cast<uint8_t>(c >> 16));
+        out.push_back(0);
+    }
+    // Rows bottom-up; the container's rows are already padded with zero bytes
+    // except where a producer left padding uninitialised, so pad explicitly.
+    const size_t used = (static_cast<size_t>(m_width) * m_bits + 7) / 8;
+    for (uint32_t y = m_height; y-- > 0;) {
+        const uint8_t* r = Row(y);
+        out.insert(out.end(), r, r + used);
+        out.insert(out.end(), m_stride - used, 0);
+    }
+    if (m_bits == 1 && (m_width & 7)) {
+        // Clear the unused low bits of each row's last byte.
+        const uint8_t keep = static_cast<uint8_t>(0xFF << (8 - (m_width & 7)));
+        for (uint32_t row = 0; row < m_height; ++row) out[offset + row * m_stride + used - 1] &= keep;
+    }
+    return out;
+}
+
+bool CStdImage::Save(const std::string& path) const {
+    if (IsEmpty()) {
+        ipl::k_ShowMessage(ipl::kError, "k_Save() No image - cannot save");
+        return false;
+    }
+    const std::string ext = UpperExtension(path);
+    std::vector<uint8_t> bytes;
+    if (ext == "BMP") {
+        bytes = EncodeBmp();
+    } else if (ext == "PGM") {
+        std::string header =
+            "P5\n" + std::to_string(m_width) + " " + std::to_string(m_height) + "\n255\n";
+        bytes.assign(header.begin(), header.end());
+        bytes.reserve(bytes.size() + size_t(m_width) * m_height);
+        for (uint32_t y = 0; y < m_height; ++y) {
+            for (uint32_t x = 0; x < m_width; ++x) {
+                uint32_t v = GetPixelFast(int(x), int(y));
+                uint32_t rgb = m_bits == 24 ? v : (v < m_palette.size() ? m_palette[v] : v * 255u);
+                // Luma of the colour, as a grey writer would store it.
+                uint32_t r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
+                bytes.push_back(static_cast<uint8_t>((299 * r + 587 * g + 114 * b + 500) / 1000));
+            }
+        }
+    } else {
+        ipl::k_ShowMessage(ipl::kError, "k_Save() Unknown file type");
+        return false;
+    }
+    return pelorin::WriteFileAtomically(path, bytes.data(), bytes.size());
+}
+
+bool CStdImage::SameContent(const CStdImage& other) const {
+    if (m_width != other.m_width || m_height != other.m_height || m_bits != other.m_bits)
+        return false;
+    if (IsEmpty() || other.IsEmpty()) return IsEmpty() == other.IsEmpty();
+    if (m_palette != other.m_palette) return false;
+    const size_t used = (static_cast<size_t>(m_width) * m_bits + 7) / 8;
+    for (uint32_t y = 0; y < m_height; ++y) {
+        if (m_bits == 1) {
+            for (uint32_t x = 0; x < m_width; ++x)
+                if (GetPixelFast(int(x), int(y)) != other.GetPixelFast(int(x), int(y)))
+                    return false;
+        } else if (std::memcmp(Row(y), other.Row(y), used) != 0) {
+            return false;
+        }
+    }
+    return true;
+}

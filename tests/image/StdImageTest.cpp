@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "StdImage.h"
+
+namespace {
+
+TEST(StdImage, AccessorsFollowTheValueConvention) {
+    CImage img(4, 3, 24, 0);
+    img.SetPixelFast(1, 2, 1000);  // 0x0003E8: blue 232, green 3
+    EXPECT_EQ(img.Row(2)[3], 232);
+    EXPECT_EQ(img.Row(2)[4], 3);
+    EXPECT_EQ(img.Row(2)[5], 0);
+    EXPECT_EQ(img.GetPixelFast(1, 2), 1000u);
+    img.SetPixelFast(0, 0, 0xC80000);
+    EXPECT_EQ(img.Row(0)[2], 200);
+
+    CImage bits(10, 1, 1, 0);
+    bits.SetPixelFast(0, 0, 5);
+    bits.SetPixelFast(9, 0, 1);
+    EXPECT_EQ(bits.Row(0)[0], 0x80);
+    EXPECT_EQ(bits.Row(0)[1], 0x40);
+    EXPECT_EQ(bits.GetPixelFast(9, 0), 1u);
+    EXPECT_EQ(bits.GetPalette().size(), 2u);
+    EXPECT_EQ(CByteImage(3, 3).GetPalette().size(), 256u);
+}
+
+TEST(StdImage, RefusesBadGeometryWithoutAllocating) {
+    CImage img;
+    EXPECT_FALSE(img.Alloc(0, 10, 24));
+    EXPECT_FALSE(img.Alloc(10, 10, 16));
+    EXPECT_FALSE(img.Alloc(65536, 10, 8));
+    EXPECT_FALSE(img.Alloc(40000, 40000, 8));  // 1.6 gigapixels
+    EXPECT_TRUE(img.IsEmpty());
+    EXPECT_EQ(img.GetWidth(), 0u);
+}
+
+TEST(StdImage, CopySubImageBoundsAreInclusiveExclusive) {
+    CImage src(5, 4, 24, 0);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 5; ++x) src.SetPixelFast(x, y, uint32_t(y * 10 + x));
+    CImage dst;
+    EXPECT_TRUE(dst.CopySubImage(src, 1, 1, 5, 4));  // xmax == width accepted
+    EXPECT_EQ(dst.GetWidth(), 4u);
+    EXPECT_EQ(dst.GetHeight(), 3u);
+    EXPECT_EQ(dst.GetPixelFast(0, 0), 11u);
+    EXPECT_EQ(dst.GetPixelFast(3, 2), 34u);
+
+    const struct { int x0, y0, x1, y1; } bad[] = {
+        {0, 0, 6, 4}, {0, 0, 5, 5}, {-1, 0, 3, 3}, {2, 0, 2, 3}, {0, 3, 3, 1}};
+    for (auto r : bad) {
+        EXPECT_FALSE(dst.CopySubImage(src, r.x0, r.y0, r.x1, r.y1));
+        EXPECT_EQ(dst.GetWidth(), 4u);  // unchanged
+    }
+    CImage empty;
+    EXPECT_FALSE(dst.CopySubImage(empty, 0, 0, 1, 1));
+    // In place: source and destination the same container.
+    EXPECT_TRUE(dst.CopySubImage(dst, 1, 0, 2, 1));
+    EXPECT_EQ(dst.GetPixelFast(0, 0), 12u);
+}
+
+TEST(StdImage, DrawLineIncludesBothEnds) {
+    CImage img(11, 11, 8, 0);
+    img.DrawLine({0, 5}, {10, 5}, 7);
+    img.DrawLine({5, 0}, {5, 10}, 9);
+    img.DrawLine({0, 0}, {10, 3}, 3);
+    for (int x = 1; x <= 10; ++x) {
+        if (x != 5) {
+            EXPECT_EQ(img.GetPixelFast(x, 5), 7u);
+        }
+    }
+    EXPECT_EQ(img.GetPixelFast(5, 0), 9u);
+    EXPECT_EQ(img.GetPixelFast(5, 10), 9u);
+    EXPECT_EQ(img.GetPixelFast(0, 0), 3u);
+    EXPECT_EQ(img.GetPixelFast(10, 3), 3u);
+    img.DrawLine({-5, -5}, {20, 20}, 1);  // clipped, no crash
+    EXPECT_EQ(img.GetPixelFast(10, 10), 1u);
+}
+
+std::vector<uint8_t> ReadAll(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(f), {}};
+}
+
+TEST(StdImage, BmpLayoutPadsRowsBottomUp) {
+    CImage img(3, 2, 24, 0);
+    img.SetPixelFast(0, 0, 0x010203);  // top-left
+    img.SetPixelFast(2, 1, 0x0A0B0C);  // bottom-right
+    const std::string path = ::testing::TempDir() + "/three_by_two.BMP";
+    ASSERT_TRUE(img.Save(path));
+    auto b = ReadAll(path);
+    ASSERT_EQ(b.size(), 54u + 2 * 12);
+    EXPECT_EQ(b[0], 'B');
+    EXPECT_EQ(b[10], 54);                    // pixel offset
+    EXPECT_EQ(b[14], 40);                    // header size
+    EXPECT_EQ(b[28], 24);                    // depth
+    EXPECT_EQ(b[34], 24);                    // image size 2 * 12
+    // First stored row is the bottom row: its last pixel is (C, B, A) then 3 pad bytes.
+    EXPECT_EQ(b[54 + 6], 0x0C);
+    EXPECT_EQ(b[54 + 8], 0x0A);
+    EXPECT_EQ(b[54 + 9], 0);
+    EXPECT_EQ(b[54 + 11], 0);
+    EXPECT_EQ(b[54 + 12], 0x03);  // top row, first pixel, blue byte
+    std::remove(path.c_str());
+}
+
+TEST(StdImage, SaveRefusesUnknownExtensionAndEmptyPicture) {
+    const std::string path = ::testing::TempDir() + "/never.png";
+    EXPECT_FALSE(CImage(2, 2, 24).Save(path));
+    EXPECT_FALSE(CImage().Save(::testing::TempDir() + "/empty.bmp"));
+    EXPECT_FALSE(std::ifstream(path).good());
+    EXPECT_FALSE(CImage(2, 2, 24).Save("/nonexistent-dir/x.bmp"));
+}
+
+TEST(StdImage, PaletteBmpCarriesItsColourTable) {
+    CImage img(5, 1, 8, 0);
+    img.SetPalette({0x112233, 0x445566});
+    img.SetPixelFast(4, 0, 1);
+    const std::string path = ::testing::TempDir() + "/pal.bmp";
+    ASSERT_TRUE(img.Save(path));
+    auto b = ReadAll(path);
+    EXPECT_EQ(b[10], 54 + 8);
+    EXPECT_EQ(b[46], 2);  // colours used
+    EXPECT_EQ(b[54], 0x33);
+    EXPECT_EQ(b[56], 0x11);
+    EXPECT_EQ(b.size(), 54u + 8 + 8);  // 5 bytes padded to 8
+    std::remove(path.c_str());
+}
+
+}  // namespace
