@@ -1,0 +1,32 @@
+#pragma once
+// One decoder per format family. Each decodes from memory into the container
+// directly: 1-bit or 8-bit with the file's palette (an 8-bit picture using 16
+// colours gets a 16-entry palette, a grey picture a grey palette), or 24-bit;
+// row 0 at the top; the first frame of a multi-frame file. Each returns false
+// and leaves image untouched when the data are not valid for it, promise more
+// than they hold, or exceed the container's limits (CStdImage::kMaxPixels,
+// CStdImage::kMaxSide). None throws.
+#include <cstddef>
+#include <cstdint>
+
+#include "StdImage.h"
+
+namespace pelorin::decode {
+
+bool DecodeBmp(const uint8_t* data, size_t size, CStdImage& image);
+bool DecodeJpeg(const uint8_t* data, size_t size, CStdImage& image);
+bool DecodePng(const uint8_t* data, size_t size, CStdImage& image);
+bool DecodeTiff(const uint8_t* data, size_t size, CStdImage& image);
+bool DecodeGif(const uint8_t* data, size_t size, CStdImage& image);
+bool DecodePsd(const uint8_t* data, size_t size, CStdImage& image);
+bool DecodeTga(const uint8_t* data, size_t size, CStdImage& image);
+bool DecodeEmf(const uint8_t* data, size_t size, CStdImage& image);
+// PCX, PNM (PBM/PGM/PPM), PICT and WMF through GraphicsMagick.
+bool DecodeWithMagick(const uint8_t* data, size_t size, const char* magick, CStdImage& image);
+
+// Content checks used to pick a decoder (TGA has no signature: a plausible
+// header, and the TRUEVISION-XFILE footer where present).
+bool LooksLikeTga(const uint8_t* data, size_t size);
+bool LooksLikePict(const uint8_t* data, size_t size);
+
+}  // namespace pelorin::decode
