@@ -5,15 +5,15 @@
 namespace pelorin {
 
 struct PrintSettings {
-    float lpi = 62.4f;               // lenses per inch of the sheet
-    float printWidthCm = 14.0f;      // working print size
+    float lpi = 62.4f;           // lenses per inch of the sheet
+    float printWidthCm = 14.0f;  // working print size
     float printHeightCm = 10.0f;
-    float acceptedWidthCm = 14.0f;   // print size recorded when the zone was accepted
+    float acceptedWidthCm = 14.0f;  // print size recorded when the zone was accepted
     float acceptedHeightCm = 10.0f;
     float marginMm = 5.0f;
-    bool flip = false;               // false "3D" (lenses vertical), true "Flip"
-    bool fixedWidth = true;          // "fixée" boxes: which print sizes the user fixed
-    bool fixedHeight = false;
+    bool flip = false;       // false "3D" (lenses vertical), true "Flip"
+    bool fixedWidth = true;  // "fixée" boxes: which print sizes the user fixed
+    bool fixedHeight = true;
 };
 
 }  // namespace pelorin

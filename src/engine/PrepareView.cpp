@@ -1,0 +1,279 @@
+// Full-resolution preparation of one view: the preview's alignment replayed on
+// the file's own pixels. The order (contrast, brightness; fit; slot 1 + 2 zoom
+// and rotation about the centre, then their shift; the zone; slot 3's zoom and
+// rotation about the zone's centre, then its shift) is the order the preview
+// applies them, so the print shows the preview's geometry.
+//
+// PrepareView skips the steps that cannot change a byte (zoom 1 and angle 0,
+// a zero shift, neutral contrast and brightness), places the picture on its
+// canvas with row copies when the fit is a whole-pixel placement, and fuses
+// the first shift into the zone crop. PrepareViewReference runs every step as
+// written; the tests hold the two to identical bytes.
+#include "PrepareView.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <utility>
+
+#include "CoordinateTransform.h"
+#include "ImageFile.h"
+#include "UserMessages.h"
+
+namespace pelorin {
+
+namespace {
+
+// trunc(v) as an int64, for products of int32 values with small factors
+// (they stay far inside the int64 range; the clamp guards non-finite input).
+int64_t TruncToInt64(double v) {
+    if (!(v == v))
+        return 0;
+    constexpr double kLimit = 9.0e18;
+    return static_cast<int64_t>(std::clamp(v, -kLimit, kLimit));
+}
+
+int ClampToInt(int64_t v) {
+    return static_cast<int>(
+        std::clamp<int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+// A shift that moves a 24-bit picture entirely out is as good as any larger
+// one, and 1- and 8-bit pictures wrap around: either way the shift fits an int
+// without changing the result.
+int ShiftWithin(int64_t shift, uint32_t extent, uint16_t bits) {
+    const int64_t e = extent;
+    if (e == 0)
+        return 0;
+    if (bits == 24)
+        return static_cast<int>(std::clamp<int64_t>(shift, -e, e));
+    return static_cast<int>(((shift % e) + e) % e);
+}
+
+bool Displace(CImage& img, int64_t dx, int64_t dy) {
+    return img.CopyDisplace(ShiftWithin(dx, img.GetWidth(), img.GetBits()),
+                            ShiftWithin(dy, img.GetHeight(), img.GetBits()));
+}
+
+// The fit at scale 1 when the picture's centre is a whole pixel (even sides)
+// and the canvas is at least as large: every canvas pixel is either exactly a
+// picture pixel or the black background, so rows are copied, not resampled.
+bool IsWholePixelPlacement(const CImage& s, const FitGeometry& fit) {
+    return (s.GetBits() == 8 || s.GetBits() == 24) && s.GetWidth() % 2 == 0 &&
+           s.GetHeight() % 2 == 0 && fit.canvasWidth >= static_cast<int64_t>(s.GetWidth()) &&
+           fit.canvasHeight >= static_cast<int64_t>(s.GetHeight());
+}
+
+CImage PlaceOnCanvas(CImage&& s, const FitGeometry& fit) {
+    const uint32_t cw = static_cast<uint32_t>(fit.canvasWidth);
+    const uint32_t ch = static_cast<uint32_t>(fit.canvasHeight);
+    if (cw == s.GetWidth() && ch == s.GetHeight())
+        return std::move(s);
+    CImage canvas;
+    if (!canvas.Alloc(cw, ch, s.GetBits(), 0))
+        return canvas;
+    canvas.SetPalette(s.GetPalette());
+    // Canvas pixel i samples picture pixel i - cw div 2 + sw / 2.
+    const size_t bpp = s.GetBits() / 8;
+    const uint32_t ox = cw / 2 - s.GetWidth() / 2;
+    const uint32_t oy = ch / 2 - s.GetHeight() / 2;
+    const size_t rowBytes = s.GetWidth() * bpp;
+    for (uint32_t y = 0; y < s.GetHeight(); ++y)
+        std::memcpy(canvas.Row(y + oy) + ox * bpp, s.Row(y), rowBytes);
+    return canvas;
+}
+
+// The zone [x0, x1) x [y0, y1) of img after img was shifted by (dx, dy) (each
+// pixel taking the value at (x + dx, y + dy), black where that lies outside):
+// one pass instead of a shifted copy of the whole picture and a crop.
+// 24 bits only (other depths wrap around when shifted). False, out
+// unchanged, for a rectangle the crop would refuse.
+bool ShiftedZone(const CImage& img, int64_t dx, int64_t dy, int x0, int y0, int x1, int y1,
+                 CImage& out) {
+    const int64_t w = img.GetWidth();
+    const int64_t h = img.GetHeight();
+    if (img.IsEmpty() || x0 >= x1 || y0 >= y1 || x0 < 0 || y0 < 0 || x1 > w || y1 > h)
+        return false;
+    CImage zone;
+    if (!zone.Alloc(static_cast<uint32_t>(x1 - x0), static_cast<uint32_t>(y1 - y0), 24, 0))
+        return false;
+    // Columns of the zone whose source column lies inside the picture.
+    const int64_t sx0 = int64_t{x0} + dx;  // source column of zone column 0
+    const int64_t first = std::clamp<int64_t>(-sx0, 0, x1 - x0);
+    const int64_t last = std::clamp<int64_t>(w - sx0, 0, x1 - x0);  // exclusive
+    if (first < last) {
+        const size_t bytes = static_cast<size_t>(last - first) * 3;
+        for (int64_t y = 0; y < y1 - y0; ++y) {
+            const int64_t sy = y + y0 + dy;
+            if (sy < 0 || sy >= h)
+                continue;
+            std::memcpy(zone.Row(static_cast<uint32_t>(y)) + first * 3,
+                        img.Row(static_cast<uint32_t>(sy)) + (sx0 + first) * 3, bytes);
+        }
+    }
+    out = std::move(zone);
+    return true;
+}
+
+bool IsIdentity(double zoom, double angle) {
+    return zoom == 1.0 && angle == 0.0;
+}
+
+void Report(const PrepareProgress& progress, int step) {
+    if (progress)
+        progress(step, 5);
+}
+
+CImage Prepare(const PrintProject& project, const ViewEntry& view, const PrepareProgress& progress,
+               bool shortcuts) {
+    CImage s;
+    if (!LoadImageFile(view.path, s)) {
+        ShowUserMessage("Loading failed");
+        return {};
+    }
+    const uint32_t sw = s.GetWidth();
+    const uint32_t sh = s.GetHeight();
+
+    // Contrast, then brightness, each once with the accumulated value.
+    if (!shortcuts || view.contrast != 1.0f)
+        s.ScaleIntensity(view.contrast);
+    if (!shortcuts || view.brightness != 0)
+        s.ApplyBias(
+            static_cast<int16_t>(std::clamp<int32_t>(view.brightness, INT16_MIN, INT16_MAX)));
+    Report(progress, 1);
+
+    // Fit to the preview's proportions, centred on a black canvas.
+    const FitGeometry fit = FitToPreview(static_cast<int>(sw), static_cast<int>(sh),
+                                         project.previewWidth, project.previewHeight);
+    const double f = fit.f;
+    CImage lc;
+    if (shortcuts && IsWholePixelPlacement(s, fit)) {
+        lc = PlaceOnCanvas(std::move(s), fit);
+    } else {
+        CCoordinateTransform::ScaleFixed(s, lc, sw * 0.5, sh * 0.5, fit.canvasWidth,
+                                         fit.canvasHeight, 1.0, 1.0, 0);
+    }
+    s.Empty();
+    Report(progress, 2);
+
+    // Slots 1 and 2: zoom and rotation about the canvas centre.
+    const double z = (static_cast<double>(view.zoom[1]) + view.zoom[2]) * 0.5;
+    const double a = static_cast<double>(view.angle[1]) + view.angle[2];
+    CImage o;
+    if (shortcuts && IsIdentity(z, a)) {
+        o = std::move(lc);
+    } else {
+        CCoordinateTransform::ScaleAndRotateFixed(lc, o, lc.GetWidth() / 2, lc.GetHeight() / 2,
+                                                  static_cast<int>(lc.GetWidth()),
+                                                  static_cast<int>(lc.GetHeight()), z, z, a, 0);
+    }
+    lc.Empty();
+    Report(progress, 3);
+
+    // Slots 1 and 2: the shift, scaled to full resolution; then the zone.
+    const int64_t dx = TruncToInt64((static_cast<double>(view.posx[1]) + view.posx[2]) * f);
+    const int64_t dy = TruncToInt64((static_cast<double>(view.posy[1]) + view.posy[2]) * f);
+    const int zx0 = ClampToInt(TruncToInt64(project.sub[0] * f));
+    const int zy0 = ClampToInt(TruncToInt64(project.sub[1] * f));
+    const int zx1 = ClampToInt(TruncToInt64(project.sub[2] * f));
+    const int zy1 = ClampToInt(TruncToInt64(project.sub[3] * f));
+    if (shortcuts && o.GetBits() == 24) {
+        Report(progress, 4);
+        ShiftedZone(o, dx, dy, zx0, zy0, zx1, zy1, s);
+    } else {
+        if (view.posx[1] + int64_t{view.posx[2]} != 0 || view.posy[1] + int64_t{view.posy[2]} != 0)
+            Displace(o, dx, dy);
+        Report(progress, 4);
+        s.CopySubImage(o, zx0, zy0, zx1, zy1);
+    }
+    o.Empty();
+    Report(progress, 5);
+
+    // Slot 3 ("Calcul", where the zone filled the preview enlarged by 1 / g):
+    // zoom and rotation about the zone's centre, then the shift.
+    const double zoom3 = view.zoom[3];
+    const double angle3 = view.angle[3];
+    if (shortcuts && IsIdentity(zoom3, angle3)) {
+        o = std::move(s);
+    } else {
+        CCoordinateTransform::ScaleAndRotateFixed(
+            s, o, s.GetWidth() / 2, s.GetHeight() / 2, static_cast<int>(s.GetWidth()),
+            static_cast<int>(s.GetHeight()), zoom3, zoom3, angle3, 0);
+    }
+    s.Empty();
+    if (view.posx[3] != 0 || view.posy[3] != 0) {
+        const double zW = static_cast<double>(project.sub[2]) - project.sub[0];
+        const double zH = static_cast<double>(project.sub[3]) - project.sub[1];
+        const double g = std::max(zW / project.previewWidth, zH / project.previewHeight);
+        Displace(o, TruncToInt64(view.posx[3] * g * f), TruncToInt64(view.posy[3] * g * f));
+    }
+    Report(progress, 6);
+    return o;
+}
+
+}  // namespace
+
+FitGeometry FitToPreview(int sw, int sh, int previewW, int previewH) {
+    FitGeometry fit;
+    if (sw <= 0 || sh <= 0 || previewW <= 0 || previewH <= 0)
+        return fit;
+    const double dw = previewW;
+    const double dh = previewH;
+    if (dw / dh < static_cast<double>(sw) / sh) {
+        // Relatively wider than the preview: full width, black above and below.
+        fit.canvasWidth = sw;
+        fit.canvasHeight = ClampToInt(TruncToInt64(dh * sw / dw));
+        fit.f = static_cast<float>(static_cast<double>(sw) / dw);
+    } else {
+        fit.canvasWidth = ClampToInt(TruncToInt64(dw * sh / dh));
+        fit.canvasHeight = sh;
+        fit.f = static_cast<float>(static_cast<double>(sh) / dh);
+    }
+    return fit;
+}
+
+CImage PrepareView(const PrintProject& project, const ViewEntry& view,
+                   const PrepareProgress& progress) {
+    return Prepare(project, view, progress, true);
+}
+
+CImage PrepareViewReference(const PrintProject& project, const ViewEntry& view,
+                            const PrepareProgress& progress) {
+    return Prepare(project, view, progress, false);
+}
+
+void MeasureZone(const PrintProject& project, float& zoneHeight, float& zoneWidth) {
+    zoneHeight = 0.0f;
+    zoneWidth = 0.0f;
+    const ViewEntry* first = project.GetView(0);
+    if (!first)
+        return;
+    CImage picture;
+    if (!LoadImageFile(first->path, picture)) {
+        ShowUserMessage("Loading failed");
+        return;
+    }
+    const double w = picture.GetWidth();
+    const double h = picture.GetHeight();
+    const double dw = project.previewWidth;
+    const double dh = project.previewHeight;
+    if (w <= 0 || h <= 0 || dw <= 0 || dh <= 0)
+        return;
+    // The fitting rule without truncation.
+    double canvasW, canvasH;
+    if (dw / dh >= w / h) {
+        canvasH = h;
+        canvasW = dw * h / dh;
+    } else {
+        canvasW = w;
+        canvasH = dh * w / dw;
+    }
+    zoneHeight =
+        static_cast<float>((static_cast<double>(project.sub[3]) - project.sub[1]) * canvasH / dh);
+    zoneWidth =
+        static_cast<float>((static_cast<double>(project.sub[2]) - project.sub[0]) * canvasW / dw);
+}
+
+}  // namespace pelorin

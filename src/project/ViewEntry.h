@@ -1,0 +1,42 @@
+#pragma once
+// One view of a 2D project: an image file, its alignment values per workflow
+// mode, and its two preview-size pictures.
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "StdImage.h"
+
+namespace pelorin {
+
+// Number of adjustment slots: one per workflow mode (0 "Chargement" ...
+// 4 "Impression"). Slot k holds what the alignment buttons set in mode k.
+inline constexpr int kSlotCount = 5;
+
+struct ViewEntry {
+    std::string path;       // the view's image file
+    std::string shortName;  // shown in the views list
+
+    // Alignment per slot, in preview pixels (shifts) and radians (rotation).
+    std::array<int32_t, kSlotCount> posx{};
+    std::array<int32_t, kSlotCount> posy{};
+    std::array<float, kSlotCount> angle{};
+    std::array<float, kSlotCount> zoom{1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
+
+    // Accumulated contrast factor (kept strictly inside 0.7 .. 1.3) and
+    // brightness offset (kept within -20 .. 20); the preview applies them step
+    // by step to sourceImage, the print applies them once to the full file.
+    float contrast = 1.0f;
+    int32_t brightness = 0;
+
+    // The point the user marked in "Points fixes", in preview pixels.
+    int32_t fixed_x = 0;
+    int32_t fixed_y = 0;
+
+    // The file fitted and centred into the preview size (contrast and
+    // brightness steps applied in place), and what the preview shows of it.
+    CImage sourceImage;
+    CImage displayImage;
+};
+
+}  // namespace pelorin
