@@ -1,14 +1,184 @@
-// Placeholder until the interleave computation is written: fails loudly.
+// The interleave computation. Every view is prepared at full resolution,
+// resampled to n lines per lens and copied, mirrored, into the lens blocks of
+// one output picture; the margin carries a coloured alignment strip.
 #include "Interleave.h"
 
+#include <cmath>
+#include <optional>
+
+#include "CoordinateTransform.h"
+#include "InterleaveGeometry.h"
+#include "InterleaveKernels.h"
+#include "PrepareView.h"
+#include "PrintProject.h"
+#include "TrueColour.h"
 #include "UserMessages.h"
 
 namespace pelorin {
 
-InterleaveOutcome ComputeInterleave(PrintProject&, float&, float&, float, bool,
-                                    const std::string&, bool, ComputeProgress*, float&) {
-    ShowUserMessage("The interleave computation is not available in this build.");
-    return {};
+namespace {
+
+constexpr const char* kSaveFailed = "La sauvegarde a échoué";
+constexpr const char* kAnaglyphNeedsTwo = "Pour un anaglyphe, il ne faut que deux images...";
+constexpr int kPrepareSteps = 5;
+
+std::string CaptionText(int viewNumber) {
+    return "calcul de l'image " + std::to_string(viewNumber);
+}
+
+// The red channel of previous over picture, which keeps its green and blue.
+// Views of different sizes are laid on each other at their top-left corners;
+// where previous has no pixel the red channel is 0.
+void TakeRedChannel(CImage& picture, const CImage& previous) {
+    if (picture.IsEmpty() || picture.GetBits() != 24) return;
+    if (previous.GetWidth() == picture.GetWidth() && previous.GetHeight() == picture.GetHeight() &&
+        previous.GetBits() == 24) {
+        picture.CopyRedChannel(previous);
+        return;
+    }
+    CImage matched(picture.GetWidth(), picture.GetHeight(), 24);
+    if (!previous.IsEmpty() && previous.GetBits() == 24 &&
+        matched.CopySubImage(previous, 0, 0,
+                             static_cast<int>(std::min(previous.GetWidth(), picture.GetWidth())),
+                             static_cast<int>(std::min(previous.GetHeight(), picture.GetHeight())))) {
+        CImage padded(picture.GetWidth(), picture.GetHeight(), 24);
+        for (uint32_t y = 0; y < matched.GetHeight(); ++y)
+            std::copy_n(matched.Row(y), 3 * static_cast<size_t>(matched.GetWidth()), padded.Row(y));
+        matched = std::move(padded);
+    }
+    picture.CopyRedChannel(matched);
+}
+
+// Resamples a prepared view to the strip: n lines per lens across the lens
+// direction, the zone's size along it.
+CImage ResampleToStrip(const CImage& prepared, const InterleaveGeometry& g, bool flip,
+                       int zoneWidth, int zoneHeight) {
+    CImage strip;
+    if (prepared.IsEmpty() || g.stripWidth < 1 || g.stripHeight < 1) return strip;
+    const double pw = prepared.GetWidth();
+    const double ph = prepared.GetHeight();
+    const double lines = static_cast<double>(g.n) * g.nL;
+    const double scaleX = flip ? zoneWidth / (pw - 1) : lines / (pw - 1);
+    const double scaleY = flip ? lines / ph : zoneHeight / ph;
+    CCoordinateTransform::ScaleFixed(prepared, strip, (pw - 1) * 0.5, ph * 0.5, g.stripWidth,
+                                     g.stripHeight, scaleX, scaleY, 0);
+    return strip;
+}
+
+}  // namespace
+
+InterleaveOutcome ComputeInterleave(PrintProject& project, float& widthCm, float& heightCm,
+                                    float lpi, bool exportViews, const std::string& exportPath,
+                                    bool flip, ComputeProgress* progress, float& marginMm) {
+    InterleaveOutcome outcome;
+    const int N = project.viewCount;
+    InterleaveRequest request{N, 0, 0, widthCm, heightCm, lpi, marginMm, flip};
+    // Values that would divide by zero are refused before anything is read.
+    if (const InterleaveGeometry check = ComputeInterleaveGeometry(request);
+        !check.ok && check.message == kNonPositiveValuesMessage) {
+        ShowUserMessage(check.message);
+        return outcome;
+    }
+    project.resultPreview.Empty();
+    project.resultImage.Empty();
+    if (N < 1) return outcome;
+
+    float zoneH = 0.0f, zoneW = 0.0f;
+    MeasureZone(project, zoneH, zoneW);
+    request.zoneWidth = static_cast<int>(zoneW);
+    request.zoneHeight = static_cast<int>(zoneH);
+    const InterleaveGeometry g = ComputeInterleaveGeometry(request);
+    if (!g.ok) {
+        if (!g.message.empty()) ShowUserMessage(g.message);
+        return outcome;
+    }
+    widthCm = g.widthCm;
+    heightCm = g.heightCm;
+    marginMm = g.marginMm;
+    outcome.n = g.n;
+    outcome.nL = g.nL;
+    outcome.marginPx = g.marginPx;
+
+    const LensLayout layout{N, g.n, g.nL, g.marginPx, flip};
+    CImage out;
+    if (!exportViews) {
+        // Black at allocation; a zone of 0 (view 0 unreadable) leaves it empty
+        // and the results come out empty.
+        if (g.outWidth > 0 && g.outHeight > 0)
+            out.Alloc(static_cast<uint32_t>(g.outWidth), static_cast<uint32_t>(g.outHeight), 24);
+        PaintAlignmentStrip(out, layout, g.marginLenses);
+    }
+
+    const std::string base =
+        exportPath.size() >= 4 ? exportPath.substr(0, exportPath.size() - 4) : exportPath;
+    CImage previous;  // the previous prepared view, for the anaglyph
+    for (int j = 0; j < N; ++j) {
+        if (progress) {
+            progress->Caption(CaptionText(j + 1), j + 1, N);
+            progress->Background();
+        }
+        CImage prepared = PrepareView(project, project.views[static_cast<size_t>(j)],
+                                      [progress](int step, int total) {
+                                          if (progress) progress->Step(step, total);
+                                      });
+        if (progress) progress->Background();
+
+        if (exportViews) {
+            if (!project.anaglyphPreview) {
+                const std::string file = base + std::to_string(j) + ".bmp";
+                // A view that could not be read was reported already; a picture
+                // that cannot be written is reported here.
+                if (!prepared.IsEmpty() && !prepared.Save(file))
+                    ShowUserMessage(kSaveFailed);
+                else if (!prepared.IsEmpty())
+                    outcome.files.push_back(file);
+                continue;
+            }
+            if (j == 1) {
+                if (N > 2) {
+                    ShowUserMessage(kAnaglyphNeedsTwo);
+                    return outcome;
+                }
+                prepared = ToTrueColour(std::move(prepared));
+                TakeRedChannel(prepared, previous);
+                const std::string file = base + "_anag.bmp";
+                if (!prepared.IsEmpty() && !prepared.Save(file))
+                    ShowUserMessage(kSaveFailed);
+                else if (!prepared.IsEmpty())
+                    outcome.files.push_back(file);
+            }
+            previous = ToTrueColour(std::move(prepared));
+            continue;
+        }
+
+        const CImage strip = ResampleToStrip(ToTrueColour(std::move(prepared)), g, flip,
+                                             request.zoneWidth, request.zoneHeight);
+        DistributeStrip(strip, out, layout, j);
+    }
+
+    if (!exportViews && !out.IsEmpty()) {
+        const int ow = static_cast<int>(out.GetWidth());
+        const int oh = static_cast<int>(out.GetHeight());
+        const int dw = project.previewWidth;
+        const int dh = project.previewHeight;
+        CCoordinateTransform::ScaleFixed(out, project.resultPreview, ow / 2, oh / 2, dw, dh,
+                                         static_cast<double>(dw) / ow,
+                                         static_cast<double>(dh) / oh, 0);
+        // A copy at scale 1 about (w div 2, h div 2) samples every pixel at its
+        // own integer position with zero weight on its neighbours: the bytes are
+        // out's own, so the picture is handed over instead of copied.
+        static_cast<CStdImage&>(project.resultImage) = std::move(out);
+        outcome.width = static_cast<int>(project.resultImage.GetWidth());
+        outcome.height = static_cast<int>(project.resultImage.GetHeight());
+    }
+    outcome.computed = true;
+    return outcome;
+}
+
+bool SaveResult(const PrintProject& project, const std::string& path) {
+    if (project.resultImage.Save(path)) return true;
+    ShowUserMessage(kSaveFailed);
+    return false;
 }
 
 }  // namespace pelorin

@@ -2,6 +2,7 @@
 // The interleave computation: the project's aligned views become the picture
 // that goes under the lens sheet (resultImage, resultPreview of the project).
 #include <string>
+#include <vector>
 
 #include "ComputeProgress.h"
 
@@ -17,6 +18,7 @@ struct InterleaveOutcome {
     int marginPx = 0;       // margin in output pixels
     int width = 0;          // resultImage size
     int height = 0;
+    std::vector<std::string> files;  // files an export wrote
 };
 
 // Compute call: (W, H, lpi, false, "", flip, progress, marginMm). Export call:
@@ -25,5 +27,8 @@ struct InterleaveOutcome {
 InterleaveOutcome ComputeInterleave(PrintProject& project, float& widthCm, float& heightCm,
                                     float lpi, bool exportViews, const std::string& exportPath,
                                     bool flip, ComputeProgress* progress, float& marginMm);
+
+// Writes resultImage as BMP to path; false with "La sauvegarde a échoué".
+bool SaveResult(const PrintProject& project, const std::string& path);
 
 }  // namespace pelorin
