@@ -1,0 +1,50 @@
+#pragma once
+// What the windows ask of the desktop: message boxes and the standard dialogs
+// (open and save file, colour, printer). The window code calls CurrentDesktop();
+// the program installs the Qt implementation (the default), tests install a
+// ScriptedDesktop that records messages and answers dialogs from a queue.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QPrinter;
+class QWidget;
+
+namespace pelorin {
+
+class Desktop {
+public:
+    virtual ~Desktop() = default;
+
+    // Modal message with one OK button; owner may be nullptr (no owner window).
+    virtual void Message(QWidget* owner, const std::string& text) = 0;
+
+    // Open-file dialog; every chosen file must exist. filter is in the
+    // "Description|*.a;*.b|Description|*.c|" form the windows use. defaultExt
+    // may be given as "pip", ".pip" or "*.pip". Returns the chosen paths in the
+    // dialog's order; empty when cancelled.
+    virtual std::vector<std::string> OpenFiles(QWidget* owner, const std::string& filter,
+                                               const std::string& defaultExt, bool multiple) = 0;
+
+    // Save-file dialog that asks before overwriting; the default extension is
+    // appended to a name without one. nullopt when cancelled.
+    virtual std::optional<std::string> SaveFile(QWidget* owner, const std::string& filter,
+                                                const std::string& defaultExt) = 0;
+
+    // Colour choice, colours as 0x00RRGGBB. nullopt when cancelled.
+    virtual std::optional<uint32_t> ChooseColour(QWidget* owner, uint32_t initial) = 0;
+
+    // Printer choice (no page range, no selection); on true, printer is set up
+    // for the chosen device and ready for a QPainter.
+    virtual bool ChoosePrinter(QWidget* owner, QPrinter& printer) = 0;
+};
+
+// The installed desktop; the Qt implementation when none was installed.
+Desktop& CurrentDesktop();
+
+// Installs desktop for the whole process (nullptr restores the Qt one);
+// returns the previous one (nullptr when it was the Qt default).
+Desktop* SetDesktop(Desktop* desktop);
+
+}  // namespace pelorin

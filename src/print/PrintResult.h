@@ -1,0 +1,40 @@
+#pragma once
+// Printing the interleaved picture at its physical size, from the top-left
+// corner of the printable area, one picture pixel never blended with another.
+#include <QRectF>
+
+#include "StdImage.h"
+
+class QPrinter;
+class QWidget;
+
+namespace pelorin {
+
+// The print size the computation left: W x H cm (whole lenses) and the margin
+// m mm that carries the alignment strip, on the width in 3D and on the height
+// in Flip.
+struct PrintGeometry {
+    float widthCm = 14.0f;
+    float heightCm = 10.0f;
+    float marginMm = 5.0f;
+    bool flip = false;
+};
+
+// The picture's rectangle on the page in device pixels of a device with
+// dpiX x dpiY pixels per inch, from the printable area's corner:
+// (W + m/10) x H cm in 3D and W x (H + m/10) cm in Flip, not rounded.
+QRectF PrintedPictureRect(const PrintGeometry& geometry, double dpiX, double dpiY);
+
+// Prints one page with the picture onto a printer that is already set up (the
+// printer dialog's choice, or a PDF file). "Printer wouldn't initalize" when
+// the document cannot start, "Could not start page" (document aborted) when
+// the page cannot; both owned by owner. An empty picture prints an empty page.
+// Returns true when the page was handed to the printer.
+bool PrintResultTo(QPrinter& printer, const CStdImage& result, const PrintGeometry& geometry,
+                   QWidget* owner);
+
+// The whole print action: the printer dialog (cancelled: nothing happens),
+// then PrintResultTo. Returns true when a page was printed.
+bool PrintResult(QWidget* owner, const CStdImage& result, const PrintGeometry& geometry);
+
+}  // namespace pelorin
