@@ -14,6 +14,28 @@ const Command kCommands[] = {
      "Prints {\"width\":..,\"height\":..,\"bits\":..,\"palette\":N}.\n"
      "Exit 1 with \"Loading failed\" when IMAGE does not load.\n",
      RunInfo},
+#ifdef PELORIN_HAVE_PROJECT
+    {"project", "read a .pip project (and replay its saved mode) and print it as JSON",
+     "usage: pelorin-cli project PROJECT.pip [--replay]\n"
+     "Reads the project as \"Charger\" does; with --replay the saved mode is replayed\n"
+     "(aligned, cropped, computed) as the main window does. Prints mode, sub, lpi,\n"
+     "printWidthCm, printHeightCm, flip, headerRead, complete, savedMode and the views.\n"
+     "Exit 1 when the file cannot be read whole or the replay's computation fails.\n",
+     RunProject},
+    {"fit", "write the 470 x 380 preview picture a view gets from IMAGE",
+     "usage: pelorin-cli fit IMAGE -o OUT.bmp\n"
+     "The file fitted and centred into the preview (the view's sourceImage).\n",
+     RunFit},
+    {"source", "write a view's preview picture after loading and replaying a project",
+     "usage: pelorin-cli source PROJECT.pip --view I -o OUT.bmp\n", RunSource},
+    {"display", "write a view's displayed picture after loading and replaying a project",
+     "usage: pelorin-cli display PROJECT.pip --view I -o OUT.bmp\n", RunDisplay},
+    {"prepare", "write a view prepared at full resolution, as the print computes it",
+     "usage: pelorin-cli prepare PROJECT.pip --view I -o OUT.bmp\n"
+     "Loads and replays the project, then rebuilds view I from its file with the\n"
+     "alignment, contrast, brightness and zone of the project.\n",
+     RunPrepare},
+#endif
 };
 }  // namespace
 

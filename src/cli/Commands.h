@@ -20,4 +20,11 @@ std::span<const Command> AllCommands();
 int RunConvert(const std::vector<std::string>& args);
 int RunInfo(const std::vector<std::string>& args);
 
+// Project commands (ProjectCommands.cpp)
+int RunProject(const std::vector<std::string>& args);
+int RunFit(const std::vector<std::string>& args);
+int RunSource(const std::vector<std::string>& args);
+int RunDisplay(const std::vector<std::string>& args);
+int RunPrepare(const std::vector<std::string>& args);
+
 }  // namespace pelorin::cli
