@@ -1,9 +1,209 @@
-// Placeholder: the loaders are being written.
+// Loading picture files: the file is read whole, its format is recognised from
+// the first bytes (never from the name, except TGA which has no signature), and
+// the matching decoder fills a temporary container that replaces the caller's
+// only when decoding succeeded.
 #include "ImageFile.h"
-bool LoadImageFile(const std::string&, CStdImage&) { return false; }
-bool LoadImageMemory(const uint8_t*, size_t, CStdImage&, const std::string&) { return false; }
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "decode/Decoders.h"
+#include "decode/FormatSniffer.h"
+
+namespace {
+
+// Files above this are refused outright: no supported picture that fits the
+// container needs more, and reading it would only exhaust memory.
+constexpr uint64_t kMaxFileBytes = 2ULL << 30;
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : m_fd(fd) {}
+    ~FileDescriptor() {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+// Reads the whole regular file at path. Empty result on any failure.
+bool ReadWholeFile(const std::string& path, std::unique_ptr<uint8_t[]>& bytes, size_t& size) {
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) return false;
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    if (st.st_size <= 0 || static_cast<uint64_t>(st.st_size) > kMaxFileBytes) return false;
+    const size_t expected = static_cast<size_t>(st.st_size);
+    std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[expected]);
+    if (!buffer) return false;
+    size_t done = 0;
+    while (done < expected) {
+        const ssize_t got = ::read(fd.get(), buffer.get() + done, expected - done);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;  // shrank while reading: decode what is there
+        done += static_cast<size_t>(got);
+    }
+    if (done == 0) return false;
+    bytes = std::move(buffer);
+    size = done;
+    return true;
+}
+
+bool Decode(const uint8_t* data, size_t size, CStdImage& out, const std::string& nameHint) {
+    using namespace pelorin::decode;
+    switch (SniffFormat(data, size, nameHint)) {
+        case Format::Bmp: return DecodeBmp(data, size, out);
+        case Format::Jpeg: return DecodeJpeg(data, size, out);
+        case Format::Png: return DecodePng(data, size, out);
+        case Format::Tiff: return DecodeTiff(data, size, out);
+        case Format::Gif: return DecodeGif(data, size, out);
+        case Format::Psd: return DecodePsd(data, size, out);
+        case Format::Emf: return DecodeEmf(data, size, out);
+        case Format::Wmf: return DecodeWithMagick(data, size, "WMF", out);
+        case Format::Pcx: return DecodeWithMagick(data, size, "PCX", out);
+        case Format::Pnm: return DecodeWithMagick(data, size, "PNM", out);
+        case Format::Pict: return DecodeWithMagick(data, size, "PICT", out);
+        case Format::Tga: return DecodeTga(data, size, out);
+        case Format::Unknown: return false;
+    }
+    return false;
+}
+
+uint32_t Le32(const uint8_t* p) {
+    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+
+}  // namespace
+
+bool LoadImageFile(const std::string& path, CStdImage& image) {
+    // Too short to name a file with an extension: refused before any file
+    // system access.
+    if (path.size() < 4) return false;
+    try {
+        std::unique_ptr<uint8_t[]> bytes;
+        size_t size = 0;
+        if (!ReadWholeFile(path, bytes, size)) return false;
+        return LoadImageMemory(bytes.get(), size, image, path);
+    } catch (...) {
+        return false;
+    }
+}
+
+bool LoadImageMemory(const uint8_t* data, size_t size, CStdImage& image,
+                     const std::string& nameHint) {
+    if (!data || size == 0) return false;
+    try {
+        CImage decoded;
+        if (!Decode(data, size, decoded, nameHint) || decoded.IsEmpty()) return false;
+        static_cast<CStdImage&>(image) = std::move(decoded);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
 bool SaveImageFile(const CStdImage& image, const std::string& path) {
     image.Save(path);
     return true;
 }
-bool CPaintlibConvert::ConvertBMIHToCStdImage(const uint8_t*, size_t, CStdImage&) { return false; }
+
+// A packed DIB: BITMAPINFOHEADER (at least 40 bytes), colour table, rows
+// bottom-up with the 4-byte stride. 1, 8 and 24 bits are copied as they are,
+// 32 bits lose their fourth byte.
+bool CPaintlibConvert::ConvertBMIHToCStdImage(const uint8_t* bitmap, size_t size,
+                                              CStdImage& image) {
+    if (!bitmap || size < 40) return false;
+    const uint32_t headerSize = Le32(bitmap);
+    const int32_t width = static_cast<int32_t>(Le32(bitmap + 4));
+    const int32_t height = static_cast<int32_t>(Le32(bitmap + 8));
+    const uint16_t bitCount = Le16(bitmap + 14);
+    const uint32_t compression = Le32(bitmap + 16);
+    const uint32_t clrUsed = Le32(bitmap + 32);
+    if (headerSize < 40 || headerSize > size) return false;
+
+    uint32_t paletteCount = clrUsed;
+    if (paletteCount == 0) {
+        switch (bitCount) {
+            case 1: paletteCount = 2; break;
+            case 8: paletteCount = 256; break;
+            case 24:
+            case 32: paletteCount = 0; break;
+            default:
+                std::printf("Error CPaintlibConvert::ConvertBMIHToCStdImage b/p not supported\n");
+                std::fflush(stdout);
+                return false;
+        }
+    }
+    if (bitCount != 1 && bitCount != 8 && bitCount != 24 && bitCount != 32) {
+        // A declared colour count does not make a 4- or 16-bit bitmap
+        // representable: the container holds 1, 8 and 24 bits only.
+        std::printf("Error CPaintlibConvert::ConvertBMIHToCStdImage b/p not supported\n");
+        std::fflush(stdout);
+        return false;
+    }
+    // Compressed or bit-field bitmaps would be copied as garbage; no decoder
+    // of ours produces them.
+    if (compression != 0 || paletteCount > 256) return false;
+    // A negative height is a top-down bitmap (as webcam drivers deliver);
+    // its rows are taken in order instead of being turned.
+    const bool topDown = height < 0;
+    const int64_t rows = topDown ? -static_cast<int64_t>(height) : height;
+    if (width <= 0 || rows <= 0 || width > int64_t{CStdImage::kMaxSide} ||
+        rows > int64_t{CStdImage::kMaxSide} ||
+        static_cast<uint64_t>(width) * static_cast<uint64_t>(rows) > CStdImage::kMaxPixels)
+        return false;
+
+    const uint64_t paletteBytes = uint64_t{paletteCount} * 4;
+    const uint64_t srcStride = (static_cast<uint64_t>(width) * bitCount + 31) / 32 * 4;
+    const uint64_t pixelStart = uint64_t{headerSize} + paletteBytes;
+    const uint64_t lastRowBytes = (static_cast<uint64_t>(width) * bitCount + 7) / 8;
+    // The last row in memory may go without its padding.
+    if (pixelStart + srcStride * static_cast<uint64_t>(rows - 1) + lastRowBytes > size)
+        return false;
+
+    const uint16_t depth = bitCount == 32 ? 24 : bitCount;
+    CImage out;
+    if (!out.AllocUninitialised(static_cast<uint32_t>(width), static_cast<uint32_t>(rows), depth))
+        return false;
+    std::vector<uint32_t> palette(paletteCount);
+    const uint8_t* table = bitmap + headerSize;
+    for (uint32_t i = 0; i < paletteCount; ++i) {
+        const uint8_t* e = table + 4 * i;
+        palette[i] = (static_cast<uint32_t>(e[2]) << 16) | (e[1] << 8) | e[0];
+    }
+    out.SetPalette(std::move(palette));
+
+    const uint8_t* pixels = bitmap + pixelStart;
+    const uint32_t h = static_cast<uint32_t>(rows);
+    const size_t dstStride = out.GetRowStride();
+    for (uint32_t y = 0; y < h; ++y) {
+        const uint8_t* src = pixels + srcStride * (topDown ? y : h - 1 - y);
+        uint8_t* dst = out.Row(y);
+        if (bitCount == 32) {
+            for (int32_t x = 0; x < width; ++x) {
+                dst[3 * x] = src[4 * x];
+                dst[3 * x + 1] = src[4 * x + 1];
+                dst[3 * x + 2] = src[4 * x + 2];
+            }
+            const size_t used = 3 * static_cast<size_t>(width);
+            std::memset(dst + used, 0, dstStride - used);
+        } else {
+            std::memcpy(dst, src, lastRowBytes);
+            std::memset(dst + lastRowBytes, 0, dstStride - lastRowBytes);
+        }
+    }
+    image = std::move(out);
+    return true;
+}

@@ -1,5 +1,150 @@
-// Placeholder until the reader is written.
+// JPEG through libjpeg-turbo. Colour pictures are decoded straight into the
+// container's rows as blue, green, red (no intermediate buffer); grey pictures
+// become 8-bit with a grey palette; CMYK and YCCK (Adobe's inverted form
+// included) are turned into RGB.
+//
+// libjpeg reports fatal errors by calling error_exit, which must not return:
+// it long-jumps back into DecodeJpeg. Between setjmp and the jump only C
+// structures and plain pointers live, so no destructor is skipped.
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+// jpeglib.h needs size_t and FILE declared before it.
+#include <jerror.h>
+#include <jpeglib.h>
+
+#include "DecodeCommon.h"
 #include "Decoders.h"
+
 namespace pelorin::decode {
-bool DecodeJpeg(const uint8_t*, size_t, CStdImage&) { return false; }
+namespace {
+
+// Working memory libjpeg may use beyond the output rows (progressive files
+// keep every coefficient): enough for the largest picture the container takes
+// at 4:4:4 is far beyond any sane file, so a limit well below it guards
+// against crafted headers without refusing real photographs.
+constexpr long kMaxWorkingMemory = 1536L << 20;
+// Progressive files can be made of endless tiny scans that take minutes to
+// decode; real encoders use a dozen.
+constexpr int kMaxScans = 1000;
+
+struct ErrorManager {
+    jpeg_error_mgr base;
+    std::jmp_buf jump;
+};
+
+[[noreturn]] void ErrorExit(j_common_ptr cinfo) {
+    auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+    std::longjmp(err->jump, 1);
+}
+
+// Warnings are quiet, except that a file ending before its picture does is a
+// failure: libjpeg would fill the rest with grey and call it a success.
+void EmitMessage(j_common_ptr cinfo, int level) {
+    if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) ErrorExit(cinfo);
+}
+
+void OutputMessage(j_common_ptr) {}
+
+void CountScans(j_common_ptr cinfo) {
+    auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
+    if (d->is_decompressor && d->input_scan_number > kMaxScans) ErrorExit(cinfo);
+}
+
+// One CMYK pixel (as libjpeg delivers it) to blue, green, red. Adobe writes
+// the inks inverted, so then 255 means no ink.
+inline void CmykToBgr(const uint8_t* cmyk, bool inverted, uint8_t* bgr) {
+    uint32_t c = cmyk[0], m = cmyk[1], y = cmyk[2], k = cmyk[3];
+    if (!inverted) c = 255 - c, m = 255 - m, y = 255 - y, k = 255 - k;
+    bgr[0] = static_cast<uint8_t>((y * k + 127) / 255);
+    bgr[1] = static_cast<uint8_t>((m * k + 127) / 255);
+    bgr[2] = static_cast<uint8_t>((c * k + 127) / 255);
+}
+
+// The decoding itself; only trivially destructible objects live here, as
+// error_exit may jump out of any libjpeg call. scratch is owned by the caller.
+bool Run(jpeg_decompress_struct& cinfo, ErrorManager& err, const uint8_t* data, size_t size,
+         CStdImage& out, std::vector<uint8_t>& scratch) {
+    if (setjmp(err.jump)) return false;
+    jpeg_create_decompress(&cinfo);
+    cinfo.mem->max_memory_to_use = kMaxWorkingMemory;
+    jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
+    if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK) return false;
+    if (!WithinContainerLimits(cinfo.image_width, cinfo.image_height)) return false;
+
+    bool grey = false, cmyk = false;
+    switch (cinfo.jpeg_color_space) {
+        case JCS_GRAYSCALE:
+            cinfo.out_color_space = JCS_GRAYSCALE;
+            grey = true;
+            break;
+        case JCS_CMYK:
+        case JCS_YCCK:
+            cinfo.out_color_space = JCS_CMYK;
+            cmyk = true;
+            break;
+        default: cinfo.out_color_space = JCS_EXT_BGR; break;
+    }
+    jpeg_start_decompress(&cinfo);
+    const uint32_t width = cinfo.output_width, height = cinfo.output_height;
+    if (!out.AllocUninitialised(width, height, grey ? 8 : 24)) return false;
+    if (cmyk) {
+        // Only now, when the picture's own allocation succeeded.
+        scratch.resize(size_t{width} * 4);
+    }
+    const bool inverted = cinfo.saw_Adobe_marker;
+
+    const size_t used = size_t{width} * (grey ? 1 : 3);
+    JSAMPROW rows[16];
+    while (cinfo.output_scanline < height) {
+        const uint32_t first = cinfo.output_scanline;
+        if (cmyk) {
+            JSAMPROW row = scratch.data();
+            if (jpeg_read_scanlines(&cinfo, &row, 1) != 1) return false;
+            uint8_t* dst = out.Row(first);
+            for (uint32_t x = 0; x < width; ++x) CmykToBgr(&scratch[4 * x], inverted, dst + 3 * x);
+            continue;
+        }
+        const uint32_t count = std::min<uint32_t>(16, height - first);
+        for (uint32_t i = 0; i < count; ++i) rows[i] = out.Row(first + i);
+        if (jpeg_read_scanlines(&cinfo, rows, count) == 0) return false;
+    }
+    // Padding bytes at the end of each row are part of the container.
+    for (uint32_t y = 0; y < height; ++y)
+        std::memset(out.Row(y) + used, 0, out.GetRowStride() - used);
+    jpeg_finish_decompress(&cinfo);
+    return true;
+}
+
+}  // namespace
+
+bool DecodeJpeg(const uint8_t* data, size_t size, CStdImage& image) {
+    if (!data || size < 4) return false;
+    jpeg_decompress_struct cinfo{};
+    ErrorManager err{};
+    cinfo.err = jpeg_std_error(&err.base);
+    err.base.error_exit = ErrorExit;
+    err.base.emit_message = EmitMessage;
+    err.base.output_message = OutputMessage;
+    jpeg_progress_mgr progress{};
+    progress.progress_monitor = CountScans;
+    cinfo.progress = &progress;
+
+    CStdImage decoded;
+    std::vector<uint8_t> scratch;
+    bool ok = false;
+    try {
+        ok = Run(cinfo, err, data, size, decoded, scratch);
+    } catch (...) {  // out of memory for the scratch row; libjpeg still needs its cleanup
+        ok = false;
+    }
+    jpeg_destroy_decompress(&cinfo);
+    if (!ok) return false;
+    image = std::move(decoded);
+    return true;
+}
+
 }  // namespace pelorin::decode
