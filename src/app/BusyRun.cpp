@@ -1,0 +1,105 @@
+#include "BusyRun.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QEventLoop>
+#include <QMetaObject>
+#include <QThread>
+#include <atomic>
+#include <thread>
+
+#include "UserMessages.h"
+
+namespace pelorin {
+
+namespace {
+
+bool g_busy = false;
+
+// Swallows user input for the whole application while a job runs.
+class InputBlocker : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonRelease:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::MouseMove:
+            case QEvent::Wheel:
+            case QEvent::KeyPress:
+            case QEvent::KeyRelease:
+            case QEvent::ShortcutOverride:
+            case QEvent::ContextMenu:
+            case QEvent::TouchBegin:
+            case QEvent::TouchUpdate:
+            case QEvent::TouchEnd:
+                return true;
+            case QEvent::Close:
+                event->ignore();
+                return true;
+            default:
+                return QObject::eventFilter(watched, event);
+        }
+    }
+};
+
+// Message boxes belong to the user-interface thread: a message from the worker
+// is handed to it and the worker waits until the user has seen it.
+class GuiThreadMessageSink : public MessageSink {
+public:
+    GuiThreadMessageSink() : m_previous(SetMessageSink(this)) {}
+    ~GuiThreadMessageSink() override { SetMessageSink(m_previous); }
+
+    void ShowMessage(const std::string& text) override {
+        auto show = [this, text]() {
+            if (m_previous) {
+                m_previous->ShowMessage(text);
+            } else {
+                ConsoleMessageSink().ShowMessage(text);
+            }
+        };
+        if (QThread::currentThread() == qApp->thread()) {
+            show();
+        } else {
+            QMetaObject::invokeMethod(qApp, show, Qt::BlockingQueuedConnection);
+        }
+    }
+
+private:
+    MessageSink* m_previous;
+};
+
+}  // namespace
+
+bool IsBusy() {
+    return g_busy;
+}
+
+void RunWhileBusy(const std::function<void()>& job) {
+    if (g_busy || !qApp) {
+        // Nested or without an application: run in place.
+        job();
+        return;
+    }
+    g_busy = true;
+    InputBlocker blocker;
+    qApp->installEventFilter(&blocker);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    {
+        GuiThreadMessageSink messages;
+        QEventLoop loop;
+        std::thread worker([&]() {
+            job();
+            QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        });
+        loop.exec();
+        worker.join();
+        // Drawing the worker queued after its last message is still pending.
+        QCoreApplication::sendPostedEvents();
+    }
+    QApplication::restoreOverrideCursor();
+    qApp->removeEventFilter(&blocker);
+    g_busy = false;
+}
+
+}  // namespace pelorin

@@ -1,0 +1,220 @@
+#include "MainWindow.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
+
+#include "AboutDialog.h"
+#include "AppResources.h"
+#include "BusyRun.h"
+#include "Desktop.h"
+#include "DialogBuilder.h"
+#include "FieldExchange.h"
+#include "FullScreenViewer.h"
+#include "PreviewWidget.h"
+#include "WebcamHost.h"
+
+namespace pelorin {
+
+MainWindow::MainWindow(QWidget* parent) : QDialog(parent) {
+    BuildControls();
+    setWindowIcon(AppIcon());
+    SetButtonPictures();
+    m_startPicture = StartPicture();
+    m_modeText = ModeName(kModeLoading);
+    // The print size is held fixed both ways until the user frees one side.
+    m_settings.fixedWidth = true;
+    m_settings.fixedHeight = true;
+    m_project.ResetProject(m_preview->width(), m_preview->height());
+    if (auto* dpi = FindControlAs<QComboBox>(*m_canvas, 1111)) {
+        dpi->setCurrentIndex(dpi->count() - 1);
+    }
+    m_settings.marginMm = 5.0f;
+    WriteControls();
+    m_viewer = std::make_unique<FullScreenViewer>(m_project, this);
+    m_webcam = std::make_unique<WebcamHost>(*m_preview);
+    ConnectControls();
+    RedrawPreview(-1);
+}
+
+MainWindow::~MainWindow() = default;
+
+QWidget* MainWindow::Control(int id) const {
+    return FindControl(*m_canvas, id);
+}
+
+void MainWindow::BuildControls() {
+    DialogLayout layout;
+    std::string error;
+    if (!LoadDialogLayout(102, layout, error)) {
+        // The layout is compiled in; missing, the program is broken beyond use.
+        qFatal("%s", error.c_str());
+    }
+    // The controls sit on a canvas in a scroll area: on a screen smaller than
+    // the window the window shrinks to the screen and scrolls.
+    m_canvas = new QWidget;
+    BuildDialog(layout, *m_canvas);
+    setWindowTitle(QString::fromUtf8(layout.caption.c_str()));
+    setFont(m_canvas->font());
+    setPalette(m_canvas->palette());
+    setAutoFillBackground(true);
+
+    // The preview frame becomes the drawing surface, at the frame's place.
+    QWidget* frame = FindControl(*m_canvas, 1002);
+    m_preview = new PreviewWidget(m_canvas);
+    m_preview->setObjectName(QStringLiteral("ctl_1002"));
+    m_preview->move(frame->geometry().topLeft());
+    delete frame;
+
+    m_list = FindControlAs<QListWidget>(*m_canvas, 1031);
+
+    m_scroll = new QScrollArea(this);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidget(m_canvas);
+    m_scroll->setWidgetResizable(false);
+    const QSize full = m_canvas->size();
+    QSize size = full;
+    QPoint corner(0, 0);
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect avail = screen->availableGeometry();
+        corner = avail.topLeft();
+        size = size.boundedTo(avail.size());
+    }
+    m_scroll->resize(size);
+    resize(size);
+    setMaximumSize(full);
+    move(corner);
+}
+
+void MainWindow::SetButtonPictures() {
+    // 1007 is a text button that carries its picture beside the text.
+    if (auto* save = FindControlAs<QPushButton>(*m_canvas, 1007)) {
+        save->setIcon(ButtonPicture("IDB_SAVE_PROJECT"));
+    }
+    // The pictures fill their buttons, whatever the button's shape.
+    for (QPushButton* button : m_canvas->findChildren<QPushButton*>()) {
+        if (button->icon().isNull()) continue;
+        const int side = std::max(8, std::min(button->width(), button->height()) - 6);
+        button->setIconSize(QSize(side, side));
+    }
+}
+
+// --- field exchange ---
+
+bool MainWindow::Exchange(FieldExchange& fx) {
+    int fixedWidth = m_settings.fixedWidth ? 1 : 0;
+    int fixedHeight = m_settings.fixedHeight ? 1 : 0;
+    fx.Float(1028, m_settings.lpi, 0.0f, 200.0f);
+    fx.Float(1023, m_settings.printWidthCm, 0.0f, 1000.0f);
+    fx.Float(1025, m_settings.printHeightCm, 0.0f, 10000.0f);
+    fx.Check(1042, fixedWidth);
+    fx.Check(1043, fixedHeight);
+    fx.Text(1041, m_modeText);
+    fx.Radio(1044, m_flipRadio);
+    fx.Check(1047, m_alignmentBar);
+    fx.Int(1107, m_repeatWidth);
+    fx.Int(1106, m_repeatHeight);
+    fx.Int(1110, m_repeatCount);
+    fx.Float(1034, m_settings.marginMm);
+    if (fx.Reading()) {
+        m_settings.fixedWidth = fixedWidth != 0;
+        m_settings.fixedHeight = fixedHeight != 0;
+    }
+    return fx.Ok();
+}
+
+void MainWindow::WriteControls() {
+    // The field being typed into keeps its text while it reads as the value
+    // written ("13." stays "13." rather than becoming "13"), so typing a
+    // number digit by digit works.
+    auto* typing = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    if (typing && !m_canvas->isAncestorOf(typing)) typing = nullptr;
+    const QString typed = typing ? typing->text() : QString();
+    const int cursor = typing ? typing->cursorPosition() : 0;
+    FieldExchange fx(*m_canvas, FieldExchange::Direction::ToControls);
+    Exchange(fx);
+    if (typing && typing->text() != typed) {
+        float before = 0.0f, after = 0.0f;
+        if (FieldExchange::ParseFloat(typed.toStdString(), before) &&
+            FieldExchange::ParseFloat(typing->text().toStdString(), after) && before == after) {
+            typing->setText(typed);
+            typing->setCursorPosition(cursor);
+        }
+    }
+}
+
+bool MainWindow::ReadControls() {
+    FieldExchange fx(*m_canvas, FieldExchange::Direction::FromControls);
+    return Exchange(fx);
+}
+
+// --- window events ---
+
+void MainWindow::mousePressEvent(QMouseEvent* event) {
+    QDialog::mousePressEvent(event);
+}
+
+void MainWindow::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) {
+        OpenViewer();
+        return;
+    }
+    QDialog::mouseDoubleClickEvent(event);
+}
+
+void MainWindow::contextMenuEvent(QContextMenuEvent* event) {
+    // The preview keeps its right click for stepping through the views.
+    if (m_preview->geometry().contains(m_canvas->mapFrom(this, event->pos()))) return;
+    QMenu menu(this);
+    menu.addAction(QStringLiteral("&About Travenor..."), this, &MainWindow::ShowAbout);
+    menu.exec(event->globalPos());
+}
+
+void MainWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F1) {
+        ShowAbout();
+        return;
+    }
+    switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            // Enter takes the typed values (with their range checks) but does
+            // not end the program: a stray Enter must not lose the project.
+            ReadControls();
+            return;
+        case Qt::Key_Escape:
+            // Likewise Escape; the window closes by its close box.
+            return;
+        default:
+            break;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (IsBusy()) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void MainWindow::ShowAbout() {
+    AboutDialog about(this);
+    about.exec();
+}
+
+}  // namespace pelorin

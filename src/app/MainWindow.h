@@ -1,0 +1,149 @@
+#pragma once
+// The main window (dialog 102): the list of views, the alignment buttons, the
+// five-mode workflow from loading views to printing, the lens and print
+// settings, projects, exports, repetition and the webcam. The project's
+// operations and the workflow's steps are the core's; the window keeps the
+// list box, the controls and the preview in step with them.
+#include <QDialog>
+#include <QImage>
+#include <memory>
+#include <string>
+
+#include "PrintProject.h"
+#include "PrintSettings.h"
+
+class QListWidget;
+class QLineEdit;
+class QScrollArea;
+
+namespace pelorin {
+
+class FieldExchange;
+class FullScreenViewer;
+class PreviewWidget;
+class WebcamHost;
+
+class MainWindow : public QDialog {
+    Q_OBJECT
+public:
+    explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // The window's fields (tests read them; the controls show them).
+    PrintProject& Project() { return m_project; }
+    PrintSettings& Settings() { return m_settings; }
+    int CurrentView() const { return m_currentView; }
+    int ViewMode() const { return m_viewMode; }
+    bool ZoneDrag() const { return m_zoneDrag; }
+    int FlipRadio() const { return m_flipRadio; }
+    const std::string& ModeText() const { return m_modeText; }
+    PreviewWidget& Preview() { return *m_preview; }
+    FullScreenViewer& Viewer() { return *m_viewer; }
+    // The control with that id (the widget named "ctl_<id>").
+    QWidget* Control(int id) const;
+
+    // Redraws the preview with view index (-1: the picture last drawn, not
+    // recomputed): the start picture without views, the computed result in
+    // "Impression", else the view as its mode shows it, and the zone outline
+    // in "Selection zone".
+    void RedrawPreview(int index);
+
+    // Field exchange, all controls at once. ReadControls stops at the first
+    // value that does not parse or lies outside its range, tells the user and
+    // returns false.
+    void WriteControls();
+    bool ReadControls();
+
+    // Loads a project file as "Charger" does after its dialog.
+    void LoadProjectFrom(const std::string& path);
+    // Opens the about box.
+    void ShowAbout();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    bool Exchange(FieldExchange& fx);
+    void BuildControls();
+    void SetButtonPictures();
+    void ConnectControls();
+    void OnButton(int id, void (MainWindow::*handler)());
+
+    // Views list (MainWindowViews.cpp).
+    void OnAddViews();
+    void OnRemoveView();
+    void OnRemoveAll();
+    void ClearViews();
+    void OnMoveLater();
+    void OnMoveEarlier();
+    void OnListSelection();
+    void OnNextView();
+    void OnPreviousView();
+    void SelectNext();
+    void SelectEntry(int row);
+    void AppendListEntry(const std::string& text);
+    void OnShift(int dx, int dy);
+    void OnRotate(float delta);
+    void OnZoom(float delta);
+    void OnResetAdjustments();
+    void OnContrast(int step);
+    void OnBrightness(int step);
+    void OnTransparency();
+    void OnAnaglyph();
+    void OpenViewer();
+
+    // Workflow, projects and printing (MainWindowWorkflow.cpp).
+    void OnStepForward();
+    void OnStepBack();
+    void ShowModeText(bool indented);
+    void OnLoadProject();
+    void OnSaveProject();
+    void OnExport();
+    void OnSampling();
+    void PrintResult();
+    void OnRadio3D();
+    void OnRadioFlip();
+    void OnFixedSize(int clickedId);
+    void OnWidthEdited();
+    void OnHeightEdited();
+    void OnLpiEdited();
+    void OnCreateRepetition();
+    void OnApplyRepetition();
+    void AfterViewsReplaced();
+    void OnWebcamStart();
+    void OnWebcamCapture();
+    void WebcamOff();
+
+    // Preview pointer (MainWindowPreview.cpp).
+    void OnPreviewPress(QPoint pos);
+    void OnPreviewMove(QPoint pos);
+    void OnPreviewRelease();
+    void DrawZoneOutline(QImage& surface) const;
+
+    PrintProject m_project;
+    PrintSettings m_settings;
+    int m_repeatWidth = 1;
+    int m_repeatHeight = 1;
+    int m_repeatCount = 8;
+    int m_flipRadio = 0;             // checked button of "3D" / "Flip" (-1 none)
+    int m_alignmentBar = 1;          // the hidden "Barre d'alignement" box
+    int m_currentView = -1;
+    int m_viewMode = 0;              // 0 the project, 2 the live webcam picture
+    std::string m_modeText;
+    bool m_zoneDrag = false;
+    int m_boundView = -1;            // the view the preview drew last
+    QImage m_startPicture;
+
+    QScrollArea* m_scroll = nullptr;
+    QWidget* m_canvas = nullptr;
+    PreviewWidget* m_preview = nullptr;
+    QListWidget* m_list = nullptr;
+    std::unique_ptr<FullScreenViewer> m_viewer;
+    std::unique_ptr<WebcamHost> m_webcam;
+};
+
+}  // namespace pelorin

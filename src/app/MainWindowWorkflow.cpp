@@ -1,0 +1,306 @@
+// The main window's workflow: stepping through the modes (the steps
+// themselves are the core's), projects, exports, printing, the print size
+// rules and the repetition buttons.
+#include <QCheckBox>
+#include <cctype>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+
+#include "BusyRun.h"
+#include "Desktop.h"
+#include "DialogBuilder.h"
+#include "FieldExchange.h"
+#include "Interleave.h"
+#include "LensTestPage.h"
+#include "MainWindow.h"
+#include "PreviewProgress.h"
+#include "PreviewWidget.h"
+#include "PrintResult.h"
+#include "Repetition.h"
+#include "SamplingDialog.h"
+#include "Workflow.h"
+
+namespace pelorin {
+
+namespace {
+
+const char kProjectFilter[] = "Pip! file |*.pip|";
+const char kBitmapFilter[] = "Bmp file(*.bmp)|*.bmp";
+
+// A field being typed reads as the number at its start; text that is not a
+// number reads as 0.
+double TypedNumber(const QLineEdit* edit) {
+    const std::string text = edit->text().trimmed().toStdString();
+    size_t used = 0;
+    while (used < text.size() && (std::isdigit(static_cast<unsigned char>(text[used])) ||
+                                  text[used] == '.' || text[used] == ',' ||
+                                  (used == 0 && (text[0] == '-' || text[0] == '+')))) {
+        ++used;
+    }
+    float value = 0.0f;
+    for (size_t n = used; n > 0; --n) {
+        if (FieldExchange::ParseFloat(text.substr(0, n), value)) return value;
+    }
+    return 0.0;
+}
+
+}  // namespace
+
+void MainWindow::ShowModeText(bool indented) {
+    const char* name = ModeName(m_project.mode);
+    m_modeText = indented ? std::string("   ") + name : std::string(name);
+    FindControlAs<QLabel>(*m_canvas, 1041)->setText(QString::fromStdString(m_modeText));
+}
+
+void MainWindow::OnStepForward() {
+    WebcamOff();
+    if (m_project.mode == kModeLoading && m_list->count() == 0) return;
+    StepOutcome outcome;
+    if (m_project.mode == kModeCompute) {
+        // The computation reads the typed values; a refused value stops it.
+        if (!ReadControls()) return;
+        PreviewProgress progress(m_preview);
+        RunWhileBusy([&]() { outcome = StepForward(m_project, m_settings, &progress); });
+    } else {
+        outcome = StepForward(m_project, m_settings, nullptr);
+    }
+    if (outcome.settingsChanged) WriteControls();
+    if (!outcome.modeChanged && !outcome.printRequested) {
+        // "Selection zone" without a zone stays; its sizes are now fixed.
+        return;
+    }
+    if (outcome.printRequested) PrintResult();
+    if (outcome.selectFirstView) SelectEntry(0);
+    ShowModeText(true);
+    RedrawPreview(m_currentView);
+    WriteControls();
+}
+
+void MainWindow::OnStepBack() {
+    const StepOutcome outcome = StepBack(m_project, m_settings);
+    if (outcome.selectFirstView) SelectEntry(0);
+    ShowModeText(false);
+    RedrawPreview(m_currentView);
+    WriteControls();
+}
+
+void MainWindow::PrintResult() {
+    PrintGeometry geometry;
+    geometry.widthCm = m_settings.printWidthCm;
+    geometry.heightCm = m_settings.printHeightCm;
+    geometry.marginMm = m_settings.marginMm;
+    geometry.flip = m_settings.flip;
+    pelorin::PrintResult(this, m_project.resultImage, geometry);
+}
+
+void MainWindow::OnLoadProject() {
+    const std::vector<std::string> paths =
+        CurrentDesktop().OpenFiles(this, kProjectFilter, "*.pip", false);
+    if (paths.empty()) return;
+    repaint();
+    LoadProjectFrom(paths.front());
+}
+
+void MainWindow::LoadProjectFrom(const std::string& path) {
+    ClearViews();
+    RedrawPreview(m_currentView);
+    const ProjectLoadResult result =
+        m_project.LoadProject(path, m_settings, [this](int, const std::string& shortName) {
+            AppendListEntry(shortName);
+        });
+    if (result.headerRead) {
+        // 0 "3D", 1 "Flip"; any other value leaves both unchecked.
+        m_flipRadio = (result.flipIndex == 0 || result.flipIndex == 1) ? result.flipIndex : -1;
+        WriteControls();
+    }
+    if (!result.complete) return;
+    ReplayOutcome replay;
+    if (result.savedMode >= kModePrint) {
+        // The replay computes the interleaved picture on its way to "Impression".
+        PreviewProgress progress(m_preview);
+        RunWhileBusy([&]() {
+            replay = ReplaySavedMode(m_project, m_settings, result.savedMode, &progress);
+        });
+    } else {
+        replay = ReplaySavedMode(m_project, m_settings, result.savedMode, nullptr);
+    }
+    // Every step taken from "Chargement" on selected the first view.
+    if (replay.stepsRun > 0) SelectEntry(0);
+    RedrawPreview(m_currentView);
+    ShowModeText(true);
+    WriteControls();
+}
+
+void MainWindow::OnSaveProject() {
+    const std::optional<std::string> path =
+        CurrentDesktop().SaveFile(this, kProjectFilter, "*.pip");
+    if (path) {
+        repaint();
+        m_project.SaveProject(*path, m_settings.acceptedWidthCm, m_settings.acceptedHeightCm,
+                              m_settings.lpi, m_settings.flip ? 2 : 1);
+    }
+    RedrawPreview(m_currentView);
+}
+
+void MainWindow::OnExport() {
+    if (m_project.mode < kModeFixedPoints) return;
+    const std::optional<std::string> path =
+        CurrentDesktop().SaveFile(this, kBitmapFilter, "*.bmp");
+    if (!path) {
+        RedrawPreview(m_currentView);
+        return;
+    }
+    repaint();
+    RedrawPreview(m_currentView);
+    if (m_project.mode == kModeCompute) {
+        // The prepared views, one file each, named after the chosen path.
+        PreviewProgress progress(m_preview);
+        float noMargin = 0.0f;
+        RunWhileBusy([&]() {
+            ComputeInterleave(m_project, m_settings.printWidthCm, m_settings.printHeightCm,
+                              m_settings.lpi, true, *path, false, &progress, noMargin);
+        });
+    } else if (m_project.mode == kModePrint) {
+        SaveResult(m_project, *path);
+    }
+    RedrawPreview(m_currentView);
+}
+
+void MainWindow::OnSampling() {
+    SamplingDialog dialog(this);
+    if (dialog.exec() != QDialog::Accepted) return;
+    // The patterns are built in a scratch picture, so the computed result the
+    // preview shows in "Impression" survives a test page.
+    CImage patternBuffer;
+    PrintLensTestPage(this, dialog.parameters, m_settings.lpi, m_settings.flip, patternBuffer);
+    RedrawPreview(m_currentView);
+}
+
+void MainWindow::OnRadio3D() {
+    ReadControls();
+    m_settings.flip = false;
+    WriteControls();
+    RedrawPreview(m_currentView);
+}
+
+void MainWindow::OnRadioFlip() {
+    ReadControls();
+    m_settings.flip = true;
+    RedrawPreview(m_currentView);
+}
+
+void MainWindow::OnFixedSize(int clickedId) {
+    ReadControls();
+    if (m_project.mode >= kModeCompute) {
+        m_settings.fixedWidth = true;
+        m_settings.fixedHeight = true;
+    } else if (clickedId == 1042 && !m_settings.fixedHeight) {
+        // At least one side stays fixed.
+        m_settings.fixedWidth = true;
+    } else if (clickedId == 1043 && !m_settings.fixedWidth) {
+        m_settings.fixedHeight = true;
+    }
+    WriteControls();
+    RedrawPreview(m_currentView);
+}
+
+void MainWindow::OnWidthEdited() {
+    const int mode = m_project.mode;
+    if (mode == kModePrint || (mode != kModeCompute && m_settings.fixedWidth)) {
+        // A fixed width does not follow the keyboard: undo at once.
+        WriteControls();
+        return;
+    }
+    const float oldWidth = m_settings.printWidthCm;
+    const double ratio =
+        static_cast<double>(m_settings.printWidthCm) / static_cast<double>(m_settings.printHeightCm);
+    m_settings.printWidthCm = static_cast<float>(TypedNumber(FindControlAs<QLineEdit>(*m_canvas, 1023)));
+    if (m_settings.printWidthCm == 0.0f) {
+        m_settings.printWidthCm = oldWidth;
+    } else {
+        if (!m_settings.fixedHeight || mode == kModeCompute) {
+            m_settings.printHeightCm = static_cast<float>(m_settings.printWidthCm / ratio);
+        }
+        if (!m_settings.fixedWidth) {
+            // The zone follows the new width.
+            const int x0 = m_project.sub[0], x1 = m_project.sub[2];
+            m_project.sub[2] = static_cast<int>(x0 + static_cast<double>(x1 - x0) *
+                                                         m_settings.printWidthCm / oldWidth);
+            RedrawPreview(-1);
+        }
+    }
+    WriteControls();
+}
+
+void MainWindow::OnHeightEdited() {
+    const int mode = m_project.mode;
+    if (mode == kModePrint || (mode != kModeCompute && m_settings.fixedHeight)) {
+        WriteControls();
+        return;
+    }
+    const float oldHeight = m_settings.printHeightCm;
+    const double ratio =
+        static_cast<double>(m_settings.printWidthCm) / static_cast<double>(m_settings.printHeightCm);
+    m_settings.printHeightCm = static_cast<float>(TypedNumber(FindControlAs<QLineEdit>(*m_canvas, 1025)));
+    if (m_settings.printHeightCm == 0.0f) {
+        m_settings.printHeightCm = oldHeight;
+    } else {
+        if (!m_settings.fixedWidth || mode == kModeCompute) {
+            m_settings.printWidthCm = static_cast<float>(m_settings.printHeightCm * ratio);
+        }
+        if (!m_settings.fixedHeight) {
+            const int y0 = m_project.sub[1], y1 = m_project.sub[3];
+            m_project.sub[3] = static_cast<int>(y0 + static_cast<double>(y1 - y0) *
+                                                         m_settings.printHeightCm / oldHeight);
+            RedrawPreview(-1);
+        }
+    }
+    WriteControls();
+}
+
+void MainWindow::OnLpiEdited() {
+    m_settings.lpi = static_cast<float>(TypedNumber(FindControlAs<QLineEdit>(*m_canvas, 1028)));
+}
+
+void MainWindow::OnCreateRepetition() {
+    if (m_currentView < 0) return;
+    const int source = m_currentView;
+    {
+        const QSignalBlocker quiet(m_list);
+        m_list->clear();
+    }
+    m_currentView = -1;
+    m_boundView = -1;
+    CreateRepetitionSource(m_project, source, m_repeatCount,
+                           [this](int index, const std::string& path) {
+                               AppendListEntry(path);
+                               RedrawPreview(index);
+                           });
+    AfterViewsReplaced();
+}
+
+void MainWindow::OnApplyRepetition() {
+    if (m_project.viewCount == 0) return;
+    {
+        const QSignalBlocker quiet(m_list);
+        m_list->clear();
+    }
+    m_currentView = -1;
+    m_boundView = -1;
+    ApplyRepetition(m_project, m_repeatWidth, m_repeatHeight, m_repeatCount,
+                    [this](int index, const std::string& path) {
+                        AppendListEntry(path);
+                        RedrawPreview(index);
+                    });
+    AfterViewsReplaced();
+}
+
+void MainWindow::AfterViewsReplaced() {
+    // The views were all replaced, as by "-all": the project is back in "Chargement".
+    m_modeText = ModeName(m_project.mode);
+    FindControlAs<QLabel>(*m_canvas, 1041)->setText(QString::fromStdString(m_modeText));
+    RedrawPreview(m_currentView);
+}
+
+}  // namespace pelorin

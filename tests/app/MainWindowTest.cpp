@@ -1,0 +1,402 @@
+// The main window driven as a user drives it: controls found by id, clicks
+// and drags on the preview in its own pixels, dialogs answered by a scripted
+// desktop.
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <cmath>
+
+#include "AppResources.h"
+#include "FullScreenViewer.h"
+#include "MainWindow.h"
+#include "PreviewWidget.h"
+#include "ScriptedDesktop.h"
+
+using namespace pelorin;
+
+namespace {
+
+// A photograph-like view: a diagonal gradient with a bright disc whose place
+// depends on seed, so views differ and shifts show.
+bool WriteView(const QString& path, int width, int height, int seed) {
+    CImage img(width, height, 24);
+    const int cx = width / 3 + seed * 17, cy = height / 2 + seed * 5;
+    for (int y = 0; y < height; ++y) {
+        uint8_t* row = img.Row(y);
+        for (int x = 0; x < width; ++x) {
+            const int d2 = (x - cx) * (x - cx) + (y - cy) * (y - cy);
+            const bool disc = d2 < (height / 6) * (height / 6);
+            row[3 * x + 0] = disc ? 40 : static_cast<uint8_t>(255 * y / height);
+            row[3 * x + 1] = disc ? 220 : static_cast<uint8_t>((x * 7 + seed * 40) & 0xff);
+            row[3 * x + 2] = disc ? 250 : static_cast<uint8_t>(255 * x / width);
+        }
+    }
+    return img.Save(path.toStdString());
+}
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<ScriptedDesktop> m_desktop;
+    std::unique_ptr<MainWindow> m_window;
+
+    QString Path(const QString& name) const { return m_dir.filePath(name); }
+    template <class T>
+    T* Ctl(int id) const {
+        T* control = qobject_cast<T*>(m_window->Control(id));
+        if (!control) qFatal("no control %d", id);
+        return control;
+    }
+    void Click(int id) { QTest::mouseClick(Ctl<QAbstractButton>(id), Qt::LeftButton); }
+    QListWidget* List() const { return Ctl<QListWidget>(1031); }
+
+    // Adds views through "+" (the dialog answered with the given files).
+    void AddViews(const QStringList& names) {
+        std::vector<std::string> paths;
+        for (const QString& n : names) paths.push_back(Path(n).toStdString());
+        m_desktop->Queue(ScriptedDesktop::Answer::Files(paths));
+        Click(1032);
+    }
+    void AddGeneratedViews(int count) {
+        QStringList names;
+        for (int i = 0; i < count; ++i) {
+            const QString name = QStringLiteral("view%1.bmp").arg(i);
+            QVERIFY(WriteView(Path(name), 640, 480, i));
+            names << name;
+        }
+        AddViews(names);
+    }
+    void StepTo(int mode) {
+        while (m_window->Project().mode < mode) Click(1038);
+    }
+    PreviewWidget* Preview() const { return &m_window->Preview(); }
+    void Press(QPoint p) { QTest::mousePress(Preview(), Qt::LeftButton, {}, p); }
+    void Release(QPoint p) { QTest::mouseRelease(Preview(), Qt::LeftButton, {}, p); }
+    void Drag(QPoint from, QPoint to) {
+        Press(from);
+        QTest::mouseMove(Preview(), to);
+        Release(to);
+    }
+
+private slots:
+    void init() {
+        QVERIFY(m_dir.isValid());
+        m_desktop = std::make_unique<ScriptedDesktop>();
+        m_window = std::make_unique<MainWindow>();
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+    void cleanup() {
+        m_window.reset();
+        m_desktop.reset();
+    }
+
+    void opensWithItsLayoutAndStartPicture() {
+        QCOMPARE(m_window->windowTitle(), QStringLiteral("Pelorin 1.0 "));
+        QCOMPARE(Preview()->size(), QSize(470, 380));
+        QCOMPARE(Ctl<QLabel>(1041)->text(), QStringLiteral("Chargement"));
+        QCOMPARE(Ctl<QLineEdit>(1028)->text(), QStringLiteral("62.4"));
+        QCOMPARE(Ctl<QLineEdit>(1034)->text(), QStringLiteral("5"));
+        QVERIFY(Ctl<QCheckBox>(1042)->isChecked() && Ctl<QCheckBox>(1043)->isChecked());
+        QVERIFY(!Ctl<QPushButton>(1050)->isEnabled());
+        QCOMPARE(Preview()->Surface(), StartPicture().copy(0, 0, 470, 380));
+        // Never larger than the screen, from its top-left corner.
+        const QRect screen = m_window->screen()->availableGeometry();
+        QVERIFY(m_window->frameGeometry().width() <= screen.width() ||
+                m_window->width() <= screen.width());
+    }
+
+    void stepForwardWithoutViewsDoesNothing() {
+        Click(1038);
+        QCOMPARE(m_window->Project().mode, 0);
+        QCOMPARE(Ctl<QLabel>(1041)->text(), QStringLiteral("Chargement"));
+    }
+
+    void oneUnreadableFileAmongSeveral() {
+        QVERIFY(WriteView(Path("a.bmp"), 300, 200, 0));
+        QVERIFY(WriteView(Path("c.bmp"), 300, 200, 1));
+        QFile bad(Path("b.bmp"));
+        QVERIFY(bad.open(QIODevice::WriteOnly));
+        bad.write("BM this is not a picture");
+        bad.close();
+        AddViews({"a.bmp", "b.bmp", "c.bmp"});
+        QCOMPARE(m_window->Project().viewCount, 2);
+        QCOMPARE(List()->count(), 2);
+        QCOMPARE(List()->item(0)->text(), QStringLiteral("a.bmp"));
+        QCOMPARE(List()->item(1)->text(), QStringLiteral("c.bmp"));
+        QCOMPARE(m_window->CurrentView(), 1);
+        QCOMPARE(m_desktop->messages, std::vector<std::string>{"Loading failed"});
+        QCOMPARE(m_window->Project().views[1].path, Path("c.bmp").toStdString());
+    }
+
+    void removingTheOnlyViewShowsTheStartPicture() {
+        AddGeneratedViews(1);
+        QVERIFY(Preview()->Surface() != StartPicture().copy(0, 0, 470, 380));
+        Click(1033);
+        QCOMPARE(List()->count(), 0);
+        QCOMPARE(m_window->Project().viewCount, 0);
+        QCOMPARE(Preview()->Surface(), StartPicture().copy(0, 0, 470, 380));
+    }
+
+    void reorderingMovesListAndViewsTogether() {
+        AddGeneratedViews(3);  // current view 2 ("view2.bmp")
+        Click(1036);           // one place towards the start
+        QCOMPARE(m_window->CurrentView(), 1);
+        QCOMPARE(List()->item(1)->text(), QStringLiteral("view2.bmp"));
+        QCOMPARE(QString::fromStdString(m_window->Project().views[1].shortName),
+                 QStringLiteral("view2.bmp"));
+        Click(1035);  // and back towards the end
+        QCOMPARE(m_window->CurrentView(), 2);
+        QCOMPARE(List()->item(2)->text(), QStringLiteral("view2.bmp"));
+        Click(1035);  // already last: nothing
+        QCOMPARE(m_window->CurrentView(), 2);
+    }
+
+    void backInLoadingClearsSlotsOneAndTwo() {
+        AddGeneratedViews(2);
+        ViewEntry& v = m_window->Project().views[1];
+        v.posx = {1, 2, 3, 4, 5};
+        v.posy = {6, 7, 8, 9, 10};
+        v.angle = {0.1f, 0.2f, 0.3f, 0.4f, 0.5f};
+        Click(1039);
+        QCOMPARE(m_window->Project().mode, 0);
+        QCOMPARE(v.posx, (std::array<int32_t, 5>{1, 0, 0, 4, 5}));
+        QCOMPARE(v.posy, (std::array<int32_t, 5>{6, 0, 0, 9, 10}));
+        QCOMPARE(v.angle, (std::array<float, 5>{0.1f, 0.0f, 0.0f, 0.4f, 0.5f}));
+    }
+
+    void fixedPointIsThePixelUnderThePointer() {
+        AddGeneratedViews(2);
+        StepTo(1);
+        QCOMPARE(Ctl<QLabel>(1041)->text(), QStringLiteral("   Points fixes"));
+        QCOMPARE(m_window->CurrentView(), 0);
+        Press(QPoint(120, 80));
+        Release(QPoint(120, 80));
+        const ViewEntry& v = m_window->Project().views[0];
+        QCOMPARE(v.fixed_x, 120);
+        QCOMPARE(v.fixed_y, 80);
+        // The outermost row and column of the preview set no fixed point.
+        for (QPoint edge : {QPoint(200, 0), QPoint(0, 200)}) {
+            Press(edge);
+            Release(edge);
+            QCOMPARE(v.fixed_x, 120);
+            QCOMPARE(v.fixed_y, 80);
+        }
+        // The cross marks the point in the preview (blue 232, green 3).
+        QCOMPARE(Preview()->Surface().pixel(125, 80) & 0xffffff, 0x0003e8u);
+    }
+
+    void zoneDragWithBothSizesFixedKeepsThePrintProportion() {
+        AddGeneratedViews(2);
+        StepTo(2);
+        Drag(QPoint(100, 100), QPoint(300, 300));
+        const auto& sub = m_window->Project().sub;
+        // 200 x 200 dragged; the largest 14:10 zone inside: 200 x 142.857.
+        QCOMPARE(sub, (std::array<int32_t, 4>{100, 100, 300, 242}));
+        QCOMPARE(m_window->Settings().printWidthCm, 14.0f);
+        QCOMPARE(m_window->Settings().printHeightCm, 10.0f);
+        QVERIFY(!m_window->ZoneDrag());
+        // Outlined in black, with yellow one pixel outside.
+        QCOMPARE(Preview()->Surface().pixel(100, 150) & 0xffffff, 0x000000u);
+        QCOMPARE(Preview()->Surface().pixel(99, 150) & 0xffffff, 0xffff00u);
+        // Up and to the left of the start leaves the zone as it was.
+        Press(QPoint(200, 200));
+        QTest::mouseMove(Preview(), QPoint(150, 150));
+        Release(QPoint(150, 150));
+        QCOMPARE(sub, (std::array<int32_t, 4>{200, 200, 200, 200}));
+    }
+
+    void zoneDragWithOnlyTheWidthFixedMakesTheHeightFollow() {
+        AddGeneratedViews(2);
+        StepTo(2);
+        QTest::mouseClick(Ctl<QCheckBox>(1043), Qt::LeftButton);
+        QVERIFY(!m_window->Settings().fixedHeight);
+        Drag(QPoint(50, 60), QPoint(150, 160));
+        QCOMPARE(m_window->Project().sub, (std::array<int32_t, 4>{50, 60, 150, 160}));
+        QCOMPARE(m_window->Settings().printHeightCm, 14.0f);
+        QCOMPARE(Ctl<QLineEdit>(1025)->text(), QStringLiteral("14"));
+    }
+
+    void lastCheckedFixedBoxCannotBeCleared() {
+        auto* width = Ctl<QCheckBox>(1042);
+        auto* height = Ctl<QCheckBox>(1043);
+        QTest::mouseClick(height, Qt::LeftButton);  // the width stays fixed: allowed
+        QVERIFY(!height->isChecked());
+        QTest::mouseClick(width, Qt::LeftButton);  // the last one: refused
+        QVERIFY(width->isChecked());
+        QVERIFY(m_window->Settings().fixedWidth);
+        // In "Calcul" both are held.
+        AddGeneratedViews(2);
+        StepTo(2);
+        Drag(QPoint(10, 10), QPoint(400, 300));
+        StepTo(3);
+        QTest::mouseClick(width, Qt::LeftButton);
+        QVERIFY(width->isChecked() && height->isChecked());
+    }
+
+    void typingIntoAFixedWidthLeavesTheOldWidth() {
+        auto* width = Ctl<QLineEdit>(1023);
+        width->setFocus();
+        width->end(false);
+        QTest::keyClicks(width, "5");
+        QCOMPARE(width->text(), QStringLiteral("14"));
+        QCOMPARE(m_window->Settings().printWidthCm, 14.0f);
+        // Free, the width follows the keyboard and the height keeps the ratio
+        // only where it is not fixed itself.
+        QTest::mouseClick(Ctl<QCheckBox>(1043), Qt::LeftButton);
+        QTest::mouseClick(Ctl<QCheckBox>(1042), Qt::LeftButton);  // refused: height is free
+        QTest::mouseClick(Ctl<QCheckBox>(1043), Qt::LeftButton);  // height fixed again
+        QTest::mouseClick(Ctl<QCheckBox>(1042), Qt::LeftButton);  // width free now
+        QVERIFY(!m_window->Settings().fixedWidth);
+        width->selectAll();
+        QTest::keyClicks(width, "21");
+        QCOMPARE(m_window->Settings().printWidthCm, 21.0f);
+        QCOMPARE(m_window->Settings().printHeightCm, 10.0f);
+        QCOMPARE(width->text(), QStringLiteral("21"));
+    }
+
+    void exportInLoadingOpensNoDialog() {
+        AddGeneratedViews(1);
+        Click(1029);
+        QVERIFY(m_desktop->requests.size() == 1);  // only the "+" dialog
+        StepTo(1);
+        Click(1029);  // asks, then writes nothing in "Points fixes"
+        QCOMPARE(m_desktop->requests.back().kind, std::string("save"));
+    }
+
+    void projectSavedInCalculComesBackCropped() {
+        AddGeneratedViews(2);
+        StepTo(1);
+        Press(QPoint(200, 150));
+        Release(QPoint(200, 150));
+        StepTo(2);
+        Drag(QPoint(60, 40), QPoint(400, 340));
+        StepTo(3);
+        QCOMPARE(m_window->Project().mode, 3);
+        const CImage cropped = m_window->Project().views[1].sourceImage;
+        m_desktop->Queue(ScriptedDesktop::Answer::Files({Path("p.pip").toStdString()}));
+        Click(1007);
+        Click(1037);  // "-all"
+        QCOMPARE(m_window->Project().viewCount, 0);
+
+        m_desktop->Queue(ScriptedDesktop::Answer::Files({Path("p.pip").toStdString()}));
+        Click(1006);
+        QCOMPARE(m_window->Project().mode, 3);
+        QCOMPARE(List()->count(), 2);
+        QCOMPARE(m_window->CurrentView(), 0);
+        QCOMPARE(Ctl<QLabel>(1041)->text(), QStringLiteral("   Calcul"));
+        QVERIFY(m_window->Project().views[1].sourceImage.SameContent(cropped));
+    }
+
+    void projectWithAMissingSecondViewComesBackInLoading() {
+        AddGeneratedViews(2);
+        QTest::mouseClick(Ctl<QRadioButton>(1045), Qt::LeftButton);  // "Flip"
+        m_desktop->Queue(ScriptedDesktop::Answer::Files({Path("m.pip").toStdString()}));
+        Click(1007);
+        QVERIFY(QFile::remove(Path("view1.bmp")));
+        // A different header, to see it arrive in the controls.
+        QFile pip(Path("m.pip"));
+        QVERIFY(pip.open(QIODevice::ReadOnly));
+        QByteArray text = pip.readAll();
+        pip.close();
+        text.replace("lens 62.400002", "lens 50.000000");
+        QVERIFY(pip.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        pip.write(text);
+        pip.close();
+
+        Click(1037);
+        m_desktop->messages.clear();
+        m_desktop->Queue(ScriptedDesktop::Answer::Files({Path("m.pip").toStdString()}));
+        Click(1006);
+        QCOMPARE(m_window->Project().mode, 0);
+        QCOMPARE(List()->count(), 1);
+        QCOMPARE(List()->currentRow(), 0);
+        QCOMPARE(m_window->CurrentView(), 0);
+        QCOMPARE(Ctl<QLineEdit>(1028)->text(), QStringLiteral("50"));
+        QVERIFY(Ctl<QRadioButton>(1045)->isChecked());
+        QCOMPARE(m_desktop->messages, std::vector<std::string>{"Loading failed"});
+    }
+
+    void fullScreenViewerCyclesThroughTheViews() {
+        AddGeneratedViews(3);
+        List()->setCurrentRow(1);
+        QCOMPARE(m_window->CurrentView(), 1);
+        std::vector<int> seen;
+        QTimer::singleShot(0, [&]() {
+            FullScreenViewer& viewer = m_window->Viewer();
+            QWidget* picture = viewer.findChild<QWidget*>("ctl_1049");
+            seen.push_back(viewer.Index());
+            for (int i = 0; i < 3; ++i) {
+                QTest::mousePress(picture, Qt::RightButton, {}, QPoint(5, 5));
+                seen.push_back(viewer.Index());
+            }
+            QCOMPARE(viewer.Project().viewCount, 1);
+            QTest::mouseDClick(picture, Qt::LeftButton, {}, QPoint(5, 5));
+        });
+        QTest::mouseDClick(Preview(), Qt::LeftButton, {}, QPoint(100, 100));
+        QCOMPARE(seen, (std::vector<int>{1, 2, 0, 1}));
+        QCOMPARE(m_window->Viewer().Project().viewCount, 0);
+    }
+
+    // The whole road: views in, fixed points, zone, computation, print to PDF
+    // at the corrected physical size.
+    void throughAllFiveModesToAPrintedPage() {
+        AddGeneratedViews(3);
+        StepTo(1);
+        for (int i = 0; i < 3; ++i) {
+            List()->setCurrentRow(i);
+            const QPoint p(200 + 4 * i, 150 + 2 * i);  // each view's disc moved a little
+            Press(p);
+            Release(p);
+        }
+        Click(1038);  // aligned on the fixed points
+        QCOMPARE(m_window->Project().views[2].posx[1], 8);
+        QCOMPARE(m_window->Project().views[2].posy[1], 4);
+        Drag(QPoint(40, 30), QPoint(440, 350));
+        Click(1038);  // cropped
+        QCOMPARE(m_window->Project().mode, 3);
+        Click(1038);  // computed
+        QCOMPARE(m_window->Project().mode, 4);
+        QCOMPARE(Ctl<QLabel>(1041)->text(), QStringLiteral("   Impression"));
+        const CImage& result = m_window->Project().resultImage;
+        QVERIFY(!result.IsEmpty());
+        // The preview shows the interleaved picture.
+        QVERIFY(Preview()->Surface() != StartPicture().copy(0, 0, 470, 380));
+
+        const QString pdf = Path("print.pdf");
+        m_desktop->Queue(ScriptedDesktop::Answer::PrintToPdf(pdf.toStdString()));
+        Click(1038);  // prints, stays in "Impression"
+        QCOMPARE(m_window->Project().mode, 4);
+        QVERIFY(QFile::exists(pdf));
+
+        // The embedded picture's size and resolution give its printed size.
+        QProcess list;
+        list.start("pdfimages", {"-list", pdf});
+        QVERIFY(list.waitForFinished(20000));
+        const QStringList lines = QString(list.readAllStandardOutput()).split('\n');
+        QVERIFY2(lines.size() >= 3, "pdfimages lists no image");
+        const QStringList f = lines[2].simplified().split(' ');
+        const double pixelsWide = f[3].toDouble(), pixelsHigh = f[4].toDouble();
+        const double ppiX = f[12].toDouble(), ppiY = f[13].toDouble();
+        QCOMPARE(pixelsWide, double(result.GetWidth()));
+        const PrintSettings& s = m_window->Settings();
+        const double expectW = s.printWidthCm + s.marginMm * 0.1;  // 3D: margin on the width
+        const double expectH = s.printHeightCm;
+        // pdfimages rounds the resolution to whole pixels per inch.
+        QVERIFY(std::abs(pixelsWide / ppiX * 2.54 - expectW) < 0.01 * expectW);
+        QVERIFY(std::abs(pixelsHigh / ppiY * 2.54 - expectH) < 0.01 * expectH);
+    }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "MainWindowTest.moc"
