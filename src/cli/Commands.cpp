@@ -36,6 +36,18 @@ const Command kCommands[] = {
      "alignment, contrast, brightness and zone of the project.\n",
      RunPrepare},
 #endif
+#ifdef PELORIN_HAVE_CAPTURE
+    {"cameras", "list the webcams that can be opened as JSON",
+     "usage: pelorin-cli cameras\n"
+     "Prints [{\"index\":N,\"name\":..,\"device\":..},...]: the driver table that\n"
+     "\"grab --driver N\" uses. With PELORIN_TEST_CAMERA=1 a test pattern comes first.\n",
+     RunCameras},
+    {"grab", "save the current webcam frame as BMP, or 10 seconds as AVI",
+     "usage: pelorin-cli grab [--driver N] -o OUT.bmp|OUT.avi\n"
+     "Starts driver N (default 0) and saves one frame (.bmp) or a 10-second\n"
+     "sequence at 4 frames per second (.avi). Exit 0 when the file was written.\n",
+     RunGrab},
+#endif
 };
 }  // namespace
 

@@ -27,4 +27,8 @@ int RunSource(const std::vector<std::string>& args);
 int RunDisplay(const std::vector<std::string>& args);
 int RunPrepare(const std::vector<std::string>& args);
 
+// Webcam commands (CaptureCommands.cpp)
+int RunCameras(const std::vector<std::string>& args);
+int RunGrab(const std::vector<std::string>& args);
+
 }  // namespace pelorin::cli
