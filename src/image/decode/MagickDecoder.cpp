@@ -1,6 +1,244 @@
-// Placeholder until the reader is written.
+// PCX, PNM (PBM, PGM, PPM), PICT and WMF through GraphicsMagick's C API.
+//
+// GraphicsMagick is used as a set of decoders and nothing more: the format is
+// always named by the caller and never guessed from the content, so a file can
+// only reach the coder it was recognised for, never a delegate or an external
+// program; its own access checks refuse execution and URL fetches; width,
+// height, pixel count and memory are limited to what the container accepts.
+#include <magick/api.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string_view>
+#include <vector>
+
+#include "ByteReader.h"
 #include "Decoders.h"
+
 namespace pelorin::decode {
-bool DecodeWithMagick(const uint8_t*, size_t, const char*, CStdImage&) { return false; }
-bool LooksLikePict(const uint8_t*, size_t) { return false; }
+namespace {
+
+// The coders callers may name. Anything else is refused before GraphicsMagick
+// sees it: some other coders run external programs or read further files.
+constexpr std::string_view kAllowedMagicks[] = {"PCX", "PNM",  "PBM", "PGM",
+                                                "PPM", "PICT", "PCT", "WMF"};
+
+bool Allowed(std::string_view magick) {
+    return std::find(std::begin(kAllowedMagicks), std::end(kAllowedMagicks), magick) !=
+           std::end(kAllowedMagicks);
+}
+
+// Failures come back through the exception record; nothing is printed.
+void Quiet(const ExceptionType, const char*, const char*) {}
+
+MagickPassFail ConfirmAccess(const ConfirmAccessMode mode, const char*, ExceptionInfo*) {
+    // Temporary files of coders without in-memory support are fine; running
+    // programs and fetching URLs are not.
+    return mode == FileReadConfirmAccessMode || mode == FileWriteConfirmAccessMode ? MagickPass
+                                                                                   : MagickFail;
+}
+
+// Our own configuration folder (a font map for metafile text, and an empty
+// delegate list) is put in front of GraphicsMagick's, unless the user already
+// points it somewhere. Done once, before GraphicsMagick starts.
+void UseOwnConfiguration() {
+#ifdef PELORIN_MAGICK_CONFIG_DIR
+    if (!std::getenv("MAGICK_CONFIGURE_PATH"))
+        setenv("MAGICK_CONFIGURE_PATH", PELORIN_MAGICK_CONFIG_DIR, 0);
+#endif
+}
+
+void InitialiseOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        UseOwnConfiguration();
+        ExceptionInfo exception;
+        GetExceptionInfo(&exception);
+        // No signal handlers: the host program (and the sanitizers) keep theirs.
+        InitializeMagickEx(nullptr, MAGICK_OPT_NO_SIGNAL_HANDER, &exception);
+        DestroyExceptionInfo(&exception);
+        SetWarningHandler(Quiet);
+        SetErrorHandler(Quiet);
+        MagickSetConfirmAccessHandler(ConfirmAccess);
+        SetMagickResourceLimit(WidthResource, CStdImage::kMaxSide);
+        SetMagickResourceLimit(HeightResource, CStdImage::kMaxSide);
+        SetMagickResourceLimit(PixelsResource, static_cast<magick_int64_t>(CStdImage::kMaxPixels));
+        // Limits are in bytes (the enum comments name the units of the
+        // command-line option, not of this call).
+        constexpr magick_int64_t kGiB = magick_int64_t{1} << 30;
+        SetMagickResourceLimit(MemoryResource, 3 * kGiB);
+        SetMagickResourceLimit(MapResource, 3 * kGiB);
+        SetMagickResourceLimit(DiskResource, 4 * kGiB);
+    });
+}
+
+struct ImageInfoDeleter {
+    void operator()(ImageInfo* p) const { DestroyImageInfo(p); }
+};
+struct ImageListDeleter {
+    void operator()(Image* p) const { DestroyImageList(p); }
+};
+class Exception {
+  public:
+    Exception() { GetExceptionInfo(&m_info); }
+    ~Exception() { DestroyExceptionInfo(&m_info); }
+    Exception(const Exception&) = delete;
+    Exception& operator=(const Exception&) = delete;
+    ExceptionInfo* get() { return &m_info; }
+
+  private:
+    ExceptionInfo m_info;
+};
+
+inline uint8_t To8(Quantum q) {
+    return ScaleQuantumToChar(q);
+}
+
+// Palette pictures of up to 256 colours: indices and colour map as they are.
+bool ExportPalette(const Image& src, CStdImage& out, ExceptionInfo* exception) {
+    if (!out.AllocUninitialised(static_cast<uint32_t>(src.columns), static_cast<uint32_t>(src.rows),
+                                8))
+        return false;
+    std::vector<uint32_t> palette(src.colors);
+    for (size_t i = 0; i < palette.size(); ++i) {
+        const PixelPacket& c = src.colormap[i];
+        palette[i] = (uint32_t{To8(c.red)} << 16) | (uint32_t{To8(c.green)} << 8) | To8(c.blue);
+    }
+    unsigned maxIndex = 0;
+    for (unsigned long y = 0; y < src.rows; ++y) {
+        if (!AcquireImagePixels(&src, 0, static_cast<long>(y), src.columns, 1, exception))
+            return false;
+        const IndexPacket* indexes = AccessImmutableIndexes(&src);
+        if (!indexes)
+            return false;
+        uint8_t* row = out.Row(static_cast<uint32_t>(y));
+        for (unsigned long x = 0; x < src.columns; ++x) {
+            row[x] = static_cast<uint8_t>(indexes[x]);
+            maxIndex = std::max<unsigned>(maxIndex, indexes[x]);
+        }
+    }
+    if (maxIndex >= palette.size())
+        palette.resize(maxIndex + 1u, 0);
+    out.SetPalette(std::move(palette));
+    return true;
+}
+
+// Grey pictures as 8-bit with the grey palette the container gives them.
+bool ExportGrey(const Image& src, CStdImage& out, ExceptionInfo* exception) {
+    if (!out.AllocUninitialised(static_cast<uint32_t>(src.columns), static_cast<uint32_t>(src.rows),
+                                8))
+        return false;
+    for (unsigned long y = 0; y < src.rows; ++y)
+        if (!DispatchImage(&src, 0, static_cast<long>(y), src.columns, 1, "I", CharPixel,
+                           out.Row(static_cast<uint32_t>(y)), exception))
+            return false;
+    return true;
+}
+
+// Everything else as 24-bit. Metafiles are drawings on a transparent page:
+// they are laid on white paper, as the page they describe. Raster pictures
+// keep their colour bytes and lose any alpha.
+bool ExportColour(const Image& src, bool onWhite, CStdImage& out, ExceptionInfo* exception) {
+    if (!out.AllocUninitialised(static_cast<uint32_t>(src.columns), static_cast<uint32_t>(src.rows),
+                                24))
+        return false;
+    std::vector<uint8_t> bgra(onWhite ? src.columns * 4 : 0);
+    for (unsigned long y = 0; y < src.rows; ++y) {
+        uint8_t* row = out.Row(static_cast<uint32_t>(y));
+        if (!onWhite) {
+            if (!DispatchImage(&src, 0, static_cast<long>(y), src.columns, 1, "BGR", CharPixel, row,
+                               exception))
+                return false;
+            continue;
+        }
+        if (!DispatchImage(&src, 0, static_cast<long>(y), src.columns, 1, "BGRA", CharPixel,
+                           bgra.data(), exception))
+            return false;
+        for (unsigned long x = 0; x < src.columns; ++x) {
+            const unsigned alpha = bgra[4 * x + 3];
+            for (int c = 0; c < 3; ++c)
+                row[3 * x + c] = static_cast<uint8_t>(
+                    (bgra[4 * x + c] * alpha + 255 * (255 - alpha) + 127) / 255);
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool DecodeWithMagick(const uint8_t* data, size_t size, const char* magick, CStdImage& image) {
+    if (!data || size == 0 || !magick || !Allowed(magick))
+        return false;
+    InitialiseOnce();
+
+    std::unique_ptr<ImageInfo, ImageInfoDeleter> info(CloneImageInfo(nullptr));
+    if (!info)
+        return false;
+    // The format is stated, never intuited from the bytes.
+    std::snprintf(info->magick, sizeof info->magick, "%s", magick);
+    std::snprintf(info->filename, sizeof info->filename, "%s:", magick);
+    info->affirm = MagickTrue;
+    info->subimage = 0;  // the first frame only
+    info->subrange = 1;
+
+    Exception exception;
+    std::unique_ptr<Image, ImageListDeleter> frames(
+        BlobToImage(info.get(), data, size, exception.get()));
+    if (!frames || exception.get()->severity >= ErrorException)
+        return false;
+    const Image& first = *frames;
+    if (!FitsContainer(first.columns, first.rows))
+        return false;
+
+    const bool metafile = std::string_view(magick) == "WMF";
+    CStdImage decoded;
+    bool ok = false;
+    if (first.storage_class == PseudoClass && first.colormap && first.colors >= 1 &&
+        first.colors <= 256 && !(metafile && first.matte)) {
+        ok = ExportPalette(first, decoded, exception.get());
+    } else if (!first.matte && IsGrayImage(&first, exception.get())) {
+        ok = ExportGrey(first, decoded, exception.get());
+    } else {
+        ok = ExportColour(first, metafile && first.matte, decoded, exception.get());
+    }
+    if (!ok)
+        return false;
+    image = std::move(decoded);
+    return true;
+}
+
+bool LooksLikePict(const uint8_t* data, size_t size) {
+    if (!data)
+        return false;
+    // The picture starts with its size (2 bytes) and frame (8 bytes), then the
+    // version opcode: 0x11 0x01 (version 1) or 0x0011 0x02FF (version 2).
+    // Files from disk usually carry a 512-byte application header first.
+    auto versionAt = [&](size_t start) {
+        const size_t v = start + 10;
+        if (size < v + 4)
+            return false;
+        const uint8_t* p = data + v;
+        if (p[0] == 0x11 && p[1] == 0x01)
+            return true;
+        return p[0] == 0x00 && p[1] == 0x11 && p[2] == 0x02 && p[3] == 0xFF;
+    };
+    auto frameSane = [&](size_t start) {
+        ByteReader r(data, size);
+        r.Seek(start + 2);
+        const int16_t top = static_cast<int16_t>(r.Be16());
+        const int16_t left = static_cast<int16_t>(r.Be16());
+        const int16_t bottom = static_cast<int16_t>(r.Be16());
+        const int16_t right = static_cast<int16_t>(r.Be16());
+        return r.ok() && bottom > top && right > left;
+    };
+    for (size_t start : {size_t{512}, size_t{0}})
+        if (versionAt(start) && frameSane(start))
+            return true;
+    return false;
+}
+
 }  // namespace pelorin::decode
