@@ -6,6 +6,7 @@
 
 #include "AtomicFile.h"
 #include "IplMessage.h"
+#include "LargeBlock.h"
 
 namespace {
 bool ValidGeometry(uint32_t width, uint32_t height, uint16_t bits) {
@@ -68,6 +69,7 @@ bool CStdImage::AllocUninitialised(uint32_t width, uint32_t height, uint16_t bit
     const size_t stride = StrideFor(width, bits);
     std::unique_ptr<uint8_t[]> block(new (std::nothrow) uint8_t[stride * height]);
     if (!block) return false;
+    pelorin::AdviseLargeBlock(block.get(), stride * height);
     m_pixels = std::move(block);
     m_width = width;
     m_height = height;

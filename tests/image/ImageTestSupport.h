@@ -24,6 +24,28 @@ inline CImage NoisePicture(uint32_t w, uint32_t h, uint16_t bits, uint32_t seed)
     return img;
 }
 
+// A picture of small flat patches of a few byte values (0, 1, 127, 128, 254,
+// 255). Interpolating between equal neighbours lands on or next to a whole
+// number, where truncation and rounding show any change in the order of the
+// arithmetic; noise alone rarely does.
+inline CImage PatchyPicture(uint32_t w, uint32_t h, uint16_t bits, uint32_t seed) {
+    CImage img = NoisePicture(w, h, bits, seed);
+    if (bits == 1)
+        return img;
+    static constexpr uint8_t kLevels[] = {0, 1, 127, 128, 254, 255};
+    const size_t bpp = bits / 8;
+    for (uint32_t y = 0; y < h; ++y) {
+        uint8_t* r = img.Row(y);
+        for (uint32_t x = 0; x < w; ++x)
+            for (size_t c = 0; c < bpp; ++c) {
+                const uint32_t patch =
+                    (x / 3) * 7919u + (y / 2) * 104729u + uint32_t(c) * 31u + seed;
+                r[x * bpp + c] = kLevels[(patch * 2654435761u >> 16) % 6];
+            }
+    }
+    return img;
+}
+
 // Collects the lines the message channel would print while alive.
 class CapturedMessages {
   public:

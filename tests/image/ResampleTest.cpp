@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <utility>
 
 #include "CoordinateTransform.h"
 #include "ImageTestSupport.h"
@@ -16,6 +17,7 @@ namespace {
 using pelorin::test::CapturedMessages;
 using pelorin::test::ManyChunks;
 using pelorin::test::NoisePicture;
+using pelorin::test::PatchyPicture;
 using ::testing::ElementsAre;
 using ::testing::MatchesRegex;
 

@@ -1,0 +1,195 @@
+// Speed of the image layer's pixel work on a full-resolution view (6000 x 4000,
+// 24 bits), each optimised operation beside its plain per-pixel version, and a
+// memcpy of the same bytes as the memory-speed baseline. Compare the
+// items_per_second (pixels) of a pair for the speed-up.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "CoordinateTransform.h"
+#include "PixelOpsReference.h"
+#include "ResampleReference.h"
+#include "StdImage.h"
+
+namespace {
+
+constexpr uint32_t kWidth = 6000, kHeight = 4000;
+constexpr int64_t kPixels = int64_t{kWidth} * kHeight;
+
+// A smooth picture with some noise, like a photograph.
+const CImage& View() {
+    static const CImage view = [] {
+        CImage img(kWidth, kHeight, 24, 0);
+        std::mt19937 rng(42);
+        for (uint32_t y = 0; y < kHeight; ++y) {
+            uint8_t* r = img.Row(y);
+            for (uint32_t x = 0; x < kWidth; ++x) {
+                const uint32_t n = rng() & 15;
+                r[3 * x] = uint8_t((x / 24 + n) & 0xFF);
+                r[3 * x + 1] = uint8_t((y / 16 + n) & 0xFF);
+                r[3 * x + 2] = uint8_t(((x + y) / 40 + n) & 0xFF);
+            }
+        }
+        return img;
+    }();
+    return view;
+}
+
+void Finish(benchmark::State& state, int64_t pixels) {
+    state.SetItemsProcessed(state.iterations() * pixels);
+    state.SetBytesProcessed(state.iterations() * pixels * 3);
+}
+
+void BM_MemcpyBaseline(benchmark::State& state) {
+    const CImage& src = View();
+    const size_t bytes = src.GetRowStride() * src.GetHeight();
+    std::vector<uint8_t> dst(bytes);
+    for (auto _ : state) {
+        std::memcpy(dst.data(), src.Data(), bytes);
+        benchmark::DoNotOptimize(dst.data());
+        benchmark::ClobberMemory();
+    }
+    Finish(state, kPixels);
+}
+
+// The geometries the program uses: a view fitted to a print size, the narrow
+// strip a view is squeezed into for interleaving, the 1:1 copy of a result,
+// and the alignment (a small rotation with a small zoom).
+struct Fit {
+    static constexpr int w = 4252, h = 2835;
+    static constexpr double scale = double(h) / kHeight;
+};
+struct Strip {
+    static constexpr int w = 160, h = kHeight;
+};
+
+template <bool Fast>
+void BM_ScaleFixedFit(benchmark::State& state) {
+    const CImage& src = View();
+    CImage dst;
+    for (auto _ : state) {
+        const double c[] = {kWidth / 2, kHeight / 2};
+        if (Fast)
+            CCoordinateTransform::ScaleFixed(src, dst, c[0], c[1], Fit::w, Fit::h, Fit::scale,
+                                             Fit::scale, 0);
+        else
+            pelorin::reference::ScaleFixed(src, dst, c[0], c[1], Fit::w, Fit::h, Fit::scale,
+                                           Fit::scale, 0);
+    }
+    Finish(state, int64_t{Fit::w} * Fit::h);
+}
+
+template <bool Fast>
+void BM_ScaleFixedStrip(benchmark::State& state) {
+    const CImage& src = View();
+    CImage dst;
+    const double cx = (kWidth - 1) * 0.5, cy = kHeight * 0.5;
+    const double sx = double(Strip::w) / (kWidth - 1), sy = double(Strip::h) / kHeight;
+    for (auto _ : state) {
+        if (Fast)
+            CCoordinateTransform::ScaleFixed(src, dst, cx, cy, Strip::w, Strip::h, sx, sy, 0);
+        else
+            pelorin::reference::ScaleFixed(src, dst, cx, cy, Strip::w, Strip::h, sx, sy, 0);
+    }
+    Finish(state, int64_t{Strip::w} * Strip::h);
+}
+
+template <bool Fast>
+void BM_ScaleFixedCopy(benchmark::State& state) {
+    const CImage& src = View();
+    CImage dst;
+    for (auto _ : state) {
+        if (Fast)
+            CCoordinateTransform::ScaleFixed(src, dst, kWidth / 2, kHeight / 2, kWidth, kHeight, 1,
+                                             1, 0);
+        else
+            pelorin::reference::ScaleFixed(src, dst, kWidth / 2, kHeight / 2, kWidth, kHeight, 1, 1,
+                                           0);
+    }
+    Finish(state, kPixels);
+}
+
+template <bool Fast>
+void BM_ScaleAndRotateFixed(benchmark::State& state) {
+    const CImage& src = View();
+    CImage dst;
+    for (auto _ : state) {
+        if (Fast)
+            CCoordinateTransform::ScaleAndRotateFixed(src, dst, kWidth / 2, kHeight / 2, kWidth,
+                                                      kHeight, 1.005, 1.005, 0.0035, 0);
+        else
+            pelorin::reference::ScaleAndRotateFixed(src, dst, kWidth / 2, kHeight / 2, kWidth,
+                                                    kHeight, 1.005, 1.005, 0.0035, 0);
+    }
+    Finish(state, kPixels);
+}
+
+template <bool Fast>
+void BM_CopyDisplace(benchmark::State& state) {
+    CImage img = View();
+    for (auto _ : state) {
+        if (Fast)
+            img.CopyDisplace(13, -7);
+        else
+            pelorin::reference::CopyDisplace(img, 13, -7);
+    }
+    Finish(state, kPixels);
+}
+
+// Contrast then brightness, as the view preparation applies them.
+template <bool Fast>
+void BM_ScaleIntensityApplyBias(benchmark::State& state) {
+    CImage img = View();
+    for (auto _ : state) {
+        if (Fast) {
+            img.ScaleIntensity(1.05f);
+            img.ApplyBias(-5);
+        } else {
+            pelorin::reference::ScaleIntensity(img, 1.05f);
+            pelorin::reference::ApplyBias(img, -5);
+        }
+    }
+    Finish(state, kPixels);
+}
+
+template <bool Fast>
+void BM_CopyMixe(benchmark::State& state) {
+    CImage img = View();
+    CImage other = View();
+    other.CopyDisplaceCyclic(100, 50);
+    for (auto _ : state) {
+        if (Fast)
+            img.CopyMixe(other, 0.7f);
+        else
+            pelorin::reference::CopyMixe(img, other, 0.7f);
+    }
+    Finish(state, kPixels);
+}
+
+#define PELORIN_PAIR(fn)                \
+    BENCHMARK(fn<true>)                 \
+        ->Name(#fn)                     \
+        ->Unit(benchmark::kMillisecond) \
+        ->MeasureProcessCPUTime()       \
+        ->UseRealTime();                \
+    BENCHMARK(fn<false>)                \
+        ->Name(#fn "/reference")        \
+        ->Unit(benchmark::kMillisecond) \
+        ->MeasureProcessCPUTime()       \
+        ->UseRealTime()                 \
+        ->Iterations(2)
+
+BENCHMARK(BM_MemcpyBaseline)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+PELORIN_PAIR(BM_ScaleFixedFit);
+PELORIN_PAIR(BM_ScaleFixedStrip);
+PELORIN_PAIR(BM_ScaleFixedCopy);
+PELORIN_PAIR(BM_ScaleAndRotateFixed);
+PELORIN_PAIR(BM_CopyDisplace);
+PELORIN_PAIR(BM_ScaleIntensityApplyBias);
+PELORIN_PAIR(BM_CopyMixe);
+
+}  // namespace
+
+BENCHMARK_MAIN();
