@@ -174,12 +174,16 @@ TEST(Resample, RowKernelsGiveTheBytesOfThePerPixelDefinition) {
             chunks.emplace();
         for (const auto& r : kResamplings) {
             const bool rotate = !std::isnan(r.angle);
-            for (uint16_t bits : {1, 8, 24}) {
+            const std::pair<uint16_t, bool> pictures[] = {
+                {1, false}, {8, false}, {8, true}, {24, false}, {24, true}};
+            for (auto [bits, patchy] : pictures) {
                 if (bits == 1 && !rotate)
                     continue;
                 SCOPED_TRACE(testing::Message() << r.name << ", " << bits << " bits"
+                                                << (patchy ? ", patches" : ", noise")
                                                 << (manyChunks ? ", many chunks" : ""));
-                const CImage src = NoisePicture(r.srcW, r.srcH, bits, 1234);
+                const CImage src = patchy ? PatchyPicture(r.srcW, r.srcH, bits, 1234)
+                                          : NoisePicture(r.srcW, r.srcH, bits, 1234);
                 CImage fast, plain;
                 if (rotate) {
                     ASSERT_TRUE(CCoordinateTransform::ScaleAndRotateFixed(
