@@ -1,5 +1,180 @@
-// Placeholder until the reader is written.
+// Enhanced metafiles: libemf2svg turns the records into an SVG drawing and
+// librsvg paints that on white paper at the metafile's own size (its bounds in
+// device units, one unit per pixel). Both libraries are plain C (librsvg keeps
+// Qt out of the image layer).
+//
+// Before either library sees the file, the header and the record chain are
+// checked here: a damaged chain is refused rather than handed on.
+#include <cairo.h>
+#include <librsvg/rsvg.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "ByteReader.h"
 #include "Decoders.h"
+#include "EmfRender.h"
+
+extern "C" {
+#include <emf2svg.h>
+}
+
 namespace pelorin::decode {
-bool DecodeEmf(const uint8_t*, size_t, CStdImage&) { return false; }
+namespace {
+
+constexpr uint32_t kHeaderRecord = 1;
+constexpr uint32_t kEndOfFileRecord = 14;
+constexpr uint32_t kEmfSignature = 0x464D4520;  // " EMF"
+constexpr size_t kMinHeaderSize = 88;
+
+uint32_t Le32(const uint8_t* p) {
+    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+
+// A header record with the signature, then records whose sizes are multiples
+// of 4 and chain exactly up to an end-of-file record inside the data.
+bool RecordChainIntact(const uint8_t* data, size_t size) {
+    if (size < kMinHeaderSize)
+        return false;
+    if (Le32(data) != kHeaderRecord || Le32(data + 40) != kEmfSignature)
+        return false;
+    size_t pos = 0;
+    while (size - pos >= 8) {
+        const uint32_t type = Le32(data + pos);
+        const uint32_t length = Le32(data + pos + 4);
+        if (length < 8 || length % 4 != 0 || length > size - pos)
+            return false;
+        if (pos == 0 && length < kMinHeaderSize)
+            return false;
+        if (type == kEndOfFileRecord)
+            return true;
+        pos += length;
+    }
+    return false;
+}
+
+struct SvgDeleter {
+    void operator()(char* p) const { std::free(p); }
+};
+struct HandleDeleter {
+    void operator()(RsvgHandle* p) const { g_object_unref(p); }
+};
+struct SurfaceDeleter {
+    void operator()(cairo_surface_t* p) const { cairo_surface_destroy(p); }
+};
+struct CairoDeleter {
+    void operator()(cairo_t* p) const { cairo_destroy(p); }
+};
+struct ErrorDeleter {
+    void operator()(GError* p) const { g_error_free(p); }
+};
+
+// The SVG text of the metafile, or empty when libemf2svg refuses it.
+std::unique_ptr<char, SvgDeleter> ConvertToSvg(const uint8_t* data, size_t size, size_t& length) {
+    // libemf2svg takes a mutable buffer; give it a copy of the caller's bytes.
+    std::vector<char> copy(data, data + size);
+    // No namespace prefix: with one, libemf2svg closes some elements without
+    // it (</clipPath> after <svg:clipPath>) and the SVG is not well formed.
+    char nameSpace[] = "";
+    generatorOptions options{};
+    options.nameSpace = nameSpace;
+    options.verbose = false;
+    options.emfplus = true;
+    options.svgDelimiter = true;
+    options.imgWidth = 0;  // keep the metafile's own size
+    options.imgHeight = 0;
+    char* svg = nullptr;
+    length = 0;
+    const int ok = emf2svg(copy.data(), copy.size(), &svg, &length, &options);
+    std::unique_ptr<char, SvgDeleter> owned(svg);
+    if (!ok || !svg || length == 0)
+        return nullptr;
+    return owned;
+}
+
+}  // namespace
+
+bool RenderEmf(const uint8_t* data, size_t size, uint64_t maxPixels, CStdImage& image) {
+    if (!data || !RecordChainIntact(data, size))
+        return false;
+    size_t svgLength = 0;
+    auto svg = ConvertToSvg(data, size, svgLength);
+    if (!svg)
+        return false;
+
+    GError* rawError = nullptr;
+    std::unique_ptr<RsvgHandle, HandleDeleter> handle(rsvg_handle_new_from_data(
+        reinterpret_cast<const guint8*>(svg.get()), svgLength, &rawError));
+    std::unique_ptr<GError, ErrorDeleter> error(rawError);
+    if (!handle)
+        return false;
+    gdouble svgWidth = 0;
+    gdouble svgHeight = 0;
+    if (!rsvg_handle_get_intrinsic_size_in_pixels(handle.get(), &svgWidth, &svgHeight))
+        return false;
+    if (!(svgWidth > 0 && svgHeight > 0 && std::isfinite(svgWidth) && std::isfinite(svgHeight)))
+        return false;
+
+    // One device unit per pixel, shrunk as a whole when the drawing would
+    // exceed the limits (a metafile has no resolution of its own).
+    double scale = 1.0;
+    const double maxSide = std::min<double>(CStdImage::kMaxSide, kMaxEmfSide);
+    scale = std::min(scale, maxSide / std::max(svgWidth, svgHeight));
+    const double area = svgWidth * svgHeight * scale * scale;
+    if (area > static_cast<double>(maxPixels))
+        scale *= std::sqrt(maxPixels / area);
+    // Whole pixels: a fractional size is rounded up at full scale, down when
+    // shrunk (rounding up could break the limit just met).
+    auto whole = [scale](double v) { return scale < 1.0 ? std::floor(v) : std::ceil(v); };
+    const double scaledWidth = whole(svgWidth * scale);
+    const double scaledHeight = whole(svgHeight * scale);
+    const int width = static_cast<int>(std::max(1.0, scaledWidth));
+    const int height = static_cast<int>(std::max(1.0, scaledHeight));
+    if (!FitsContainer(width, height) || uint64_t(width) * height > maxPixels)
+        return false;
+
+    std::unique_ptr<cairo_surface_t, SurfaceDeleter> surface(
+        cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height));
+    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
+        return false;
+    std::unique_ptr<cairo_t, CairoDeleter> cr(cairo_create(surface.get()));
+    cairo_set_source_rgb(cr.get(), 1, 1, 1);
+    cairo_paint(cr.get());
+    cairo_scale(cr.get(), scale, scale);
+    const RsvgRectangle viewport{0, 0, svgWidth, svgHeight};
+    GError* renderError = nullptr;
+    const bool rendered =
+        rsvg_handle_render_document(handle.get(), cr.get(), &viewport, &renderError);
+    std::unique_ptr<GError, ErrorDeleter> renderErrorOwned(renderError);
+    if (!rendered || cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS)
+        return false;
+    cairo_surface_flush(surface.get());
+
+    CStdImage decoded;
+    if (!decoded.AllocUninitialised(width, height, 24))
+        return false;
+    const uint8_t* pixels = cairo_image_surface_get_data(surface.get());
+    const size_t stride = cairo_image_surface_get_stride(surface.get());
+    for (int y = 0; y < height; ++y) {
+        // RGB24 pixels are native 32-bit words 0x00RRGGBB.
+        const uint32_t* in = reinterpret_cast<const uint32_t*>(pixels + y * stride);
+        uint8_t* out = decoded.Row(y);
+        for (int x = 0; x < width; ++x) {
+            out[3 * x] = static_cast<uint8_t>(in[x]);
+            out[3 * x + 1] = static_cast<uint8_t>(in[x] >> 8);
+            out[3 * x + 2] = static_cast<uint8_t>(in[x] >> 16);
+        }
+    }
+    image = std::move(decoded);
+    return true;
+}
+
+bool DecodeEmf(const uint8_t* data, size_t size, CStdImage& image) {
+    return RenderEmf(data, size, kMaxEmfPixels, image);
+}
+
 }  // namespace pelorin::decode
