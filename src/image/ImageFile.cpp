@@ -24,37 +24,45 @@ namespace {
 constexpr uint64_t kMaxFileBytes = 2ULL << 30;
 
 class FileDescriptor {
-public:
+  public:
     explicit FileDescriptor(int fd) : m_fd(fd) {}
     ~FileDescriptor() {
-        if (m_fd >= 0) ::close(m_fd);
+        if (m_fd >= 0)
+            ::close(m_fd);
     }
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
     int get() const { return m_fd; }
 
-private:
+  private:
     int m_fd;
 };
 
 // Reads the whole regular file at path. Empty result on any failure.
 bool ReadWholeFile(const std::string& path, std::unique_ptr<uint8_t[]>& bytes, size_t& size) {
     FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0) return false;
+    if (fd.get() < 0)
+        return false;
     struct stat st {};
-    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-    if (st.st_size <= 0 || static_cast<uint64_t>(st.st_size) > kMaxFileBytes) return false;
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    if (st.st_size <= 0 || static_cast<uint64_t>(st.st_size) > kMaxFileBytes)
+        return false;
     const size_t expected = static_cast<size_t>(st.st_size);
     std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[expected]);
-    if (!buffer) return false;
+    if (!buffer)
+        return false;
     size_t done = 0;
     while (done < expected) {
         const ssize_t got = ::read(fd.get(), buffer.get() + done, expected - done);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) break;  // shrank while reading: decode what is there
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;  // shrank while reading: decode what is there
         done += static_cast<size_t>(got);
     }
-    if (done == 0) return false;
+    if (done == 0)
+        return false;
     bytes = std::move(buffer);
     size = done;
     return true;
@@ -63,19 +71,32 @@ bool ReadWholeFile(const std::string& path, std::unique_ptr<uint8_t[]>& bytes, s
 bool Decode(const uint8_t* data, size_t size, CStdImage& out, const std::string& nameHint) {
     using namespace pelorin::decode;
     switch (SniffFormat(data, size, nameHint)) {
-        case Format::Bmp: return DecodeBmp(data, size, out);
-        case Format::Jpeg: return DecodeJpeg(data, size, out);
-        case Format::Png: return DecodePng(data, size, out);
-        case Format::Tiff: return DecodeTiff(data, size, out);
-        case Format::Gif: return DecodeGif(data, size, out);
-        case Format::Psd: return DecodePsd(data, size, out);
-        case Format::Emf: return DecodeEmf(data, size, out);
-        case Format::Wmf: return DecodeWithMagick(data, size, "WMF", out);
-        case Format::Pcx: return DecodeWithMagick(data, size, "PCX", out);
-        case Format::Pnm: return DecodeWithMagick(data, size, "PNM", out);
-        case Format::Pict: return DecodeWithMagick(data, size, "PICT", out);
-        case Format::Tga: return DecodeTga(data, size, out);
-        case Format::Unknown: return false;
+        case Format::Bmp:
+            return DecodeBmp(data, size, out);
+        case Format::Jpeg:
+            return DecodeJpeg(data, size, out);
+        case Format::Png:
+            return DecodePng(data, size, out);
+        case Format::Tiff:
+            return DecodeTiff(data, size, out);
+        case Format::Gif:
+            return DecodeGif(data, size, out);
+        case Format::Psd:
+            return DecodePsd(data, size, out);
+        case Format::Emf:
+            return DecodeEmf(data, size, out);
+        case Format::Wmf:
+            return DecodeWithMagick(data, size, "WMF", out);
+        case Format::Pcx:
+            return DecodeWithMagick(data, size, "PCX", out);
+        case Format::Pnm:
+            return DecodeWithMagick(data, size, "PNM", out);
+        case Format::Pict:
+            return DecodeWithMagick(data, size, "PICT", out);
+        case Format::Tga:
+            return DecodeTga(data, size, out);
+        case Format::Unknown:
+            return false;
     }
     return false;
 }
@@ -83,18 +104,22 @@ bool Decode(const uint8_t* data, size_t size, CStdImage& out, const std::string&
 uint32_t Le32(const uint8_t* p) {
     return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
-uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint16_t Le16(const uint8_t* p) {
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
 
 }  // namespace
 
 bool LoadImageFile(const std::string& path, CStdImage& image) {
     // Too short to name a file with an extension: refused before any file
     // system access.
-    if (path.size() < 4) return false;
+    if (path.size() < 4)
+        return false;
     try {
         std::unique_ptr<uint8_t[]> bytes;
         size_t size = 0;
-        if (!ReadWholeFile(path, bytes, size)) return false;
+        if (!ReadWholeFile(path, bytes, size))
+            return false;
         return LoadImageMemory(bytes.get(), size, image, path);
     } catch (...) {
         return false;
@@ -103,10 +128,12 @@ bool LoadImageFile(const std::string& path, CStdImage& image) {
 
 bool LoadImageMemory(const uint8_t* data, size_t size, CStdImage& image,
                      const std::string& nameHint) {
-    if (!data || size == 0) return false;
+    if (!data || size == 0)
+        return false;
     try {
         CImage decoded;
-        if (!Decode(data, size, decoded, nameHint) || decoded.IsEmpty()) return false;
+        if (!Decode(data, size, decoded, nameHint) || decoded.IsEmpty())
+            return false;
         static_cast<CStdImage&>(image) = std::move(decoded);
         return true;
     } catch (...) {
@@ -124,22 +151,30 @@ bool SaveImageFile(const CStdImage& image, const std::string& path) {
 // 32 bits lose their fourth byte.
 bool CPaintlibConvert::ConvertBMIHToCStdImage(const uint8_t* bitmap, size_t size,
                                               CStdImage& image) {
-    if (!bitmap || size < 40) return false;
+    if (!bitmap || size < 40)
+        return false;
     const uint32_t headerSize = Le32(bitmap);
     const int32_t width = static_cast<int32_t>(Le32(bitmap + 4));
     const int32_t height = static_cast<int32_t>(Le32(bitmap + 8));
     const uint16_t bitCount = Le16(bitmap + 14);
     const uint32_t compression = Le32(bitmap + 16);
     const uint32_t clrUsed = Le32(bitmap + 32);
-    if (headerSize < 40 || headerSize > size) return false;
+    if (headerSize < 40 || headerSize > size)
+        return false;
 
     uint32_t paletteCount = clrUsed;
     if (paletteCount == 0) {
         switch (bitCount) {
-            case 1: paletteCount = 2; break;
-            case 8: paletteCount = 256; break;
+            case 1:
+                paletteCount = 2;
+                break;
+            case 8:
+                paletteCount = 256;
+                break;
             case 24:
-            case 32: paletteCount = 0; break;
+            case 32:
+                paletteCount = 0;
+                break;
             default:
                 std::printf("Error CPaintlibConvert::ConvertBMIHToCStdImage b/p not supported\n");
                 std::fflush(stdout);
@@ -155,7 +190,8 @@ bool CPaintlibConvert::ConvertBMIHToCStdImage(const uint8_t* bitmap, size_t size
     }
     // Compressed or bit-field bitmaps would be copied as garbage; no decoder
     // of ours produces them.
-    if (compression != 0 || paletteCount > 256) return false;
+    if (compression != 0 || paletteCount > 256)
+        return false;
     // A negative height is a top-down bitmap (as webcam drivers deliver);
     // its rows are taken in order instead of being turned.
     const bool topDown = height < 0;

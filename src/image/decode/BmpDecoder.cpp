@@ -32,7 +32,9 @@ enum Compression : uint32_t {
     kAlphaBitFields = 6,
 };
 
-uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint16_t Le16(const uint8_t* p) {
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
 uint32_t Le32(const uint8_t* p) {
     return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
@@ -59,7 +61,8 @@ bool IsWindowsHeaderSize(uint32_t size) {
 // Reads and checks the headers; false for anything the reader cannot decode
 // or that does not fit the file.
 bool ReadHeader(const uint8_t* d, size_t size, Header& h) {
-    if (size < kFileHeaderSize + 12) return false;
+    if (size < kFileHeaderSize + 12)
+        return false;
     h.headerSize = Le32(d + 14);
     const uint8_t* info = d + kFileHeaderSize;
     int64_t width = 0, height = 0;
@@ -74,8 +77,10 @@ bool ReadHeader(const uint8_t* d, size_t size, Header& h) {
         // OS/2 2.x headers may stop after any field (16 to 64 bytes); the
         // missing fields are zero. Windows headers have fixed sizes.
         const bool windows = IsWindowsHeaderSize(h.headerSize);
-        if (!windows && (h.headerSize < 16 || h.headerSize > 64)) return false;
-        if (size < kFileHeaderSize + h.headerSize) return false;
+        if (!windows && (h.headerSize < 16 || h.headerSize > 64))
+            return false;
+        if (size < kFileHeaderSize + h.headerSize)
+            return false;
         uint8_t full[124] = {};
         std::memcpy(full, info, h.headerSize);
         width = static_cast<int32_t>(Le32(full + 4));
@@ -89,15 +94,19 @@ bool ReadHeader(const uint8_t* d, size_t size, Header& h) {
         if (!windows && h.compression != kRgb && h.compression != kRle8 && h.compression != kRle4)
             return false;
         if (h.headerSize >= 52) {
-            for (int i = 0; i < 3; ++i) h.masks[i] = Le32(full + 40 + 4 * i);
+            for (int i = 0; i < 3; ++i)
+                h.masks[i] = Le32(full + 40 + 4 * i);
         }
     }
-    if (planes != 1) return false;
-    if (width <= 0 || height == 0) return false;
+    if (planes != 1)
+        return false;
+    if (width <= 0 || height == 0)
+        return false;
     h.topDown = height < 0;
     h.width = static_cast<uint32_t>(width);
     h.height = static_cast<uint32_t>(h.topDown ? -height : height);
-    if (!WithinContainerLimits(h.width, h.height)) return false;
+    if (!WithinContainerLimits(h.width, h.height))
+        return false;
 
     switch (h.bitCount) {
         case 1:
@@ -106,22 +115,29 @@ bool ReadHeader(const uint8_t* d, size_t size, Header& h) {
         case 8:
         case 16:
         case 24:
-        case 32: break;
-        default: return false;
+        case 32:
+            break;
+        default:
+            return false;
     }
     switch (h.compression) {
-        case kRgb: break;
+        case kRgb:
+            break;
         case kRle8:
-            if (h.bitCount != 8 || h.topDown) return false;
+            if (h.bitCount != 8 || h.topDown)
+                return false;
             break;
         case kRle4:
-            if (h.bitCount != 4 || h.topDown) return false;
+            if (h.bitCount != 4 || h.topDown)
+                return false;
             break;
         case kBitFields:
         case kAlphaBitFields:
-            if (h.bitCount != 16 && h.bitCount != 32) return false;
+            if (h.bitCount != 16 && h.bitCount != 32)
+                return false;
             break;
-        default: return false;  // embedded JPEG/PNG and unknown methods
+        default:
+            return false;  // embedded JPEG/PNG and unknown methods
     }
 
     h.paletteOffset = kFileHeaderSize + h.headerSize;
@@ -129,8 +145,10 @@ bool ReadHeader(const uint8_t* d, size_t size, Header& h) {
     if (bitFields && h.headerSize < 52) {
         // An info header of 40 bytes is followed by the masks.
         const size_t maskCount = h.compression == kAlphaBitFields ? 4 : 3;
-        if (h.paletteOffset + 4 * maskCount > size) return false;
-        for (int i = 0; i < 3; ++i) h.masks[i] = Le32(d + h.paletteOffset + 4 * i);
+        if (h.paletteOffset + 4 * maskCount > size)
+            return false;
+        for (int i = 0; i < 3; ++i)
+            h.masks[i] = Le32(d + h.paletteOffset + 4 * i);
         h.paletteOffset += 4 * maskCount;
     }
     if (!bitFields) {
@@ -142,9 +160,11 @@ bool ReadHeader(const uint8_t* d, size_t size, Header& h) {
     }
 
     h.pixelOffset = Le32(d + 10);
-    if (h.pixelOffset < h.paletteOffset || h.pixelOffset >= size) return false;
+    if (h.pixelOffset < h.paletteOffset || h.pixelOffset >= size)
+        return false;
     // The pixel data may not be announced larger than the file holds.
-    if (h.sizeImage > size - h.pixelOffset) return false;
+    if (h.sizeImage > size - h.pixelOffset)
+        return false;
     return true;
 }
 
@@ -157,11 +177,14 @@ bool ReadPalette(const uint8_t* d, size_t size, const Header& h, std::vector<uin
     const uint32_t full = 1u << h.bitCount;
     uint64_t declared = h.clrUsed;
     if (declared == 0)
-        declared = std::min<uint64_t>(full, (h.pixelOffset - h.paletteOffset) / h.paletteEntryBytes);
-    if (declared == 0 || h.paletteOffset + declared * h.paletteEntryBytes > size) return false;
+        declared =
+            std::min<uint64_t>(full, (h.pixelOffset - h.paletteOffset) / h.paletteEntryBytes);
+    if (declared == 0 || h.paletteOffset + declared * h.paletteEntryBytes > size)
+        return false;
     const uint32_t count = static_cast<uint32_t>(std::min<uint64_t>(declared, full));
     // The pixels may not start inside the table.
-    if (h.paletteOffset + uint64_t{count} * h.paletteEntryBytes > h.pixelOffset) return false;
+    if (h.paletteOffset + uint64_t{count} * h.paletteEntryBytes > h.pixelOffset)
+        return false;
     palette.resize(count);
     for (uint32_t i = 0; i < count; ++i) {
         const uint8_t* e = d + h.paletteOffset + i * h.paletteEntryBytes;
@@ -174,16 +197,19 @@ bool ReadPalette(const uint8_t* d, size_t size, const Header& h, std::vector<uin
 // value so that a full channel is 255 whatever its width (31 of 5 bits is
 // 255, 16 is 132; 1023 of 10 bits is 255).
 class Channel {
-public:
+  public:
     bool Init(uint32_t mask) {
-        if (mask == 0) return false;
+        if (mask == 0)
+            return false;
         m_shift = static_cast<unsigned>(std::countr_zero(mask));
         m_max = mask >> m_shift;
-        if ((m_max & (m_max + 1)) != 0) return false;  // not contiguous
+        if ((m_max & (m_max + 1)) != 0)
+            return false;  // not contiguous
         m_mask = mask;
         m_small = m_max <= 255;
         if (m_small) {
-            for (uint32_t v = 0; v <= m_max; ++v) m_table[v] = Scale(v);
+            for (uint32_t v = 0; v <= m_max; ++v)
+                m_table[v] = Scale(v);
         }
         return true;
     }
@@ -192,7 +218,7 @@ public:
         return m_small ? m_table[v] : Scale(v);
     }
 
-private:
+  private:
     uint8_t Scale(uint32_t v) const {
         return static_cast<uint8_t>((uint64_t{v} * 255 + m_max / 2) / m_max);
     }
@@ -213,7 +239,8 @@ bool DecodeUncompressed(const uint8_t* d, size_t size, const Header& h, CStdImag
     const uint64_t stride = (uint64_t{h.width} * h.bitCount + 31) / 32 * 4;
     const uint64_t lastRow = (uint64_t{h.width} * h.bitCount + 7) / 8;
     // The last row may go without its padding; anything shorter is truncated.
-    if (h.pixelOffset + stride * (h.height - 1) + lastRow > size) return false;
+    if (h.pixelOffset + stride * (h.height - 1) + lastRow > size)
+        return false;
 
     const uint32_t width = h.width;
     Channel red, green, blue;
@@ -229,7 +256,9 @@ bool DecodeUncompressed(const uint8_t* d, size_t size, const Header& h, CStdImag
         switch (h.bitCount) {
             case 1:
             case 8:
-            case 24: std::memcpy(dst, src, lastRow); break;
+            case 24:
+                std::memcpy(dst, src, lastRow);
+                break;
             case 2:
                 for (uint32_t x = 0; x < width; ++x)
                     dst[x] = static_cast<uint8_t>((src[x >> 2] >> (6 - 2 * (x & 3))) & 3);
@@ -274,18 +303,22 @@ bool DecodeUncompressed(const uint8_t* d, size_t size, const Header& h, CStdImag
 bool DecodeRle(const uint8_t* d, size_t size, const Header& h, CStdImage& out) {
     const bool four = h.compression == kRle4;
     const uint32_t width = h.width, height = h.height;
-    for (uint32_t y = 0; y < height; ++y) std::memset(out.Row(y), 0, out.GetRowStride());
+    for (uint32_t y = 0; y < height; ++y)
+        std::memset(out.Row(y), 0, out.GetRowStride());
     const size_t end = h.sizeImage ? h.pixelOffset + h.sizeImage : size;
     size_t pos = h.pixelOffset;
     uint32_t x = 0, y = 0;  // y counts from the bottom row
     while (true) {
-        if (y >= height) return true;  // every row done; trailing codes ignored
-        if (pos + 2 > end) return false;
+        if (y >= height)
+            return true;  // every row done; trailing codes ignored
+        if (pos + 2 > end)
+            return false;
         const uint8_t count = d[pos], code = d[pos + 1];
         pos += 2;
         uint8_t* row = out.Row(height - 1 - y);
         if (count > 0) {
-            if (x + count > width) return false;
+            if (x + count > width)
+                return false;
             if (four) {
                 for (uint32_t i = 0; i < count; ++i)
                     row[x + i] = (i & 1) ? (code & 15) : (code >> 4);
@@ -300,18 +333,22 @@ bool DecodeRle(const uint8_t* d, size_t size, const Header& h, CStdImage& out) {
                 x = 0;
                 ++y;
                 break;
-            case 1: return true;  // end of bitmap
-            case 2: {             // move right and up
-                if (pos + 2 > end) return false;
+            case 1:
+                return true;  // end of bitmap
+            case 2: {         // move right and up
+                if (pos + 2 > end)
+                    return false;
                 x += d[pos];
                 y += d[pos + 1];
                 pos += 2;
-                if (x > width || y > height || (y == height && x > 0)) return false;
+                if (x > width || y > height || (y == height && x > 0))
+                    return false;
                 break;
             }
             default: {  // absolute run of `code` pixels
                 const size_t bytes = four ? (code + 1u) / 2 : code;
-                if (pos + bytes > end || x + code > width) return false;
+                if (pos + bytes > end || x + code > width)
+                    return false;
                 for (uint32_t i = 0; i < code; ++i)
                     row[x + i] = four ? ((i & 1) ? (d[pos + i / 2] & 15) : (d[pos + i / 2] >> 4))
                                       : d[pos + i];
@@ -327,20 +364,25 @@ bool DecodeRle(const uint8_t* d, size_t size, const Header& h, CStdImage& out) {
 
 bool DecodeBmp(const uint8_t* data, size_t size, CStdImage& image) {
     Header h;
-    if (!data || !ReadHeader(data, size, h)) return false;
+    if (!data || !ReadHeader(data, size, h))
+        return false;
     const bool indexed = h.bitCount <= 8;
     std::vector<uint32_t> palette;
-    if (indexed && !ReadPalette(data, size, h, palette)) return false;
+    if (indexed && !ReadPalette(data, size, h, palette))
+        return false;
 
     const uint16_t depth = h.bitCount == 1 ? 1 : indexed ? 8 : 24;
     CStdImage decoded;
-    if (!decoded.AllocUninitialised(h.width, h.height, depth)) return false;
+    if (!decoded.AllocUninitialised(h.width, h.height, depth))
+        return false;
     const bool ok = h.compression == kRle8 || h.compression == kRle4
                         ? DecodeRle(data, size, h, decoded)
                         : DecodeUncompressed(data, size, h, decoded);
-    if (!ok) return false;
+    if (!ok)
+        return false;
     if (indexed) {
-        if (HighestIndex(decoded) >= palette.size()) return false;
+        if (HighestIndex(decoded) >= palette.size())
+            return false;
         decoded.SetPalette(std::move(palette));
     }
     // The container's row padding is part of its pixels (it is written out
@@ -350,7 +392,8 @@ bool DecodeBmp(const uint8_t* data, size_t size, CStdImage& image) {
         std::memset(decoded.Row(y) + used, 0, decoded.GetRowStride() - used);
     if (depth == 1 && h.width % 8) {
         const uint8_t keep = static_cast<uint8_t>(0xFF00u >> (h.width % 8));
-        for (uint32_t y = 0; y < h.height; ++y) decoded.Row(y)[used - 1] &= keep;
+        for (uint32_t y = 0; y < h.height; ++y)
+            decoded.Row(y)[used - 1] &= keep;
     }
     image = std::move(decoded);
     return true;

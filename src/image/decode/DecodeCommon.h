@@ -26,6 +26,8 @@ void CoverUsedIndices(CStdImage& image);
 // A grey ramp of 256 entries.
 std::vector<uint32_t> GreyRamp();
 
-inline uint32_t Rgb(uint32_t r, uint32_t g, uint32_t b) { return (r << 16) | (g << 8) | b; }
+inline uint32_t Rgb(uint32_t r, uint32_t g, uint32_t b) {
+    return (r << 16) | (g << 8) | b;
+}
 
 }  // namespace pelorin::decode

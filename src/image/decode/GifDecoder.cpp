@@ -25,7 +25,8 @@ struct MemoryReader {
 
 int ReadFromMemory(GifFileType* gif, GifByteType* out, int length) {
     auto* r = static_cast<MemoryReader*>(gif->UserData);
-    if (length <= 0) return 0;
+    if (length <= 0)
+        return 0;
     const size_t n = std::min<size_t>(static_cast<size_t>(length), r->size - r->pos);
     std::memcpy(out, r->data + r->pos, n);
     r->pos += n;
@@ -41,7 +42,8 @@ struct GifCloser {
 
 std::vector<uint32_t> PaletteOf(const ColorMapObject* map) {
     std::vector<uint32_t> palette;
-    if (!map || map->ColorCount <= 0 || !map->Colors) return palette;
+    if (!map || map->ColorCount <= 0 || !map->Colors)
+        return palette;
     const int count = std::min(map->ColorCount, 256);
     palette.resize(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i)
@@ -52,9 +54,11 @@ std::vector<uint32_t> PaletteOf(const ColorMapObject* map) {
 bool SkipExtension(GifFileType* gif) {
     int code = 0;
     GifByteType* block = nullptr;
-    if (DGifGetExtension(gif, &code, &block) == GIF_ERROR) return false;
+    if (DGifGetExtension(gif, &code, &block) == GIF_ERROR)
+        return false;
     while (block) {
-        if (DGifGetExtensionNext(gif, &block) == GIF_ERROR) return false;
+        if (DGifGetExtensionNext(gif, &block) == GIF_ERROR)
+            return false;
     }
     return true;
 }
@@ -72,10 +76,12 @@ bool ReadFrame(GifFileType* gif, CStdImage& canvas) {
         constexpr uint32_t kStart[] = {0, 4, 2, 1}, kStep[] = {8, 8, 4, 2};
         for (int pass = 0; pass < 4; ++pass)
             for (uint32_t y = kStart[pass]; y < height; y += kStep[pass])
-                if (!readRow(y)) return false;
+                if (!readRow(y))
+                    return false;
     } else {
         for (uint32_t y = 0; y < height; ++y)
-            if (!readRow(y)) return false;
+            if (!readRow(y))
+                return false;
     }
     return true;
 }
@@ -83,43 +89,54 @@ bool ReadFrame(GifFileType* gif, CStdImage& canvas) {
 }  // namespace
 
 bool DecodeGif(const uint8_t* data, size_t size, CStdImage& image) {
-    if (!data || size < 13) return false;
+    if (!data || size < 13)
+        return false;
     MemoryReader reader{data, size, 0};
     int error = 0;
     std::unique_ptr<GifFileType, GifCloser> gif(DGifOpen(&reader, ReadFromMemory, &error));
-    if (!gif) return false;
+    if (!gif)
+        return false;
 
     while (true) {
         GifRecordType type = UNDEFINED_RECORD_TYPE;
-        if (DGifGetRecordType(gif.get(), &type) == GIF_ERROR) return false;
+        if (DGifGetRecordType(gif.get(), &type) == GIF_ERROR)
+            return false;
         if (type == EXTENSION_RECORD_TYPE) {
-            if (!SkipExtension(gif.get())) return false;
+            if (!SkipExtension(gif.get()))
+                return false;
             continue;
         }
-        if (type != IMAGE_DESC_RECORD_TYPE) return false;  // ended without a picture
+        if (type != IMAGE_DESC_RECORD_TYPE)
+            return false;  // ended without a picture
         break;
     }
-    if (DGifGetImageDesc(gif.get()) == GIF_ERROR) return false;
+    if (DGifGetImageDesc(gif.get()) == GIF_ERROR)
+        return false;
 
     const GifImageDesc& d = gif->Image;
-    if (d.Left < 0 || d.Top < 0 || d.Width <= 0 || d.Height <= 0) return false;
+    if (d.Left < 0 || d.Top < 0 || d.Width <= 0 || d.Height <= 0)
+        return false;
     // The screen grows to hold a frame that overhangs it, as some writers
     // give a screen smaller than their picture.
     const uint64_t canvasWidth = std::max<uint64_t>(uint64_t(gif->SWidth > 0 ? gif->SWidth : 0),
                                                     uint64_t(d.Left) + uint64_t(d.Width));
-    const uint64_t canvasHeight = std::max<uint64_t>(
-        uint64_t(gif->SHeight > 0 ? gif->SHeight : 0), uint64_t(d.Top) + uint64_t(d.Height));
-    if (!WithinContainerLimits(canvasWidth, canvasHeight)) return false;
+    const uint64_t canvasHeight = std::max<uint64_t>(uint64_t(gif->SHeight > 0 ? gif->SHeight : 0),
+                                                     uint64_t(d.Top) + uint64_t(d.Height));
+    if (!WithinContainerLimits(canvasWidth, canvasHeight))
+        return false;
     // A promise the data cannot keep is refused before the canvas is made:
     // one LZW code yields at most 4096 pixels and takes at least 2 bits, and
     // a screen far larger than its first frame is not a picture.
     const uint64_t framePixels = uint64_t(d.Width) * uint64_t(d.Height);
-    if (framePixels > uint64_t{size - reader.pos} * 4 * 4096) return false;
-    if (canvasWidth * canvasHeight > std::max<uint64_t>(framePixels * 16, 16u << 20)) return false;
+    if (framePixels > uint64_t{size - reader.pos} * 4 * 4096)
+        return false;
+    if (canvasWidth * canvasHeight > std::max<uint64_t>(framePixels * 16, 16u << 20))
+        return false;
 
     const bool localMap = d.ColorMap != nullptr;
     std::vector<uint32_t> palette = PaletteOf(localMap ? d.ColorMap : gif->SColorMap);
-    if (palette.empty()) palette = GreyRamp();
+    if (palette.empty())
+        palette = GreyRamp();
 
     CStdImage canvas;
     if (!canvas.AllocUninitialised(static_cast<uint32_t>(canvasWidth),
@@ -132,8 +149,9 @@ bool DecodeGif(const uint8_t* data, size_t size, CStdImage& image) {
         // The background is a colour of the global map; with a local map it
         // is added to the frame's palette where there is room.
         const std::vector<uint32_t> global = PaletteOf(gif->SColorMap);
-        const uint32_t colour =
-            gif->SBackGroundColor < static_cast<int>(global.size()) ? global[gif->SBackGroundColor] : 0;
+        const uint32_t colour = gif->SBackGroundColor < static_cast<int>(global.size())
+                                    ? global[gif->SBackGroundColor]
+                                    : 0;
         if (!localMap) {
             background = static_cast<uint8_t>(gif->SBackGroundColor);
         } else {
@@ -151,7 +169,8 @@ bool DecodeGif(const uint8_t* data, size_t size, CStdImage& image) {
         std::memset(canvas.Row(y) + canvas.GetWidth(), 0,
                     canvas.GetRowStride() - canvas.GetWidth());
     }
-    if (!ReadFrame(gif.get(), canvas)) return false;
+    if (!ReadFrame(gif.get(), canvas))
+        return false;
     canvas.SetPalette(std::move(palette));
     CoverUsedIndices(canvas);
     image = std::move(canvas);

@@ -44,21 +44,24 @@ struct ErrorManager {
 // Warnings are quiet, except that a file ending before its picture does is a
 // failure: libjpeg would fill the rest with grey and call it a success.
 void EmitMessage(j_common_ptr cinfo, int level) {
-    if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) ErrorExit(cinfo);
+    if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF)
+        ErrorExit(cinfo);
 }
 
 void OutputMessage(j_common_ptr) {}
 
 void CountScans(j_common_ptr cinfo) {
     auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
-    if (d->is_decompressor && d->input_scan_number > kMaxScans) ErrorExit(cinfo);
+    if (d->is_decompressor && d->input_scan_number > kMaxScans)
+        ErrorExit(cinfo);
 }
 
 // One CMYK pixel (as libjpeg delivers it) to blue, green, red. Adobe writes
 // the inks inverted, so then 255 means no ink.
 inline void CmykToBgr(const uint8_t* cmyk, bool inverted, uint8_t* bgr) {
     uint32_t c = cmyk[0], m = cmyk[1], y = cmyk[2], k = cmyk[3];
-    if (!inverted) c = 255 - c, m = 255 - m, y = 255 - y, k = 255 - k;
+    if (!inverted)
+        c = 255 - c, m = 255 - m, y = 255 - y, k = 255 - k;
     bgr[0] = static_cast<uint8_t>((y * k + 127) / 255);
     bgr[1] = static_cast<uint8_t>((m * k + 127) / 255);
     bgr[2] = static_cast<uint8_t>((c * k + 127) / 255);
@@ -68,12 +71,15 @@ inline void CmykToBgr(const uint8_t* cmyk, bool inverted, uint8_t* bgr) {
 // error_exit may jump out of any libjpeg call. scratch is owned by the caller.
 bool Run(jpeg_decompress_struct& cinfo, ErrorManager& err, const uint8_t* data, size_t size,
          CStdImage& out, std::vector<uint8_t>& scratch) {
-    if (setjmp(err.jump)) return false;
+    if (setjmp(err.jump))
+        return false;
     jpeg_create_decompress(&cinfo);
     cinfo.mem->max_memory_to_use = kMaxWorkingMemory;
     jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
-    if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK) return false;
-    if (!WithinContainerLimits(cinfo.image_width, cinfo.image_height)) return false;
+    if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK)
+        return false;
+    if (!WithinContainerLimits(cinfo.image_width, cinfo.image_height))
+        return false;
 
     bool grey = false, cmyk = false;
     switch (cinfo.jpeg_color_space) {
@@ -86,11 +92,14 @@ bool Run(jpeg_decompress_struct& cinfo, ErrorManager& err, const uint8_t* data, 
             cinfo.out_color_space = JCS_CMYK;
             cmyk = true;
             break;
-        default: cinfo.out_color_space = JCS_EXT_BGR; break;
+        default:
+            cinfo.out_color_space = JCS_EXT_BGR;
+            break;
     }
     jpeg_start_decompress(&cinfo);
     const uint32_t width = cinfo.output_width, height = cinfo.output_height;
-    if (!out.AllocUninitialised(width, height, grey ? 8 : 24)) return false;
+    if (!out.AllocUninitialised(width, height, grey ? 8 : 24))
+        return false;
     if (cmyk) {
         // Only now, when the picture's own allocation succeeded.
         scratch.resize(size_t{width} * 4);
@@ -103,14 +112,18 @@ bool Run(jpeg_decompress_struct& cinfo, ErrorManager& err, const uint8_t* data, 
         const uint32_t first = cinfo.output_scanline;
         if (cmyk) {
             JSAMPROW row = scratch.data();
-            if (jpeg_read_scanlines(&cinfo, &row, 1) != 1) return false;
+            if (jpeg_read_scanlines(&cinfo, &row, 1) != 1)
+                return false;
             uint8_t* dst = out.Row(first);
-            for (uint32_t x = 0; x < width; ++x) CmykToBgr(&scratch[4 * x], inverted, dst + 3 * x);
+            for (uint32_t x = 0; x < width; ++x)
+                CmykToBgr(&scratch[4 * x], inverted, dst + 3 * x);
             continue;
         }
         const uint32_t count = std::min<uint32_t>(16, height - first);
-        for (uint32_t i = 0; i < count; ++i) rows[i] = out.Row(first + i);
-        if (jpeg_read_scanlines(&cinfo, rows, count) == 0) return false;
+        for (uint32_t i = 0; i < count; ++i)
+            rows[i] = out.Row(first + i);
+        if (jpeg_read_scanlines(&cinfo, rows, count) == 0)
+            return false;
     }
     // Padding bytes at the end of each row are part of the container.
     for (uint32_t y = 0; y < height; ++y)
@@ -122,7 +135,8 @@ bool Run(jpeg_decompress_struct& cinfo, ErrorManager& err, const uint8_t* data, 
 }  // namespace
 
 bool DecodeJpeg(const uint8_t* data, size_t size, CStdImage& image) {
-    if (!data || size < 4) return false;
+    if (!data || size < 4)
+        return false;
     jpeg_decompress_struct cinfo{};
     ErrorManager err{};
     cinfo.err = jpeg_std_error(&err.base);
@@ -142,7 +156,8 @@ bool DecodeJpeg(const uint8_t* data, size_t size, CStdImage& image) {
         ok = false;
     }
     jpeg_destroy_decompress(&cinfo);
-    if (!ok) return false;
+    if (!ok)
+        return false;
     image = std::move(decoded);
     return true;
 }

@@ -34,12 +34,15 @@ struct MemoryReader {
 
 void ReadFromMemory(png_structp png, png_bytep out, size_t length) {
     auto* reader = static_cast<MemoryReader*>(png_get_io_ptr(png));
-    if (length > reader->size - reader->pos) png_error(png, "truncated");
+    if (length > reader->size - reader->pos)
+        png_error(png, "truncated");
     std::memcpy(out, reader->data + reader->pos, length);
     reader->pos += length;
 }
 
-[[noreturn]] void OnError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+[[noreturn]] void OnError(png_structp png, png_const_charp) {
+    png_longjmp(png, 1);
+}
 void OnWarning(png_structp, png_const_charp) {}
 
 struct Layout {
@@ -52,8 +55,10 @@ struct Layout {
 void SetUpTransforms(png_structp png, png_infop info, Layout& layout) {
     const int colourType = png_get_color_type(png, info);
     const int bitDepth = png_get_bit_depth(png, info);
-    if (bitDepth == 16) png_set_scale_16(png);
-    if (colourType & PNG_COLOR_MASK_ALPHA) png_set_strip_alpha(png);
+    if (bitDepth == 16)
+        png_set_scale_16(png);
+    if (colourType & PNG_COLOR_MASK_ALPHA)
+        png_set_strip_alpha(png);
     switch (colourType) {
         case PNG_COLOR_TYPE_PALETTE: {
             png_colorp entries = nullptr;
@@ -65,7 +70,8 @@ void SetUpTransforms(png_structp png, png_infop info, Layout& layout) {
             if (bitDepth == 1) {
                 layout.depth = 1;
             } else {
-                if (bitDepth < 8) png_set_packing(png);
+                if (bitDepth < 8)
+                    png_set_packing(png);
                 layout.depth = 8;
             }
             break;
@@ -76,7 +82,8 @@ void SetUpTransforms(png_structp png, png_infop info, Layout& layout) {
                 layout.depth = 1;
                 layout.palette = {0x000000u, 0xFFFFFFu};
             } else {
-                if (bitDepth < 8) png_set_expand_gray_1_2_4_to_8(png);
+                if (bitDepth < 8)
+                    png_set_expand_gray_1_2_4_to_8(png);
                 layout.depth = 8;
                 layout.palette = GreyRamp();
             }
@@ -90,7 +97,8 @@ void SetUpTransforms(png_structp png, png_infop info, Layout& layout) {
 
 bool Run(png_structp png, png_infop info, MemoryReader& reader, CStdImage& out,
          std::vector<png_bytep>& rows, Layout& layout) {
-    if (setjmp(png_jmpbuf(png))) return false;
+    if (setjmp(png_jmpbuf(png)))
+        return false;
     png_set_user_limits(png, CStdImage::kMaxSide, CStdImage::kMaxSide);
     png_set_chunk_malloc_max(png, kMaxChunkBytes);
     png_set_chunk_cache_max(png, kMaxCachedChunks);
@@ -98,27 +106,34 @@ bool Run(png_structp png, png_infop info, MemoryReader& reader, CStdImage& out,
     png_read_info(png, info);
     const png_uint_32 width = png_get_image_width(png, info);
     const png_uint_32 height = png_get_image_height(png, info);
-    if (!WithinContainerLimits(width, height) || height != rows.size()) return false;
+    if (!WithinContainerLimits(width, height) || height != rows.size())
+        return false;
 
     // Deflate expands at most about 1032 times: a file too small to hold
     // the rows it announces is refused before the picture is allocated.
-    const uint64_t rawBytes = uint64_t{height} * (1 + (uint64_t{width} * png_get_bit_depth(png, info) *
-                                                      png_get_channels(png, info) + 7) / 8);
-    if (rawBytes > uint64_t{reader.size} * 1100) return false;
+    const uint64_t rawBytes =
+        uint64_t{height} *
+        (1 +
+         (uint64_t{width} * png_get_bit_depth(png, info) * png_get_channels(png, info) + 7) / 8);
+    if (rawBytes > uint64_t{reader.size} * 1100)
+        return false;
 
     SetUpTransforms(png, info, layout);
     png_set_interlace_handling(png);
     png_read_update_info(png, info);
-    if (!out.AllocUninitialised(width, height, layout.depth)) return false;
-    if (png_get_rowbytes(png, info) > out.GetRowStride()) return false;
+    if (!out.AllocUninitialised(width, height, layout.depth))
+        return false;
+    if (png_get_rowbytes(png, info) > out.GetRowStride())
+        return false;
     for (png_uint_32 y = 0; y < height; ++y) {
         rows[y] = out.Row(y);
         // Padding (and the tail bits of 1-bit rows) stays zero.
         std::memset(rows[y], 0, out.GetRowStride());
     }
     png_read_image(png, rows.data());
-    // The end chunks carry nothing the picture needs; a file cut after its
-    // pixel data still gives the whole picture.
+    // A file must reach its end chunk: one cut short is damaged even when
+    // its pixel data happen to be complete.
+    png_read_end(png, nullptr);
     return true;
 }
 
@@ -126,23 +141,27 @@ bool Run(png_structp png, png_infop info, MemoryReader& reader, CStdImage& out,
 // happens where a jump could skip the vector's destructor.
 bool PeekHeight(const uint8_t* data, size_t size, png_uint_32& height) {
     // Signature (8), IHDR length and type (8), width (4), height (4).
-    if (size < 24 || std::memcmp(data + 12, "IHDR", 4) != 0) return false;
-    height = (static_cast<png_uint_32>(data[20]) << 24) | (data[21] << 16) | (data[22] << 8) |
-             data[23];
+    if (size < 24 || std::memcmp(data + 12, "IHDR", 4) != 0)
+        return false;
+    height =
+        (static_cast<png_uint_32>(data[20]) << 24) | (data[21] << 16) | (data[22] << 8) | data[23];
     return height >= 1 && height <= CStdImage::kMaxSide;
 }
 
 }  // namespace
 
 bool DecodePng(const uint8_t* data, size_t size, CStdImage& image) {
-    if (!data || png_sig_cmp(data, 0, std::min<size_t>(size, 8)) != 0) return false;
+    if (!data || png_sig_cmp(data, 0, std::min<size_t>(size, 8)) != 0)
+        return false;
     png_uint_32 height = 0;
-    if (!PeekHeight(data, size, height)) return false;
+    if (!PeekHeight(data, size, height))
+        return false;
     std::vector<png_bytep> rows(height);
     Layout layout;
 
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnError, OnWarning);
-    if (!png) return false;
+    if (!png)
+        return false;
     png_infop info = png_create_info_struct(png);
     if (!info) {
         png_destroy_read_struct(&png, nullptr, nullptr);
@@ -157,7 +176,8 @@ bool DecodePng(const uint8_t* data, size_t size, CStdImage& image) {
         ok = false;
     }
     png_destroy_read_struct(&png, &info, nullptr);
-    if (!ok) return false;
+    if (!ok)
+        return false;
     if (layout.depth != 24) {
         decoded.SetPalette(std::move(layout.palette));
         CoverUsedIndices(decoded);

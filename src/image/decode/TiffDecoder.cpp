@@ -33,13 +33,16 @@ struct MemoryFile {
 
 tmsize_t ReadProc(thandle_t h, void* buf, tmsize_t n) {
     auto* f = static_cast<MemoryFile*>(h);
-    if (n <= 0 || f->pos >= f->size) return 0;
+    if (n <= 0 || f->pos >= f->size)
+        return 0;
     const uint64_t count = std::min<uint64_t>(static_cast<uint64_t>(n), f->size - f->pos);
     std::memcpy(buf, f->data + f->pos, count);
     f->pos += count;
     return static_cast<tmsize_t>(count);
 }
-tmsize_t WriteProc(thandle_t, void*, tmsize_t) { return -1; }
+tmsize_t WriteProc(thandle_t, void*, tmsize_t) {
+    return -1;
+}
 toff_t SeekProc(thandle_t h, toff_t off, int whence) {
     auto* f = static_cast<MemoryFile*>(h);
     uint64_t base = 0;
@@ -48,12 +51,17 @@ toff_t SeekProc(thandle_t h, toff_t off, int whence) {
     else if (whence == SEEK_END)
         base = f->size;
     // Offsets are unsigned here; anything that wraps is refused.
-    if (off > UINT64_MAX - base) return static_cast<toff_t>(-1);
+    if (off > UINT64_MAX - base)
+        return static_cast<toff_t>(-1);
     f->pos = base + off;
     return f->pos;
 }
-int CloseProc(thandle_t) { return 0; }
-toff_t SizeProc(thandle_t h) { return static_cast<MemoryFile*>(h)->size; }
+int CloseProc(thandle_t) {
+    return 0;
+}
+toff_t SizeProc(thandle_t h) {
+    return static_cast<MemoryFile*>(h)->size;
+}
 int MapProc(thandle_t h, void** base, toff_t* size) {
     auto* f = static_cast<MemoryFile*>(h);
     *base = const_cast<uint8_t*>(f->data);  // libtiff only reads through a read-only map
@@ -62,7 +70,9 @@ int MapProc(thandle_t h, void** base, toff_t* size) {
 }
 void UnmapProc(thandle_t, void*, toff_t) {}
 
-int Quiet(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+int Quiet(TIFF*, void*, const char*, const char*, va_list) {
+    return 1;
+}
 
 struct TiffCloser {
     void operator()(TIFF* t) const { TIFFClose(t); }
@@ -84,16 +94,20 @@ bool IsGrey(const Fields& f) {
 }
 
 // Nearest 8-bit value of a 16-bit one.
-inline uint32_t To8(uint32_t v) { return (v * 255 + 32767) / 65535; }
+inline uint32_t To8(uint32_t v) {
+    return (v * 255 + 32767) / 65535;
+}
 
 // The colour map as 0x00RRGGBB. Old writers stored 8-bit values in the 16-bit
 // entries; when no entry exceeds 255 the values are taken as they are.
 bool ReadColourMap(TIFF* tif, uint16_t bits, std::vector<uint32_t>& palette) {
     uint16_t *r = nullptr, *g = nullptr, *b = nullptr;
-    if (!TIFFGetField(tif, TIFFTAG_COLORMAP, &r, &g, &b) || !r || !g || !b) return false;
+    if (!TIFFGetField(tif, TIFFTAG_COLORMAP, &r, &g, &b) || !r || !g || !b)
+        return false;
     const size_t count = size_t{1} << bits;
     bool sixteen = false;
-    for (size_t i = 0; i < count && !sixteen; ++i) sixteen = r[i] > 255 || g[i] > 255 || b[i] > 255;
+    for (size_t i = 0; i < count && !sixteen; ++i)
+        sixteen = r[i] > 255 || g[i] > 255 || b[i] > 255;
     palette.resize(count);
     for (size_t i = 0; i < count; ++i) {
         if (sixteen)
@@ -110,10 +124,10 @@ enum class Outcome { NotSimple, Failed, Done };
 // NotSimple when the layout is not one of them (nothing read yet).
 Outcome ReadSimple(TIFF* tif, const Fields& f, CStdImage& out) {
     const bool grey = IsGrey(f) && f.samplesPerPixel == 1;
-    const bool mapped = f.hasPhotometric && f.photometric == PHOTOMETRIC_PALETTE &&
-                        f.samplesPerPixel == 1;
-    const bool rgb = f.hasPhotometric && f.photometric == PHOTOMETRIC_RGB &&
-                     f.bitsPerSample == 8 && f.samplesPerPixel >= 3;
+    const bool mapped =
+        f.hasPhotometric && f.photometric == PHOTOMETRIC_PALETTE && f.samplesPerPixel == 1;
+    const bool rgb = f.hasPhotometric && f.photometric == PHOTOMETRIC_RGB && f.bitsPerSample == 8 &&
+                     f.samplesPerPixel >= 3;
     const uint16_t bits = f.bitsPerSample;
 
     uint16_t depth = 24;
@@ -123,21 +137,25 @@ Outcome ReadSimple(TIFF* tif, const Fields& f, CStdImage& out) {
         palette = bits == 1 ? std::vector<uint32_t>{0x000000u, 0xFFFFFFu} : GreyRamp();
     } else if (mapped && (bits == 1 || bits == 2 || bits == 4 || bits == 8)) {
         depth = bits == 1 ? 1 : 8;
-        if (!ReadColourMap(tif, bits, palette)) return Outcome::Failed;
+        if (!ReadColourMap(tif, bits, palette))
+            return Outcome::Failed;
     } else if (!rgb) {
         return Outcome::NotSimple;
     }
 
     const tmsize_t lineSize = TIFFScanlineSize(tif);
     const uint64_t needed = (uint64_t{f.width} * bits * f.samplesPerPixel + 7) / 8;
-    if (lineSize <= 0 || static_cast<uint64_t>(lineSize) < needed) return Outcome::Failed;
+    if (lineSize <= 0 || static_cast<uint64_t>(lineSize) < needed)
+        return Outcome::Failed;
     std::vector<uint8_t> line(static_cast<size_t>(lineSize));
-    if (!out.AllocUninitialised(f.width, f.height, depth)) return Outcome::Failed;
+    if (!out.AllocUninitialised(f.width, f.height, depth))
+        return Outcome::Failed;
     const bool invert = f.photometric == PHOTOMETRIC_MINISWHITE;
     const size_t stride = out.GetRowStride();
     const size_t spp = f.samplesPerPixel;
     for (uint32_t y = 0; y < f.height; ++y) {
-        if (TIFFReadScanline(tif, line.data(), y, 0) < 0) return Outcome::Failed;
+        if (TIFFReadScanline(tif, line.data(), y, 0) < 0)
+            return Outcome::Failed;
         uint8_t* dst = out.Row(y);
         std::memset(dst, 0, stride);
         if (depth == 24) {
@@ -150,7 +168,8 @@ Outcome ReadSimple(TIFF* tif, const Fields& f, CStdImage& out) {
         } else if (bits == 1 || bits == 8) {
             std::memcpy(dst, line.data(), static_cast<size_t>(needed));
             if (invert) {
-                for (size_t i = 0; i < needed; ++i) dst[i] = static_cast<uint8_t>(~dst[i]);
+                for (size_t i = 0; i < needed; ++i)
+                    dst[i] = static_cast<uint8_t>(~dst[i]);
             }
         } else {  // 2- or 4-bit indices widened to bytes
             const unsigned perByte = 8 / bits, mask = (1u << bits) - 1;
@@ -175,15 +194,16 @@ struct RgbaImageEnd {
 // 8-bit grey; the rest 24-bit. Alpha is dropped.
 bool ReadRgba(TIFF* tif, const Fields& f, CStdImage& out) {
     char message[1024];
-    if (!TIFFRGBAImageOK(tif, message)) return false;
+    if (!TIFFRGBAImageOK(tif, message))
+        return false;
     TIFFRGBAImage img{};
-    if (!TIFFRGBAImageBegin(&img, tif, 1, message)) return false;
+    if (!TIFFRGBAImageBegin(&img, tif, 1, message))
+        return false;
     std::unique_ptr<TIFFRGBAImage, RgbaImageEnd> guard(&img);
     img.req_orientation = ORIENTATION_TOPLEFT;
-    const bool bottomUp = f.orientation == ORIENTATION_BOTLEFT ||
-                          f.orientation == ORIENTATION_BOTRIGHT ||
-                          f.orientation == ORIENTATION_LEFTBOT ||
-                          f.orientation == ORIENTATION_RIGHTBOT;
+    const bool bottomUp =
+        f.orientation == ORIENTATION_BOTLEFT || f.orientation == ORIENTATION_BOTRIGHT ||
+        f.orientation == ORIENTATION_LEFTBOT || f.orientation == ORIENTATION_RIGHTBOT;
 
     // Bands of whole strips or tile rows, so that each is decoded once.
     uint32_t unit = 1;
@@ -194,24 +214,28 @@ bool ReadRgba(TIFF* tif, const Fields& f, CStdImage& out) {
     unit = std::clamp<uint32_t>(unit, 1, f.height);
     const uint64_t unitsPerBand = std::max<uint64_t>(1, kBandPixels / (uint64_t{f.width} * unit));
     const uint32_t band = static_cast<uint32_t>(std::min<uint64_t>(f.height, unitsPerBand * unit));
-    if (uint64_t{band} * f.width * 4 > static_cast<uint64_t>(kMaxSingleAlloc)) return false;
+    if (uint64_t{band} * f.width * 4 > static_cast<uint64_t>(kMaxSingleAlloc))
+        return false;
     std::vector<uint32_t> buffer(size_t{band} * f.width);
 
     const bool grey = IsGrey(f) && f.samplesPerPixel - (img.alpha ? 1 : 0) == 1;
-    if (!out.AllocUninitialised(f.width, f.height, grey ? 8 : 24)) return false;
+    if (!out.AllocUninitialised(f.width, f.height, grey ? 8 : 24))
+        return false;
     for (uint32_t row = 0; row < f.height; row += band) {
         const uint32_t count = std::min(band, f.height - row);
         // A bottom-up file is read from its end: the band for the top rows
         // of the picture is the last rows of the file, turned by libtiff.
         img.row_offset = static_cast<int>(bottomUp ? f.height - row - count : row);
         img.col_offset = 0;
-        if (!TIFFRGBAImageGet(&img, buffer.data(), f.width, count)) return false;
+        if (!TIFFRGBAImageGet(&img, buffer.data(), f.width, count))
+            return false;
         for (uint32_t i = 0; i < count; ++i) {
             const uint32_t* src = &buffer[size_t{i} * f.width];
             uint8_t* dst = out.Row(row + i);
             std::memset(dst, 0, out.GetRowStride());
             if (grey) {
-                for (uint32_t x = 0; x < f.width; ++x) dst[x] = static_cast<uint8_t>(TIFFGetR(src[x]));
+                for (uint32_t x = 0; x < f.width; ++x)
+                    dst[x] = static_cast<uint8_t>(TIFFGetR(src[x]));
             } else {
                 for (uint32_t x = 0; x < f.width; ++x) {
                     dst[3 * x] = static_cast<uint8_t>(TIFFGetB(src[x]));
@@ -221,31 +245,35 @@ bool ReadRgba(TIFF* tif, const Fields& f, CStdImage& out) {
             }
         }
     }
-    if (grey) out.SetPalette(GreyRamp());
+    if (grey)
+        out.SetPalette(GreyRamp());
     return true;
 }
 
 }  // namespace
 
 bool DecodeTiff(const uint8_t* data, size_t size, CStdImage& image) {
-    if (!data || size < 8) return false;
+    if (!data || size < 8)
+        return false;
     std::unique_ptr<TIFFOpenOptions, OptionsDeleter> options(TIFFOpenOptionsAlloc());
-    if (!options) return false;
+    if (!options)
+        return false;
     TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), kMaxSingleAlloc);
     TIFFOpenOptionsSetErrorHandlerExtR(options.get(), Quiet, nullptr);
     TIFFOpenOptionsSetWarningHandlerExtR(options.get(), Quiet, nullptr);
     MemoryFile file{data, size, 0};
-    std::unique_ptr<TIFF, TiffCloser> tif(TIFFClientOpenExt("memory", "r", &file, ReadProc,
-                                                            WriteProc, SeekProc, CloseProc,
-                                                            SizeProc, MapProc, UnmapProc,
-                                                            options.get()));
-    if (!tif) return false;
+    std::unique_ptr<TIFF, TiffCloser> tif(
+        TIFFClientOpenExt("memory", "r", &file, ReadProc, WriteProc, SeekProc, CloseProc, SizeProc,
+                          MapProc, UnmapProc, options.get()));
+    if (!tif)
+        return false;
 
     Fields f;
     if (!TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &f.width) ||
         !TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &f.height))
         return false;
-    if (!WithinContainerLimits(f.width, f.height)) return false;
+    if (!WithinContainerLimits(f.width, f.height))
+        return false;
     TIFFGetFieldDefaulted(tif.get(), TIFFTAG_BITSPERSAMPLE, &f.bitsPerSample);
     TIFFGetFieldDefaulted(tif.get(), TIFFTAG_SAMPLESPERPIXEL, &f.samplesPerPixel);
     TIFFGetFieldDefaulted(tif.get(), TIFFTAG_PLANARCONFIG, &f.planar);
@@ -258,8 +286,10 @@ bool DecodeTiff(const uint8_t* data, size_t size, CStdImage& image) {
                         (f.planar == PLANARCONFIG_CONTIG || f.samplesPerPixel == 1) &&
                         f.compression != COMPRESSION_OJPEG && f.compression != COMPRESSION_JPEG;
     const Outcome outcome = simple ? ReadSimple(tif.get(), f, decoded) : Outcome::NotSimple;
-    if (outcome == Outcome::Failed) return false;
-    if (outcome == Outcome::NotSimple && !ReadRgba(tif.get(), f, decoded)) return false;
+    if (outcome == Outcome::Failed)
+        return false;
+    if (outcome == Outcome::NotSimple && !ReadRgba(tif.get(), f, decoded))
+        return false;
     CoverUsedIndices(decoded);
     image = std::move(decoded);
     return true;
