@@ -349,6 +349,25 @@ private slots:
         QCOMPARE(m_window->Viewer().Project().viewCount, 0);
     }
 
+    void webcamFrameBecomesAView() {
+        // The test-pattern source stands in for a camera.
+        qputenv("PELORIN_TEST_CAMERA", "1");
+        AddGeneratedViews(1);
+        Click(1052);
+        QCOMPARE(m_window->ViewMode(), 2);
+        QCOMPARE(Ctl<QLabel>(1056)->text(), QStringLiteral("ON"));
+        Click(1053);
+        QCOMPARE(m_window->Project().viewCount, 2);
+        // Named after the number of views when it was taken, listed by its whole path.
+        QVERIFY(List()->item(1)->text().endsWith(QStringLiteral("/webcam1.bmp")));
+        QCOMPARE(m_window->CurrentView(), 1);
+        QCOMPARE(m_window->ViewMode(), 2);
+        Click(1018);  // another view: the live picture ends
+        QCOMPARE(m_window->ViewMode(), 0);
+        QCOMPARE(Ctl<QLabel>(1056)->text(), QStringLiteral("OFF"));
+        QCOMPARE(m_window->CurrentView(), 0);
+    }
+
     // The whole road: views in, fixed points, zone, computation, print to PDF
     // at the corrected physical size.
     void throughAllFiveModesToAPrintedPage() {
