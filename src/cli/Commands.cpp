@@ -36,6 +36,36 @@ const Command kCommands[] = {
      "alignment, contrast, brightness and zone of the project.\n",
      RunPrepare},
 #endif
+#ifdef PELORIN_HAVE_ENGINE_COMMANDS
+    {"interleave", "compute a project's print picture and write it as BMP",
+     "usage: pelorin-cli interleave PROJECT.pip -o OUT.bmp [--lpi L] [--width CM]\n"
+     "       [--height CM] [--margin MM] [--3d | --flip] [--zone X0,Y0,X1,Y1]\n"
+     "Reads and replays the project as \"Charger\" does, puts the options into its\n"
+     "fields (no zone: 0,0,470,380; margin 5 mm unless given), steps forward until the\n"
+     "picture is computed and saves it. Prints printWidthCm, printHeightCm, marginMm\n"
+     "(as written back), n, nL, marginPx, width, height. A computation that stops\n"
+     "exits 1 with its message on stderr.\n",
+     RunInterleave},
+    {"export-views", "write every view prepared at full resolution as BASE0.bmp, BASE1.bmp, ...",
+     "usage: pelorin-cli export-views PROJECT.pip -o BASE.bmp\n"
+     "The \"Exporter\" of mode \"Calcul\": the last four characters of the path are\n"
+     "replaced by the view number and \".bmp\". Prints {\"files\":[...]}.\n",
+     RunExportViews},
+    {"anaglyph", "write the red/cyan anaglyph of a two-view project as BASE_anag.bmp",
+     "usage: pelorin-cli anaglyph PROJECT.pip -o BASE.bmp\n"
+     "Red from view 0, green and blue from view 1, at full resolution, cut to the zone.\n",
+     RunAnaglyph},
+    {"repeat-scroll", "write N endless-scroll frames of a picture to the work folder",
+     "usage: pelorin-cli repeat-scroll IMAGE --count N\n"
+     "Frame i is the picture moved right by i/N of its width with wrap-around, saved\n"
+     "as infini<i>.bmp in the work folder. Prints the frame paths.\n",
+     RunRepeatScroll},
+    {"repeat-mosaic", "write N mosaic frames of a project's views to the work folder",
+     "usage: pelorin-cli repeat-mosaic PROJECT.pip --across A --down D --count N\n"
+     "Frame i tiles view i (the last view past the end) A x D times on a 600-pixel\n"
+     "canvas, saved as res_infini<i>.bmp in the work folder. Prints the frame paths.\n",
+     RunRepeatMosaic},
+#endif
 #ifdef PELORIN_HAVE_CAPTURE
     {"cameras", "list the webcams that can be opened as JSON",
      "usage: pelorin-cli cameras\n"

@@ -27,6 +27,13 @@ int RunSource(const std::vector<std::string>& args);
 int RunDisplay(const std::vector<std::string>& args);
 int RunPrepare(const std::vector<std::string>& args);
 
+// Print picture, exports and repetition (EngineCommands.cpp)
+int RunInterleave(const std::vector<std::string>& args);
+int RunExportViews(const std::vector<std::string>& args);
+int RunAnaglyph(const std::vector<std::string>& args);
+int RunRepeatScroll(const std::vector<std::string>& args);
+int RunRepeatMosaic(const std::vector<std::string>& args);
+
 // Webcam commands (CaptureCommands.cpp)
 int RunCameras(const std::vector<std::string>& args);
 int RunGrab(const std::vector<std::string>& args);
