@@ -4,6 +4,7 @@
 // items_per_second (pixels) of a pair for the speed-up.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -168,20 +169,31 @@ void BM_CopyMixe(benchmark::State& state) {
     Finish(state, kPixels);
 }
 
-#define PELORIN_PAIR(fn)                \
-    BENCHMARK(fn<true>)                 \
-        ->Name(#fn)                     \
-        ->Unit(benchmark::kMillisecond) \
-        ->MeasureProcessCPUTime()       \
-        ->UseRealTime();                \
-    BENCHMARK(fn<false>)                \
-        ->Name(#fn "/reference")        \
-        ->Unit(benchmark::kMillisecond) \
-        ->MeasureProcessCPUTime()       \
-        ->UseRealTime()                 \
-        ->Iterations(2)
+// The machine may be shared: each case is repeated and reported by its fastest
+// run (min) besides mean and median; the fastest run is the least disturbed.
+double Fastest(const std::vector<double>& v) {
+    return *std::min_element(v.begin(), v.end());
+}
 
-BENCHMARK(BM_MemcpyBaseline)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+// Wall-clock time (the work runs on several threads) and the process's CPU
+// time; repeated, with the fastest run reported as "min". The plain versions
+// take seconds, so they run once per repetition.
+benchmark::internal::Benchmark* Configure(benchmark::internal::Benchmark* b, int repetitions) {
+    return b->Unit(benchmark::kMillisecond)
+        ->MeasureProcessCPUTime()
+        ->UseRealTime()
+        ->Repetitions(repetitions)
+        ->ComputeStatistics("min", Fastest)
+        ->ReportAggregatesOnly(true);
+}
+
+#define PELORIN_PAIR(fn)                                                             \
+    BENCHMARK(fn<true>)->Name(#fn)->Apply([](auto* b) { Configure(b, 5); });         \
+    BENCHMARK(fn<false>)->Name(#fn "/reference")->Iterations(1)->Apply([](auto* b) { \
+        Configure(b, 3);                                                             \
+    })
+
+BENCHMARK(BM_MemcpyBaseline)->Apply([](auto* b) { Configure(b, 5); });
 PELORIN_PAIR(BM_ScaleFixedFit);
 PELORIN_PAIR(BM_ScaleFixedStrip);
 PELORIN_PAIR(BM_ScaleFixedCopy);

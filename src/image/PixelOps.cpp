@@ -30,36 +30,60 @@ bool SameGeometry(const CStdImage& a, const CStdImage& b) {
 }
 
 // Maps every channel byte of an 8- or 24-bit picture through the table.
+// Eight bytes per step: one load and one store of a word around eight table
+// reads, instead of a store per byte.
+void MapRow(uint8_t* p, size_t n, const uint8_t* lut) {
+    size_t k = 0;
+    for (; k + 8 <= n; k += 8) {
+        uint64_t in;
+        std::memcpy(&in, p + k, 8);
+        uint64_t out = 0;
+        for (int b = 0; b < 8; ++b)
+            out |= uint64_t{lut[(in >> (8 * b)) & 0xFF]} << (8 * b);
+        std::memcpy(p + k, &out, 8);
+    }
+    for (; k < n; ++k)
+        p[k] = lut[p[k]];
+}
+
 void MapBytes(CStdImage& img, const ByteLut& lut) {
     const size_t used = UsedRowBytes(img);
-    pelorin::ParallelRows(img.GetHeight(), used, [&](uint32_t begin, uint32_t end) {
-        for (uint32_t y = begin; y < end; ++y) {
-            uint8_t* p = img.Row(y);
-            for (size_t k = 0; k < used; ++k)
-                p[k] = lut[p[k]];
-        }
+    pelorin::ParallelRows(img.GetHeight(), used, [&img, &lut, used](uint32_t begin, uint32_t end) {
+        for (uint32_t y = begin; y < end; ++y)
+            MapRow(img.Row(y), used, lut.data());
     });
 }
 
 // Brightness: byte + delta held to 0..255. Written as a saturating add or
-// subtract on bytes so the compiler turns the loop into vector instructions.
+// subtract on bytes, in functions of their own whose sizes are plain locals,
+// so the compiler turns the loops into vector instructions.
+void AddSaturated(uint8_t* p, size_t n, uint8_t magnitude) {
+    const uint8_t limit = static_cast<uint8_t>(255 - magnitude);
+    for (size_t k = 0; k < n; ++k) {
+        const uint8_t v = p[k];
+        p[k] = v > limit ? uint8_t{255} : static_cast<uint8_t>(v + magnitude);
+    }
+}
+void SubtractSaturated(uint8_t* p, size_t n, uint8_t magnitude) {
+    for (size_t k = 0; k < n; ++k) {
+        const uint8_t v = p[k];
+        p[k] = v < magnitude ? uint8_t{0} : static_cast<uint8_t>(v - magnitude);
+    }
+}
+
 void AddClamped(CStdImage& img, int delta) {
     const size_t used = UsedRowBytes(img);
     const uint8_t magnitude = static_cast<uint8_t>(std::min(std::abs(delta), 255));
     const bool up = delta > 0;
-    pelorin::ParallelRows(img.GetHeight(), used, [&](uint32_t begin, uint32_t end) {
-        for (uint32_t y = begin; y < end; ++y) {
-            uint8_t* p = img.Row(y);
-            if (up) {
-                const uint8_t limit = static_cast<uint8_t>(255 - magnitude);
-                for (size_t k = 0; k < used; ++k)
-                    p[k] = p[k] > limit ? uint8_t{255} : static_cast<uint8_t>(p[k] + magnitude);
-            } else {
-                for (size_t k = 0; k < used; ++k)
-                    p[k] = p[k] < magnitude ? uint8_t{0} : static_cast<uint8_t>(p[k] - magnitude);
-            }
-        }
-    });
+    pelorin::ParallelRows(img.GetHeight(), used,
+                          [&img, used, magnitude, up](uint32_t begin, uint32_t end) {
+                              for (uint32_t y = begin; y < end; ++y) {
+                                  if (up)
+                                      AddSaturated(img.Row(y), used, magnitude);
+                                  else
+                                      SubtractSaturated(img.Row(y), used, magnitude);
+                              }
+                          });
 }
 
 // ((v mod n) + n) mod n without overflow for any int v.

@@ -37,6 +37,17 @@ std::vector<uint8_t> BackgroundRow(uint32_t width, int channels, const Backgroun
     return row;
 }
 
+// Byte values as doubles: a table load is cheaper than an integer-to-double
+// conversion in the inner loops, and gives the same value.
+struct ByteDoubles {
+    double v[256];
+    constexpr ByteDoubles() : v() {
+        for (int i = 0; i < 256; ++i)
+            v[i] = i;
+    }
+};
+constexpr ByteDoubles kByteDouble;
+
 void ZeroPadding(CStdImage& dest, uint32_t y, size_t used) {
     std::memset(dest.Row(y) + used, 0, dest.GetRowStride() - used);
 }
