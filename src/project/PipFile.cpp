@@ -1,5 +1,9 @@
 // The project file (".pip"): a short text of keyword lines. Six header lines
 // (title, zone, mode, print size, lens, flip), then seven lines per view.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -20,6 +24,21 @@ constexpr size_t kMaxPathLength = 4096;
 struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
 };
+
+// Opens a regular file for reading; nullptr for anything else. Opening does
+// not wait (a FIFO would block a plain open until someone writes to it).
+std::FILE* OpenRegularFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return nullptr;
+    struct stat st {};
+    std::FILE* file = nullptr;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
+        file = ::fdopen(fd, "rb");
+    if (!file)
+        ::close(fd);
+    return file;
+}
 
 // A path with a line break cannot be written as one line and read back.
 bool FitsOnOneLine(const std::string& s) {
@@ -113,7 +132,7 @@ bool PrintProject::SaveProject(const std::string& path, float widthCm, float hei
 ProjectLoadResult PrintProject::LoadProject(const std::string& path, PrintSettings& settings,
                                             const ViewAddedCallback& onViewAdded) {
     ProjectLoadResult result;
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    std::unique_ptr<std::FILE, FileCloser> file(OpenRegularFile(path));
     if (!file)
         return result;  // no message: the caller shows nothing either
 

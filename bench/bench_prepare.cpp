@@ -1,0 +1,132 @@
+// PrepareView on a 24-megapixel JPEG with a typical alignment (a small
+// rotation and shift in slots 1 and 2, a zone), against decoding the same file
+// in the same run: preparation should cost a small multiple of the decode.
+#include <benchmark/benchmark.h>
+#include <jpeglib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "ImageFile.h"
+#include "PrepareView.h"
+#include "PrintProject.h"
+
+namespace {
+
+constexpr int kWidth = 6000;
+constexpr int kHeight = 4000;
+
+// A smooth photograph-like gradient with fine texture, written with libjpeg
+// at quality 90 (what a camera gives).
+std::string WriteTestJpeg() {
+    const std::string path = "/tmp/pelorin-bench-prepare-" + std::to_string(::getpid()) + ".jpg";
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    if (!out)
+        return {};
+    jpeg_compress_struct cinfo{};
+    jpeg_error_mgr jerr{};
+    cinfo.err = jpeg_std_error(&jerr);
+    jpeg_create_compress(&cinfo);
+    jpeg_stdio_dest(&cinfo, out);
+    cinfo.image_width = kWidth;
+    cinfo.image_height = kHeight;
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, 90, TRUE);
+    jpeg_start_compress(&cinfo, TRUE);
+    std::vector<JSAMPLE> row(kWidth * 3);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        const int y = static_cast<int>(cinfo.next_scanline);
+        for (int x = 0; x < kWidth; ++x) {
+            row[3 * x] = static_cast<JSAMPLE>((x * 255) / kWidth ^ ((x * y) & 7));
+            row[3 * x + 1] = static_cast<JSAMPLE>((y * 255) / kHeight);
+            row[3 * x + 2] = static_cast<JSAMPLE>(((x + y) / 23) & 0xFF);
+        }
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_write_scanlines(&cinfo, rows, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    std::fclose(out);
+    return path;
+}
+
+const std::string& TestJpeg() {
+    static const std::string path = WriteTestJpeg();
+    return path;
+}
+
+struct Setup {
+    pelorin::PrintProject project;
+    pelorin::ViewEntry view;
+};
+
+Setup TypicalAlignment(bool aligned) {
+    Setup s;
+    s.project.sub = {12, 20, 458, 350};
+    s.view.path = TestJpeg();
+    if (aligned) {
+        s.view.angle[1] = 0.004f;
+        s.view.angle[2] = -0.002f;
+        s.view.posx[1] = 3;
+        s.view.posy[1] = -2;
+        s.view.posx[2] = 1;
+    }
+    return s;
+}
+
+void BM_DecodeJpeg(benchmark::State& state) {
+    for (auto _ : state) {
+        CImage img;
+        if (!LoadImageFile(TestJpeg(), img))
+            state.SkipWithError("decode failed");
+        benchmark::DoNotOptimize(img.Data());
+    }
+}
+
+void BM_PrepareViewTypical(benchmark::State& state) {
+    const Setup s = TypicalAlignment(true);
+    for (auto _ : state) {
+        CImage p = pelorin::PrepareView(s.project, s.view);
+        if (p.IsEmpty())
+            state.SkipWithError("prepare failed");
+        benchmark::DoNotOptimize(p.Data());
+    }
+}
+
+void BM_PrepareViewNeutral(benchmark::State& state) {
+    const Setup s = TypicalAlignment(false);
+    for (auto _ : state) {
+        CImage p = pelorin::PrepareView(s.project, s.view);
+        benchmark::DoNotOptimize(p.Data());
+    }
+}
+
+// Every step as a full pass, identity or not: what the shortcuts save.
+void BM_PrepareViewReferenceTypical(benchmark::State& state) {
+    const Setup s = TypicalAlignment(true);
+    for (auto _ : state) {
+        CImage p = pelorin::PrepareViewReference(s.project, s.view);
+        benchmark::DoNotOptimize(p.Data());
+    }
+}
+
+BENCHMARK(BM_DecodeJpeg)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PrepareViewTypical)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PrepareViewNeutral)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PrepareViewReferenceTypical)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (TestJpeg().empty())
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::remove(TestJpeg().c_str());
+    return 0;
+}
