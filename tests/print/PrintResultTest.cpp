@@ -1,0 +1,186 @@
+// The printed picture: exact physical size, at the printable area's corner,
+// stored losslessly and pixel for pixel as the picture.
+#include <gtest/gtest.h>
+
+#include <QProcess>
+
+#include <random>
+
+#include "PdfContent.h"
+#include "PrintResult.h"
+#include "PrintTestSupport.h"
+#include "ScriptedDesktop.h"
+
+namespace {
+
+using pelorin::PrintGeometry;
+
+CStdImage RandomPicture(uint32_t w, uint32_t h, uint16_t bits, std::vector<uint32_t> palette = {}) {
+    CStdImage img(w, h, bits);
+    std::mt19937 rng(w * 31 + h + bits);
+    for (uint32_t y = 0; y < h; ++y)
+        for (uint32_t x = 0; x < w; ++x) img.SetPixelFast(int(x), int(y), rng() & 0xFFFFFFu);
+    if (!palette.empty()) img.SetPalette(std::move(palette));
+    return img;
+}
+
+// The samples a lossless PDF image must hold for the picture: RGB rows, or
+// one grey byte per pixel when the PDF keeps a grey picture as grey.
+std::vector<unsigned char> ExpectedSamples(const CStdImage& img, bool grey) {
+    std::vector<unsigned char> out;
+    for (uint32_t y = 0; y < img.GetHeight(); ++y) {
+        for (uint32_t x = 0; x < img.GetWidth(); ++x) {
+            uint32_t v = img.GetPixelFast(int(x), int(y));
+            if (img.GetBits() != 24) v = img.GetPalette()[v];
+            if (grey) {
+                out.push_back(static_cast<unsigned char>(v));
+            } else {
+                out.push_back(static_cast<unsigned char>(v >> 16));
+                out.push_back(static_cast<unsigned char>(v >> 8));
+                out.push_back(static_cast<unsigned char>(v));
+            }
+        }
+    }
+    return out;
+}
+
+PdfPage ReadPage(const std::string& path) {
+    PdfPage page;
+    std::string error;
+    EXPECT_TRUE(ReadPdfFirstPage(path, page, error)) << error;
+    return page;
+}
+
+struct SizeCase {
+    const char* name;
+    PrintGeometry geometry;
+    double widthCm, heightCm;  // expected printed size
+};
+
+class PrintedSize : public testing::TestWithParam<SizeCase> {};
+
+TEST_P(PrintedSize, PictureCoversExactlyThePrintSizeFromThePrintableCorner) {
+    const SizeCase& c = GetParam();
+    const std::string path = TestOutputPath(std::string("size_") + c.name + ".pdf");
+    auto printer = MakePdfPrinter(path);
+    // The picture's pixel count does not enter the size: a small one will do.
+    const CStdImage picture = RandomPicture(568, 392, 24);
+    pelorin::ScriptedDesktop desktop;
+    ASSERT_TRUE(pelorin::PrintResultTo(*printer, picture, c.geometry, nullptr));
+    EXPECT_TRUE(desktop.messages.empty());
+
+    const PdfPage page = ReadPage(path);
+    ASSERT_EQ(page.images.size(), 1u);
+    const PdfImageDraw& img = page.images[0];
+    EXPECT_NEAR(img.Right() - img.Left(), c.widthCm * kPointsPerCm, kHundredthMm);
+    EXPECT_NEAR(img.Bottom(page.height) - img.Top(page.height), c.heightCm * kPointsPerCm,
+                kHundredthMm);
+    EXPECT_NEAR(img.Left(), kAreaLeft, kHundredthMm);
+    EXPECT_NEAR(img.Top(page.height), kAreaTop, kHundredthMm);
+    EXPECT_TRUE(img.FirstRowOnTop());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Print, PrintedSize,
+    testing::Values(
+        // The computation's example: 13.962 x 9.973 cm with a 4.966 mm margin.
+        // Whole pixels per inch would print it 14.47 cm wide instead of 14.4586.
+        SizeCase{"threeD", {13.962f, 9.973f, 4.966f, false}, 13.962 + 0.4966, 9.973},
+        SizeCase{"flip", {13.962f, 9.973f, 4.966f, true}, 13.962, 9.973 + 0.4966},
+        SizeCase{"noMargin", {5.0f, 20.0f, 0.0f, false}, 5.0, 20.0}),
+    [](const testing::TestParamInfo<SizeCase>& i) { return std::string(i.param.name); });
+
+struct PixelCase {
+    const char* name;
+    uint16_t bits;
+    bool greyPalette;  // may be stored as grey or as RGB, but losslessly
+};
+
+class PrintedPixels : public testing::TestWithParam<PixelCase> {};
+
+TEST_P(PrintedPixels, PictureIsEmbeddedLosslesslyPixelForPixel) {
+    const PixelCase& c = GetParam();
+    const std::string path = TestOutputPath(std::string("pixels_") + c.name + ".pdf");
+    auto printer = MakePdfPrinter(path);
+    std::vector<uint32_t> palette;
+    if (c.bits == 8 && !c.greyPalette)
+        for (uint32_t i = 0; i < 256; ++i) palette.push_back((i << 16) | ((255 - i) << 8) | (i / 2));
+    // An odd width: rows padded in the container must not shift in the PDF.
+    const CStdImage picture = RandomPicture(301, 97, c.bits, palette);
+    pelorin::ScriptedDesktop desktop;
+    ASSERT_TRUE(pelorin::PrintResultTo(*printer, picture, {10.0f, 3.0f, 0.0f, false}, nullptr));
+
+    const PdfPage page = ReadPage(path);
+    ASSERT_EQ(page.images.size(), 1u);
+    const PdfImageDraw& img = page.images[0];
+    EXPECT_EQ(img.filter, "FlateDecode");  // not DCTDecode (JPEG)
+    EXPECT_EQ(img.width, 301);
+    EXPECT_EQ(img.height, 97);
+    EXPECT_EQ(img.bitsPerComponent, 8);
+    ASSERT_TRUE(img.colourSpace == "DeviceRGB" || (c.greyPalette && img.colourSpace == "DeviceGray"))
+        << img.colourSpace;
+    EXPECT_TRUE(img.samples == ExpectedSamples(picture, img.colourSpace == "DeviceGray"));
+
+    // poppler's own reading of the file agrees: one image, stored as "image" (Flate).
+    QProcess pdfimages;
+    pdfimages.start("pdfimages", {"-list", QString::fromStdString(path)});
+    if (!pdfimages.waitForFinished(20000)) GTEST_SKIP() << "pdfimages not available";
+    const QStringList lines =
+        QString::fromUtf8(pdfimages.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3);  // header, rule, one image
+    const QStringList cols = lines[2].simplified().split(' ');
+    EXPECT_EQ(cols[3], "301");
+    EXPECT_EQ(cols[4], "97");
+    EXPECT_EQ(cols[8], "image");
+}
+
+INSTANTIATE_TEST_SUITE_P(Print, PrintedPixels,
+                         testing::Values(PixelCase{"rgb24", 24, false},
+                                         PixelCase{"grey8", 8, true},
+                                         PixelCase{"colourPalette8", 8, false}),
+                         [](const testing::TestParamInfo<PixelCase>& i) {
+                             return std::string(i.param.name);
+                         });
+
+TEST(PrintResult, CancelledPrinterDialogPrintsNothing) {
+    EnsureQtApp();
+    pelorin::ScriptedDesktop desktop;  // no answer queued: the dialog is cancelled
+    const CStdImage picture = RandomPicture(20, 10, 24);
+    EXPECT_FALSE(pelorin::PrintResult(nullptr, picture, {}));
+    ASSERT_EQ(desktop.requests.size(), 1u);
+    EXPECT_EQ(desktop.requests[0].kind, "printer");
+    EXPECT_TRUE(desktop.messages.empty());
+}
+
+TEST(PrintResult, ThroughTheDialogPrintsToTheChosenPrinter) {
+    EnsureQtApp();
+    const std::string path = TestOutputPath("dialog.pdf");
+    std::filesystem::remove(path);
+    pelorin::ScriptedDesktop desktop;
+    desktop.Queue(pelorin::ScriptedDesktop::Answer::PrintToPdf(path));
+    const CStdImage picture = RandomPicture(20, 10, 24);
+    EXPECT_TRUE(pelorin::PrintResult(nullptr, picture, {}));
+    EXPECT_EQ(ReadPage(path).images.size(), 1u);
+}
+
+TEST(PrintResult, PrinterThatCannotStartIsReportedAndNothingIsWritten) {
+    const std::string path = TestOutputPath("no-such-folder/out.pdf");
+    auto printer = MakePdfPrinter(path);
+    pelorin::ScriptedDesktop desktop;
+    const CStdImage picture = RandomPicture(20, 10, 24);
+    EXPECT_FALSE(pelorin::PrintResultTo(*printer, picture, {}, nullptr));
+    EXPECT_EQ(desktop.messages, std::vector<std::string>{"Printer wouldn't initalize"});
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST(PrintResult, EmptyPicturePrintsAnEmptyPage) {
+    const std::string path = TestOutputPath("empty.pdf");
+    auto printer = MakePdfPrinter(path);
+    pelorin::ScriptedDesktop desktop;
+    EXPECT_TRUE(pelorin::PrintResultTo(*printer, CStdImage(), {}, nullptr));
+    const PdfPage page = ReadPage(path);
+    EXPECT_NEAR(page.width, 595.0, 1.0);  // one A4 page
+    EXPECT_TRUE(page.images.empty());
+}
+
+}  // namespace
