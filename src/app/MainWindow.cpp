@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -80,6 +81,13 @@ void MainWindow::BuildControls() {
     delete frame;
 
     m_list = FindControlAs<QListWidget>(*m_canvas, 1031);
+    // The current view stays marked while another control has the focus.
+    QPalette listColours = m_list->palette();
+    listColours.setColor(QPalette::Inactive, QPalette::Highlight,
+                         listColours.color(QPalette::Active, QPalette::Highlight));
+    listColours.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                         listColours.color(QPalette::Active, QPalette::HighlightedText));
+    m_list->setPalette(listColours);
 
     m_scroll = new QScrollArea(this);
     m_scroll->setFrameShape(QFrame::NoFrame);
@@ -99,6 +107,30 @@ void MainWindow::BuildControls() {
     move(corner);
 }
 
+// The layout's rectangles were measured for a narrower font: a word that does
+// not fit its control gets a smaller font rather than being cut.
+static void FitTexts(QWidget& canvas) {
+    auto fit = [](QWidget* w, const QString& text, int room) {
+        QFont font = w->font();
+        while (font.pixelSize() > 8 && QFontMetrics(font).horizontalAdvance(text) > room) {
+            font.setPixelSize(font.pixelSize() - 1);
+        }
+        if (font != w->font()) w->setFont(font);
+    };
+    for (QLabel* label : canvas.findChildren<QLabel*>()) {
+        // Wrapped labels break between words; each word must fit.
+        for (const QString& word : label->text().split(' ', Qt::SkipEmptyParts)) {
+            fit(label, word, label->width());
+        }
+    }
+    for (QAbstractButton* button : canvas.findChildren<QAbstractButton*>()) {
+        if (button->text().isEmpty()) continue;
+        const bool indicator = qobject_cast<QCheckBox*>(button) || qobject_cast<QRadioButton*>(button);
+        const int iconRoom = button->icon().isNull() ? 0 : button->iconSize().width() + 4;
+        fit(button, button->text(), button->width() - (indicator ? 20 : 8) - iconRoom);
+    }
+}
+
 void MainWindow::SetButtonPictures() {
     // 1007 is a text button that carries its picture beside the text.
     if (auto* save = FindControlAs<QPushButton>(*m_canvas, 1007)) {
@@ -110,6 +142,7 @@ void MainWindow::SetButtonPictures() {
         const int side = std::max(8, std::min(button->width(), button->height()) - 6);
         button->setIconSize(QSize(side, side));
     }
+    FitTexts(*m_canvas);
 }
 
 // --- field exchange ---
