@@ -1,6 +1,7 @@
 // The main window driven as a user drives it: controls found by id, clicks
 // and drags on the preview in its own pixels, dialogs answered by a scripted
 // desktop.
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +16,7 @@
 
 #include "AppResources.h"
 #include "FullScreenViewer.h"
+#include "ImageFile.h"
 #include "MainWindow.h"
 #include "PreviewWidget.h"
 #include "ScriptedDesktop.h"
@@ -415,6 +417,43 @@ private slots:
         // pdfimages rounds the resolution to whole pixels per inch.
         QVERIFY(std::abs(pixelsWide / ppiX * 2.54 - expectW) < 0.01 * expectW);
         QVERIFY(std::abs(pixelsHigh / ppiY * 2.54 - expectH) < 0.01 * expectH);
+
+        // "Exporter" writes the computed picture.
+        m_desktop->Queue(ScriptedDesktop::Answer::Files({Path("result.bmp").toStdString()}));
+        Click(1029);
+        CImage exported;
+        QVERIFY(LoadImageFile(Path("result.bmp").toStdString(), exported));
+        QVERIFY(exported.SameContent(result));
+
+        // A lens test page leaves the computed picture and its preview alone.
+        const QImage shown = Preview()->Surface();
+        const CImage resultPreview = m_window->Project().resultPreview;
+        QTimer::singleShot(0, []() {
+            // The parameters dialog, accepted with its defaults.
+            if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) d->accept();
+        });
+        m_desktop->Queue(ScriptedDesktop::Answer::PrintToPdf(Path("test.pdf").toStdString()));
+        Click(1027);
+        QVERIFY(QFile::exists(Path("test.pdf")));
+        QVERIFY(m_window->Project().resultPreview.SameContent(resultPreview));
+        QCOMPARE(Preview()->Surface(), shown);
+    }
+
+    void repetitionButtonsReplaceTheViews() {
+        AddGeneratedViews(2);
+        auto* count = Ctl<QLineEdit>(1110);
+        count->selectAll();
+        QTest::keyClicks(count, "3");
+        Click(1109);  // "Create": scroll frames of the current view
+        QCOMPARE(m_window->Project().viewCount, 3);
+        QCOMPARE(List()->count(), 3);
+        QVERIFY(List()->item(2)->text().endsWith(QStringLiteral("/infini2.bmp")));
+        QCOMPARE(m_window->CurrentView(), 2);
+        Click(1108);  // "Appliquer": a mosaic of every view
+        QCOMPARE(m_window->Project().viewCount, 3);
+        QVERIFY(List()->item(0)->text().endsWith(QStringLiteral("/res_infini0.bmp")));
+        QCOMPARE(m_window->Project().views[0].sourceImage.GetWidth(), 470u);
+        QCOMPARE(Ctl<QLabel>(1041)->text(), QStringLiteral("Chargement"));
     }
 };
 
