@@ -10,6 +10,7 @@
 
 #include "AtomicFile.h"
 #include "PreviewHost.h"
+#include "ThreadAnnotations.h"
 #include "WorkFolder.h"
 
 namespace pelorin {
@@ -25,7 +26,7 @@ constexpr auto kConnectTimeout = std::chrono::seconds(5);
 std::shared_ptr<CaptureWindow> CaptureWindow::Create() {
     if (!gst::EnsureInitialised())
         return nullptr;
-    std::shared_ptr<CaptureWindow> window(new CaptureWindow());
+    auto window = std::make_shared<CaptureWindow>(CreateKey{});
     window->m_context.reset(g_main_context_new());
     window->m_loop.reset(g_main_loop_new(window->m_context.get(), FALSE));
     window->m_worker = std::this_thread::get_id();
@@ -38,6 +39,7 @@ std::shared_ptr<CaptureWindow> CaptureWindow::Create() {
 CaptureWindow::~CaptureWindow() {
     if (m_pipeline)
         gst_element_set_state(m_pipeline.get(), GST_STATE_NULL);
+    Observe(this);  // its streaming thread has ended
 }
 
 int CaptureWindow::RunMessageLoop() {
@@ -253,6 +255,7 @@ int CaptureWindow::DriverConnect(const VideoSourceInfo& source) {
     if (!pipeline)
         return 0;
     std::string error;
+    Publish(this);  // the streaming thread starts after this
     bool ok = gst_element_set_state(pipeline.get(), GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE;
     if (!ok) {
         gst::BusPtr bus(gst_element_get_bus(pipeline.get()));
@@ -263,6 +266,7 @@ int CaptureWindow::DriverConnect(const VideoSourceInfo& source) {
     }
     if (!ok) {
         gst_element_set_state(pipeline.get(), GST_STATE_NULL);
+        Observe(this);  // its streaming thread has ended
         ReportError(source.device + ": " + error);
         std::lock_guard lock(m_sampleMutex);
         m_pendingSample.reset();
@@ -283,6 +287,7 @@ int CaptureWindow::DriverDisconnect() {
     gst_bus_remove_watch(bus.get());
     // Joins the streaming thread: no new sample arrives after this.
     gst_element_set_state(m_pipeline.get(), GST_STATE_NULL);
+    Observe(this);  // its streaming thread has ended
     m_pipeline.reset();
     m_appsink = nullptr;
     m_connected = false;
@@ -312,6 +317,7 @@ void CaptureWindow::SourceLost(const std::string& text) {
         return;
     // The watch is being removed by returning G_SOURCE_REMOVE.
     gst_element_set_state(m_pipeline.get(), GST_STATE_NULL);
+    Observe(this);  // its streaming thread has ended
     m_pipeline.reset();
     m_appsink = nullptr;
     m_connected = false;
@@ -326,19 +332,19 @@ void CaptureWindow::SourceLost(const std::string& text) {
 
 GstFlowReturn CaptureWindow::OnNewSample(GstElement* sink, gpointer p) {
     auto* self = static_cast<CaptureWindow*>(p);
+    Observe(self);
     gst::SamplePtr sample(gst_app_sink_pull_sample(GST_APP_SINK(sink)));
-    if (!sample)
-        return GST_FLOW_OK;
-    bool schedule = false;
-    {
+    if (sample) {
         std::lock_guard lock(self->m_sampleMutex);
-        self->m_pendingSample =
-            std::move(sample);  // a frame the worker has not taken yet is dropped
-        if (!self->m_deliveryScheduled)
-            self->m_deliveryScheduled = schedule = true;
+        // A frame the worker has not taken yet is dropped for the newer one.
+        self->m_pendingSample = std::move(sample);
+        if (!self->m_deliveryScheduled) {
+            self->m_deliveryScheduled = true;
+            g_main_context_invoke(self->m_context.get(), &CaptureWindow::DeliverPendingSample,
+                                  self);
+        }
     }
-    if (schedule)
-        g_main_context_invoke(self->m_context.get(), &CaptureWindow::DeliverPendingSample, self);
+    Publish(self);
     return GST_FLOW_OK;
 }
 
@@ -367,7 +373,8 @@ void CaptureWindow::DeliverFrame(GstSample* sample) {
         const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(
             std::chrono::steady_clock::now() - seq.start);
         // One frame per period: the newest frame when the period's time has come.
-        if (uint64_t(elapsed.count()) >= seq.next * seq.period) {
+        const uint64_t due = seq.next * seq.period;
+        if (uint64_t(elapsed.count()) >= due && due < seq.limit) {
             seq.recorder.Push(buffer, seq.next);
             ++seq.next;
         }
@@ -468,6 +475,7 @@ int CaptureWindow::Sequence() {
     if (!seq->recorder.Open(m_captureFile, m_format.width, m_format.height, setup.microSecPerFrame))
         return 0;
     seq->period = setup.microSecPerFrame;
+    seq->limit = uint64_t(setup.timeLimit) * 1000000;
     {
         std::lock_guard lock(m_stateMutex);
         if (m_captureControlCallback)

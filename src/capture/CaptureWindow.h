@@ -92,8 +92,15 @@ class CaptureWindow {
     int FileSaveAs(const std::string& path);
 
   private:
-    CaptureWindow() = default;
+    struct CreateKey {
+        explicit CreateKey() = default;
+    };
 
+  public:
+    // Only Create() can make one: the key is private.
+    explicit CaptureWindow(CreateKey) {}
+
+  private:
     static gboolean DrainCalls(gpointer self);
     static gboolean QuitLoop(gpointer self);
     static GstFlowReturn OnNewSample(GstElement* sink, gpointer self);
@@ -160,6 +167,7 @@ class CaptureWindow {
         std::chrono::steady_clock::time_point start;
         uint64_t period = 0;  // microseconds
         uint64_t next = 0;    // index of the next frame to record
+        uint64_t limit = 0;   // microseconds: no frame starts at or after it
     };
     std::unique_ptr<RunningSequence> m_sequence;
 };

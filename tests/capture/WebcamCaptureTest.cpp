@@ -330,8 +330,9 @@ TEST_F(WebcamCaptureTest, AviPathRecordsTenSecondsAtFourFramesPerSecond) {
     panel.Start();
     ASSERT_EQ(panel.SaveFrame(Path("clip.AVI")), 1);
     const AviCount count = CountAviFrames(ReadAll(Path("clip.AVI")));
-    EXPECT_GE(count.totalFrames, 36u);
-    EXPECT_LE(count.totalFrames, 41u);
+    EXPECT_GE(count.totalFrames, 37u)
+        << "one frame every 250 ms, a few may be late on a busy machine";
+    EXPECT_LE(count.totalFrames, 40u);
     EXPECT_EQ(count.indexedVideoChunks, count.totalFrames)
         << "the index was written: the file was finished";
     // The capture goes on afterwards.
