@@ -5,7 +5,9 @@
 #include <QEventLoop>
 #include <QMetaObject>
 #include <QThread>
-#include <atomic>
+#include <QWidget>
+#include <QWindow>
+#include <set>
 #include <thread>
 
 #include "UserMessages.h"
@@ -16,10 +18,16 @@ namespace {
 
 bool g_busy = false;
 
-// Swallows user input for the whole application while a job runs.
+// Swallows user input to the windows that were open when the job started;
+// windows opened meanwhile (a message box the job asks for) take input.
 class InputBlocker : public QObject {
 public:
+    InputBlocker() {
+        for (QWidget* w : QApplication::topLevelWidgets()) m_blocked.insert(w);
+    }
+
     bool eventFilter(QObject* watched, QEvent* event) override {
+        if (!Blocked(watched)) return QObject::eventFilter(watched, event);
         switch (event->type()) {
             case QEvent::MouseButtonPress:
             case QEvent::MouseButtonRelease:
@@ -41,6 +49,20 @@ public:
                 return QObject::eventFilter(watched, event);
         }
     }
+
+private:
+    bool Blocked(QObject* watched) const {
+        if (auto* widget = qobject_cast<QWidget*>(watched)) {
+            return m_blocked.count(widget->window()) != 0;
+        }
+        if (auto* window = qobject_cast<QWindow*>(watched)) {
+            for (QWidget* w : m_blocked)
+                if (w->windowHandle() == window) return true;
+        }
+        return false;
+    }
+
+    std::set<QWidget*> m_blocked;
 };
 
 // Message boxes belong to the user-interface thread: a message from the worker

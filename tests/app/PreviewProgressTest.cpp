@@ -1,6 +1,11 @@
 // The computation's progress drawn into the preview, also when the
 // computation runs on a worker thread while the window waits for it.
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "BusyRun.h"
 #include "PreviewProgress.h"
@@ -49,6 +54,34 @@ private slots:
         for (int y = 220; y < 236; ++y)
             for (int x = 50; x < 120; ++x) white = white || At(preview, x, y) == 0xffffff;
         QVERIFY(yellow && white);
+    }
+
+    // While the job runs, the windows that were open take no input, but a
+    // window opened meanwhile (the message box a job asks for) does.
+    void busyWindowsTakeNoInputNewWindowsDo() {
+        QWidget old;
+        auto* oldButton = new QPushButton("old", &old);
+        old.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&old));
+        int oldClicks = 0, newClicks = 0;
+        QObject::connect(oldButton, &QPushButton::clicked, [&]() { ++oldClicks; });
+        std::atomic<bool> done{false};
+        QTimer::singleShot(0, [&]() {
+            QTest::mouseClick(oldButton, Qt::LeftButton);
+            QWidget fresh;
+            auto* newButton = new QPushButton("new", &fresh);
+            QObject::connect(newButton, &QPushButton::clicked, [&]() { ++newClicks; });
+            fresh.show();
+            QTest::mouseClick(newButton, Qt::LeftButton);
+            done = true;
+        });
+        RunWhileBusy([&]() {
+            while (!done) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        });
+        QCOMPARE(oldClicks, 0);
+        QCOMPARE(newClicks, 1);
+        QTest::mouseClick(oldButton, Qt::LeftButton);
+        QCOMPARE(oldClicks, 1);
     }
 };
 
