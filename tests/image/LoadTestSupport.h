@@ -55,9 +55,13 @@ inline int MaxDifference(const Rgb8& a, const Rgb8& b) {
     return worst;
 }
 
+// Files for the tests go to the work folder ctest gives each test program
+// (inside the build tree), or to a per-process folder under /tmp.
 inline std::filesystem::path ScratchDir() {
-    auto dir = std::filesystem::temp_directory_path() /
-               ("pelorin-load-test-" + std::to_string(::getpid()));
+    const char* work = std::getenv("PELORIN_WORK_DIR");
+    auto dir = work && *work ? std::filesystem::path(work) / "load-test"
+                             : std::filesystem::temp_directory_path() /
+                                   ("pelorin-load-test-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     return dir;
 }
