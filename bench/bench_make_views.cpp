@@ -28,16 +28,22 @@ int main(int argc, char** argv) {
     }
     const int w = std::atoi(argv[1]), h = std::atoi(argv[2]);
     const int view = std::atoi(argv[3]), count = std::atoi(argv[4]);
-    if (w < 1 || h < 1 || w > 20000 || h > 20000 || count < 1) return 2;
+    if (w < 1 || h < 1 || w > 20000 || h > 20000 || count < 1)
+        return 2;
 
     // The scene is the same for every view; only the parallax differs.
     std::mt19937 scene(12345);
     std::uniform_real_distribution<double> u(0.0, 1.0);
     std::vector<Shape> shapes(60);
     for (Shape& s : shapes) {
-        s = {u(scene) * w, u(scene) * h,  0.02 * w + u(scene) * 0.12 * w,
-             0.02 * h + u(scene) * 0.15 * h, u(scene),
-             uint8_t(u(scene) * 255), uint8_t(u(scene) * 255), uint8_t(u(scene) * 255),
+        s = {u(scene) * w,
+             u(scene) * h,
+             0.02 * w + u(scene) * 0.12 * w,
+             0.02 * h + u(scene) * 0.15 * h,
+             u(scene),
+             uint8_t(u(scene) * 255),
+             uint8_t(u(scene) * 255),
+             uint8_t(u(scene) * 255),
              u(scene) < 0.6};
     }
     const double parallax = (view - (count - 1) * 0.5) * 0.004 * w;  // pixels at depth 1
@@ -57,14 +63,16 @@ int main(int argc, char** argv) {
         // Shapes back to front, each only over its own span of the row.
         for (const Shape& s : shapes) {
             const double dy = (y - s.y) / s.ry;
-            if (dy <= -1.0 || dy >= 1.0) continue;
+            if (dy <= -1.0 || dy >= 1.0)
+                continue;
             const double cx = s.x + parallax * s.depth;
             const int x0 = std::max(0, static_cast<int>(cx - s.rx));
             const int x1 = std::min(w - 1, static_cast<int>(cx + s.rx) + 1);
             for (int x = x0; x <= x1; ++x) {
                 const double dx = (x - cx) / s.rx;
                 const double d = s.ellipse ? dx * dx + dy * dy : std::max(dx * dx, dy * dy);
-                if (d >= 1.0) continue;
+                if (d >= 1.0)
+                    continue;
                 const double a = d > 0.85 ? (1.0 - d) / 0.15 : 1.0;  // soft edge
                 const double shade = 0.75 + 0.25 * dy;
                 double* p = &line[3 * static_cast<size_t>(x)];

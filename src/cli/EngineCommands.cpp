@@ -26,23 +26,25 @@ namespace {
 // "view i of N: step s/5" on one line of stderr, rewritten in place; only when
 // stderr is a terminal, so logs and pipes stay clean.
 class TerminalProgress : public ComputeProgress {
-public:
+  public:
     TerminalProgress() : m_enabled(::isatty(STDERR_FILENO) == 1) {}
     ~TerminalProgress() override {
-        if (m_shown) std::fputc('\n', stderr);
+        if (m_shown)
+            std::fputc('\n', stderr);
     }
     void Caption(const std::string&, int view, int count) override {
         m_view = view;
         m_count = count;
     }
     void Step(int step, int total) override {
-        if (!m_enabled) return;
+        if (!m_enabled)
+            return;
         std::fprintf(stderr, "\rview %d of %d: step %d/%d ", m_view, m_count, step, total);
         std::fflush(stderr);
         m_shown = true;
     }
 
-private:
+  private:
     bool m_enabled;
     bool m_shown = false;
     int m_view = 0;
@@ -50,7 +52,7 @@ private:
 };
 
 // Options shared by the commands that compute from a project.
-const std::vector<std::string> kPrintOptions = {"-o",      "--lpi",    "--width",
+const std::vector<std::string> kPrintOptions = {"-o",       "--lpi",    "--width",
                                                 "--height", "--margin", "--zone"};
 
 struct PrintOverrides {
@@ -62,10 +64,11 @@ struct PrintOverrides {
 bool ParseZone(const std::string& text, std::array<int32_t, 4>& zone) {
     int values[4];
     char tail = 0;
-    if (std::sscanf(text.c_str(), "%d,%d,%d,%d%c", &values[0], &values[1], &values[2],
-                    &values[3], &tail) != 4)
+    if (std::sscanf(text.c_str(), "%d,%d,%d,%d%c", &values[0], &values[1], &values[2], &values[3],
+                    &tail) != 4)
         return false;
-    for (int i = 0; i < 4; ++i) zone[i] = values[i];
+    for (int i = 0; i < 4; ++i)
+        zone[i] = values[i];
     return true;
 }
 
@@ -115,13 +118,20 @@ bool LoadToMode(const std::string& path, const PrintOverrides& o, int targetMode
         ShowUserMessage("Unable to read the project " + path);
         return false;
     }
-    if (!load.complete) return false;  // a view failed to load: its message was shown
-    if (o.lpi) job.settings.lpi = static_cast<float>(*o.lpi);
-    if (o.width) job.settings.printWidthCm = static_cast<float>(*o.width);
-    if (o.height) job.settings.printHeightCm = static_cast<float>(*o.height);
-    if (o.margin) job.settings.marginMm = static_cast<float>(*o.margin);
-    if (o.threeD) job.settings.flip = false;
-    if (o.flip) job.settings.flip = true;
+    if (!load.complete)
+        return false;  // a view failed to load: its message was shown
+    if (o.lpi)
+        job.settings.lpi = static_cast<float>(*o.lpi);
+    if (o.width)
+        job.settings.printWidthCm = static_cast<float>(*o.width);
+    if (o.height)
+        job.settings.printHeightCm = static_cast<float>(*o.height);
+    if (o.margin)
+        job.settings.marginMm = static_cast<float>(*o.margin);
+    if (o.threeD)
+        job.settings.flip = false;
+    if (o.flip)
+        job.settings.flip = true;
     if (o.zone)
         job.project.sub = *o.zone;
     else if (job.project.sub[2] == 0 || job.project.sub[3] == 0)
@@ -130,15 +140,20 @@ bool LoadToMode(const std::string& path, const PrintOverrides& o, int targetMode
     const int savedMode = std::min(load.savedMode, targetMode);
     const ReplayOutcome replay =
         ReplaySavedMode(job.project, job.settings, savedMode, &job.progress);
-    if (replay.interleaveRan) job.lastOutcome = replay.interleave;
-    if (replay.interleaveRan && !replay.interleave.computed) return false;
+    if (replay.interleaveRan)
+        job.lastOutcome = replay.interleave;
+    if (replay.interleaveRan && !replay.interleave.computed)
+        return false;
     while (job.project.mode < targetMode) {
         const StepOutcome step = StepForward(job.project, job.settings, &job.progress);
-        if (step.interleaveRan) job.lastOutcome = step.interleave;
-        if (step.interleaveRan && !step.interleave.computed) return false;
+        if (step.interleaveRan)
+            job.lastOutcome = step.interleave;
+        if (step.interleaveRan && !step.interleave.computed)
+            return false;
         if (!step.modeChanged) {
-            ShowUserMessage(job.project.viewCount == 0 ? "The project has no views"
-                                                       : "The project cannot reach the computation");
+            ShowUserMessage(job.project.viewCount == 0
+                                ? "The project has no views"
+                                : "The project cannot reach the computation");
             return false;
         }
     }
@@ -155,9 +170,11 @@ int RunExport(const std::vector<std::string>& argv, bool anaglyph, const char* u
     Args args(argv, kPrintOptions);
     PrintOverrides o;
     const std::optional<std::string> out = args.Value("-o");
-    if (!ReadOverrides(args, o) || args.Positionals().size() != 1 || !out) return Usage(usage);
+    if (!ReadOverrides(args, o) || args.Positionals().size() != 1 || !out)
+        return Usage(usage);
     Job job;
-    if (!LoadToMode(args.Positionals()[0], o, kModeCompute, job)) return 1;
+    if (!LoadToMode(args.Positionals()[0], o, kModeCompute, job))
+        return 1;
     job.project.anaglyphPreview = anaglyph ? 1 : 0;
     float margin = 0.0f;
     const InterleaveOutcome r =
@@ -170,7 +187,8 @@ int RunExport(const std::vector<std::string>& argv, bool anaglyph, const char* u
 
 bool ReadCount(Args& args, const char* name, int& value) {
     const std::optional<int> v = args.Integer(name);
-    if (!v) return false;
+    if (!v)
+        return false;
     if (*v < 1) {
         std::fprintf(stderr, "%s must be at least 1\n", name);
         return false;
@@ -188,14 +206,17 @@ int RunInterleave(const std::vector<std::string>& argv) {
     Args args(argv, kPrintOptions);
     PrintOverrides o;
     const std::optional<std::string> out = args.Value("-o");
-    if (!ReadOverrides(args, o) || args.Positionals().size() != 1 || !out) return Usage(usage);
+    if (!ReadOverrides(args, o) || args.Positionals().size() != 1 || !out)
+        return Usage(usage);
     Job job;
-    if (!LoadToMode(args.Positionals()[0], o, kModePrint, job)) return 1;
+    if (!LoadToMode(args.Positionals()[0], o, kModePrint, job))
+        return 1;
     if (job.project.resultImage.IsEmpty()) {
         ShowUserMessage("The computation gave an empty picture");
         return 1;
     }
-    if (!SaveResult(job.project, *out)) return 1;
+    if (!SaveResult(job.project, *out))
+        return 1;
     // The values written back by the computation, and its geometry.
     nlohmann::json j = {{"printWidthCm", job.settings.printWidthCm},
                         {"printHeightCm", job.settings.printHeightCm},
@@ -245,13 +266,15 @@ int RunRepeatMosaic(const std::vector<std::string>& argv) {
     int across = 0, down = 0, count = 0;
     if (!ReadCount(args, "--across", across) || !ReadCount(args, "--down", down) ||
         !ReadCount(args, "--count", count) || !args.Ok() || args.Positionals().size() != 1)
-        return Usage("usage: pelorin-cli repeat-mosaic PROJECT.pip --across A --down D --count N\n");
+        return Usage(
+            "usage: pelorin-cli repeat-mosaic PROJECT.pip --across A --down D --count N\n");
     PrintProject project;
     PrintSettings settings;
     project.ResetProject();
     const ProjectLoadResult load = project.LoadProject(args.Positionals()[0], settings);
     if (!load.complete) {
-        if (!load.headerRead) ShowUserMessage("Unable to read the project " + args.Positionals()[0]);
+        if (!load.headerRead)
+            ShowUserMessage("Unable to read the project " + args.Positionals()[0]);
         return 1;
     }
     const std::vector<std::string> frames = ApplyRepetition(project, across, down, count);

@@ -3,8 +3,8 @@
 // one output picture; the margin carries a coloured alignment strip.
 #include "Interleave.h"
 
+#include <algorithm>
 #include <cmath>
-#include <optional>
 
 #include "CoordinateTransform.h"
 #include "InterleaveGeometry.h"
@@ -20,7 +20,6 @@ namespace {
 
 constexpr const char* kSaveFailed = "La sauvegarde a échoué";
 constexpr const char* kAnaglyphNeedsTwo = "Pour un anaglyphe, il ne faut que deux images...";
-constexpr int kPrepareSteps = 5;
 
 std::string CaptionText(int viewNumber) {
     return "calcul de l'image " + std::to_string(viewNumber);
@@ -30,7 +29,8 @@ std::string CaptionText(int viewNumber) {
 // Views of different sizes are laid on each other at their top-left corners;
 // where previous has no pixel the red channel is 0.
 void TakeRedChannel(CImage& picture, const CImage& previous) {
-    if (picture.IsEmpty() || picture.GetBits() != 24) return;
+    if (picture.IsEmpty() || picture.GetBits() != 24)
+        return;
     if (previous.GetWidth() == picture.GetWidth() && previous.GetHeight() == picture.GetHeight() &&
         previous.GetBits() == 24) {
         picture.CopyRedChannel(previous);
@@ -38,9 +38,9 @@ void TakeRedChannel(CImage& picture, const CImage& previous) {
     }
     CImage matched(picture.GetWidth(), picture.GetHeight(), 24);
     if (!previous.IsEmpty() && previous.GetBits() == 24 &&
-        matched.CopySubImage(previous, 0, 0,
-                             static_cast<int>(std::min(previous.GetWidth(), picture.GetWidth())),
-                             static_cast<int>(std::min(previous.GetHeight(), picture.GetHeight())))) {
+        matched.CopySubImage(
+            previous, 0, 0, static_cast<int>(std::min(previous.GetWidth(), picture.GetWidth())),
+            static_cast<int>(std::min(previous.GetHeight(), picture.GetHeight())))) {
         CImage padded(picture.GetWidth(), picture.GetHeight(), 24);
         for (uint32_t y = 0; y < matched.GetHeight(); ++y)
             std::copy_n(matched.Row(y), 3 * static_cast<size_t>(matched.GetWidth()), padded.Row(y));
@@ -54,7 +54,8 @@ void TakeRedChannel(CImage& picture, const CImage& previous) {
 CImage ResampleToStrip(const CImage& prepared, const InterleaveGeometry& g, bool flip,
                        int zoneWidth, int zoneHeight) {
     CImage strip;
-    if (prepared.IsEmpty() || g.stripWidth < 1 || g.stripHeight < 1) return strip;
+    if (prepared.IsEmpty() || g.stripWidth < 1 || g.stripHeight < 1)
+        return strip;
     const double pw = prepared.GetWidth();
     const double ph = prepared.GetHeight();
     const double lines = static_cast<double>(g.n) * g.nL;
@@ -81,7 +82,8 @@ InterleaveOutcome ComputeInterleave(PrintProject& project, float& widthCm, float
     }
     project.resultPreview.Empty();
     project.resultImage.Empty();
-    if (N < 1) return outcome;
+    if (N < 1)
+        return outcome;
 
     float zoneH = 0.0f, zoneW = 0.0f;
     MeasureZone(project, zoneH, zoneW);
@@ -89,7 +91,8 @@ InterleaveOutcome ComputeInterleave(PrintProject& project, float& widthCm, float
     request.zoneHeight = static_cast<int>(zoneH);
     const InterleaveGeometry g = ComputeInterleaveGeometry(request);
     if (!g.ok) {
-        if (!g.message.empty()) ShowUserMessage(g.message);
+        if (!g.message.empty())
+            ShowUserMessage(g.message);
         return outcome;
     }
     widthCm = g.widthCm;
@@ -119,9 +122,11 @@ InterleaveOutcome ComputeInterleave(PrintProject& project, float& widthCm, float
         }
         CImage prepared = PrepareView(project, project.views[static_cast<size_t>(j)],
                                       [progress](int step, int total) {
-                                          if (progress) progress->Step(step, total);
+                                          if (progress)
+                                              progress->Step(step, total);
                                       });
-        if (progress) progress->Background();
+        if (progress)
+            progress->Background();
 
         if (exportViews) {
             if (!project.anaglyphPreview) {
@@ -162,8 +167,8 @@ InterleaveOutcome ComputeInterleave(PrintProject& project, float& widthCm, float
         const int dw = project.previewWidth;
         const int dh = project.previewHeight;
         CCoordinateTransform::ScaleFixed(out, project.resultPreview, ow / 2, oh / 2, dw, dh,
-                                         static_cast<double>(dw) / ow,
-                                         static_cast<double>(dh) / oh, 0);
+                                         static_cast<double>(dw) / ow, static_cast<double>(dh) / oh,
+                                         0);
         // A copy at scale 1 about (w div 2, h div 2) samples every pixel at its
         // own integer position with zero weight on its neighbours: the bytes are
         // out's own, so the picture is handed over instead of copied.
@@ -176,7 +181,8 @@ InterleaveOutcome ComputeInterleave(PrintProject& project, float& widthCm, float
 }
 
 bool SaveResult(const PrintProject& project, const std::string& path) {
-    if (project.resultImage.Save(path)) return true;
+    if (project.resultImage.Save(path))
+        return true;
     ShowUserMessage(kSaveFailed);
     return false;
 }

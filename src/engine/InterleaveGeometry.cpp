@@ -10,7 +10,9 @@ namespace pelorin {
 
 namespace {
 
-bool PositiveFinite(float v) { return v > 0.0f && std::isfinite(v); }
+bool PositiveFinite(float v) {
+    return v > 0.0f && std::isfinite(v);
+}
 
 InterleaveGeometry Refuse(std::string message) {
     InterleaveGeometry g;
@@ -28,11 +30,13 @@ void ComputeMargin(double L, double marginMm, int blockLines, InterleaveGeometry
     g.marginMm = static_cast<float>(std::trunc(L * m) / L);
     // The strip marks lenses k = 1, 2, ... while k < m * 0.1 * L with the rounded m.
     const double limit = static_cast<double>(g.marginMm) * 0.1 * L;
-    g.marginLenses = limit > 1.0 ? static_cast<int>(std::ceil(limit)) - 1 : 0;
+    // Held to an int's range: a margin that large is refused by the size check.
+    g.marginLenses = limit > 1.0 ? static_cast<int>(std::min(std::ceil(limit) - 1, 1e9)) : 0;
 }
 
 bool FitsInPicture(double width, double height) {
-    if (width > CStdImage::kMaxSide || height > CStdImage::kMaxSide) return false;
+    if (width > CStdImage::kMaxSide || height > CStdImage::kMaxSide)
+        return false;
     return width * height <= static_cast<double>(CStdImage::kMaxPixels);
 }
 
@@ -48,7 +52,8 @@ std::string WidthLimitMessage(double maxWidthCm) {
 InterleaveGeometry ComputeInterleaveGeometry(const InterleaveRequest& r) {
     if (!PositiveFinite(r.lpi) || !PositiveFinite(r.widthCm) || !PositiveFinite(r.heightCm))
         return Refuse(kNonPositiveValuesMessage);
-    if (r.viewCount < 1 || r.zoneWidth < 0 || r.zoneHeight < 0) return Refuse({});
+    if (r.viewCount < 1 || r.zoneWidth < 0 || r.zoneHeight < 0)
+        return Refuse({});
 
     const double N = r.viewCount;
     const double L = static_cast<double>(r.lpi) * static_cast<double>(kLensesPerInchToCm);
@@ -62,17 +67,20 @@ InterleaveGeometry ComputeInterleaveGeometry(const InterleaveRequest& r) {
 
     if (!r.flip) {
         double n = std::trunc(r.zoneWidth / (L * W));
-        if (n * N * W * L > kMaxInterleaveWidth || n == 0.0) n = 1.0;
+        if (n * N * W * L > kMaxInterleaveWidth || n == 0.0)
+            n = 1.0;
         if (N * n * W * L > kMaxInterleaveWidth)
             return Refuse(WidthLimitMessage(kMaxInterleaveWidth / (N * n * L)));
         const double nL = std::trunc(L * W);
-        if (nL < 1.0) return Refuse(kBelowOneLensMessage);
+        if (nL < 1.0)
+            return Refuse(kBelowOneLensMessage);
         g.widthCm = static_cast<float>(nL / L);
         g.heightCm = static_cast<float>(static_cast<double>(g.widthCm) * aspect);
         const double blockLines = N * n;
         const double outW = std::trunc(N * n * nL);
         ComputeMargin(L, r.marginMm, static_cast<int>(blockLines), g, marginPx);
-        if (!FitsInPicture(outW + marginPx, r.zoneHeight)) return Refuse(kTooLargeMessage);
+        if (!FitsInPicture(outW + marginPx, r.zoneHeight))
+            return Refuse(kTooLargeMessage);
         g.n = static_cast<int>(n);
         g.nL = static_cast<int>(nL);
         g.outWidth = static_cast<int>(outW + marginPx);
@@ -81,15 +89,18 @@ InterleaveGeometry ComputeInterleaveGeometry(const InterleaveRequest& r) {
         g.stripHeight = r.zoneHeight;
     } else {
         const double nL = std::trunc(L * H);
-        if (nL < 1.0) return Refuse(kBelowOneLensMessage);
+        if (nL < 1.0)
+            return Refuse(kBelowOneLensMessage);
         // With at least one lens, L * H >= 1, so n stays within the zone height.
         double n = std::trunc(r.zoneHeight / (L * H));
-        if (n == 0.0) n = 1.0;
+        if (n == 0.0)
+            n = 1.0;
         g.heightCm = static_cast<float>(nL / L);
         g.widthCm = static_cast<float>(static_cast<double>(g.heightCm) / aspect);
         const double outH = std::trunc(N * n * nL);
         ComputeMargin(L, r.marginMm, static_cast<int>(N * n), g, marginPx);
-        if (!FitsInPicture(r.zoneWidth, outH + marginPx)) return Refuse(kTooLargeMessage);
+        if (!FitsInPicture(r.zoneWidth, outH + marginPx))
+            return Refuse(kTooLargeMessage);
         g.n = static_cast<int>(n);
         g.nL = static_cast<int>(nL);
         g.outWidth = r.zoneWidth;

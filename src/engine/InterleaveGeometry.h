@@ -13,14 +13,14 @@ inline constexpr float kLensesPerInchToCm = 0.39370078f;
 inline constexpr double kMaxInterleaveWidth = 21000.0;
 
 struct InterleaveRequest {
-    int viewCount = 0;      // N
-    int zoneWidth = 0;      // zone of view 0 at full resolution, already truncated
+    int viewCount = 0;  // N
+    int zoneWidth = 0;  // zone of view 0 at full resolution, already truncated
     int zoneHeight = 0;
-    float widthCm = 0.0f;   // print size as given
+    float widthCm = 0.0f;  // print size as given
     float heightCm = 0.0f;
     float lpi = 0.0f;
     float marginMm = 0.0f;
-    bool flip = false;      // false: strips are columns (3D); true: rows (Flip)
+    bool flip = false;  // false: strips are columns (3D); true: rows (Flip)
 };
 
 struct InterleaveGeometry {
@@ -35,7 +35,7 @@ struct InterleaveGeometry {
     int marginLenses = 0;      // lens blocks of the margin that carry the alignment strip
     int outWidth = 0;          // output picture, margin included
     int outHeight = 0;
-    int stripWidth = 0;        // one view resampled to n pixels per lens
+    int stripWidth = 0;  // one view resampled to n pixels per lens
     int stripHeight = 0;
     // The values written back: print size on whole lenses, margin rounded down.
     float widthCm = 0.0f;
@@ -54,8 +54,7 @@ InterleaveGeometry ComputeInterleaveGeometry(const InterleaveRequest& request);
 // The messages, for callers and tests.
 inline constexpr const char* kNonPositiveValuesMessage =
     "Les valeurs lpi, largeur et hauteur doivent être positives.";
-inline constexpr const char* kTooLargeMessage =
-    "Le résultat serait trop grand pour être calculé.";
+inline constexpr const char* kTooLargeMessage = "Le résultat serait trop grand pour être calculé.";
 inline constexpr const char* kBelowOneLensMessage =
     "L'impression doit couvrir au moins une lentille.";
 std::string WidthLimitMessage(double maxWidthCm);

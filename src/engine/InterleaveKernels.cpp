@@ -17,12 +17,15 @@ int MarginLine(const LensLayout& l, int k, int view, int c) {
     return (l.viewCount * k - view) * l.n - c;
 }
 
-bool Is24(const CStdImage& img) { return !img.IsEmpty() && img.GetBits() == 24; }
+bool Is24(const CStdImage& img) {
+    return !img.IsEmpty() && img.GetBits() == 24;
+}
 
 // The strip fits the output: right depth, its lines across the output's other
 // dimension, and every target line inside the output.
 bool StripFits(const CStdImage& strip, const CStdImage& out, const LensLayout& l) {
-    if (!Is24(strip) || !Is24(out) || l.n < 1 || l.nL < 1 || l.viewCount < 1) return false;
+    if (!Is24(strip) || !Is24(out) || l.n < 1 || l.nL < 1 || l.viewCount < 1)
+        return false;
     const int64_t lines = static_cast<int64_t>(l.n) * l.nL;
     const int64_t lastTarget = l.marginPx + static_cast<int64_t>(l.viewCount) * l.nL * l.n - 1;
     if (!l.flip)
@@ -36,12 +39,14 @@ bool StripFits(const CStdImage& strip, const CStdImage& out, const LensLayout& l
 
 std::vector<int> LensLineMap(const LensLayout& l, int view) {
     std::vector<int> map(static_cast<size_t>(l.n) * l.nL);
-    for (size_t s = 0; s < map.size(); ++s) map[s] = LensTargetLine(l, view, static_cast<int>(s));
+    for (size_t s = 0; s < map.size(); ++s)
+        map[s] = LensTargetLine(l, view, static_cast<int>(s));
     return map;
 }
 
 void PaintAlignmentStripReference(CStdImage& out, const LensLayout& l, int marginLenses) {
-    if (out.IsEmpty()) return;
+    if (out.IsEmpty())
+        return;
     const int lines = static_cast<int>(l.flip ? out.GetHeight() : out.GetWidth());
     const int across = static_cast<int>(l.flip ? out.GetWidth() : out.GetHeight());
     for (int j = 0; j < l.viewCount; ++j) {
@@ -49,7 +54,8 @@ void PaintAlignmentStripReference(CStdImage& out, const LensLayout& l, int margi
         for (int k = 1; k <= marginLenses; ++k) {
             for (int c = 1; c <= l.n; ++c) {
                 const int index = MarginLine(l, k, j, c);
-                if (index < 0 || index >= lines) continue;
+                if (index < 0 || index >= lines)
+                    continue;
                 for (int a = 0; a < across; ++a) {
                     if (l.flip)
                         out.SetPixelFast(a, index, colour);
@@ -76,9 +82,11 @@ void PaintAlignmentStrip(CStdImage& out, const LensLayout& l, int marginLenses) 
         for (int k = 1; k <= marginLenses; ++k)
             for (int c = 1; c <= l.n; ++c) {
                 const int index = MarginLine(l, k, j, c);
-                if (index >= 0 && index < lines) marks.push_back({index, StripColour(l, j)});
+                if (index >= 0 && index < lines)
+                    marks.push_back({index, StripColour(l, j)});
             }
-    if (marks.empty()) return;
+    if (marks.empty())
+        return;
 
     const uint32_t width = out.GetWidth();
     if (l.flip) {
@@ -109,7 +117,8 @@ void PaintAlignmentStrip(CStdImage& out, const LensLayout& l, int marginLenses) 
 
 void DistributeStripReference(const CStdImage& strip, CStdImage& out, const LensLayout& l,
                               int view) {
-    if (!StripFits(strip, out, l)) return;
+    if (!StripFits(strip, out, l))
+        return;
     for (int k = 1; k <= l.nL; ++k) {
         for (int c = 1; c <= l.n; ++c) {
             const int s = (k - 1) * l.n + c - 1;
@@ -126,7 +135,8 @@ void DistributeStripReference(const CStdImage& strip, CStdImage& out, const Lens
 }
 
 void DistributeStrip(const CStdImage& strip, CStdImage& out, const LensLayout& l, int view) {
-    if (!StripFits(strip, out, l)) return;
+    if (!StripFits(strip, out, l))
+        return;
     const std::vector<int> map = LensLineMap(l, view);
     if (l.flip) {
         const size_t bytes = 3 * static_cast<size_t>(strip.GetWidth());

@@ -22,15 +22,20 @@ std::string Numbered(const char* prefix, int i) {
 
 }  // namespace
 
-std::string ScrollFramePath(int i) { return WorkPath(Numbered("infini", i)); }
-std::string MosaicFramePath(int i) { return WorkPath(Numbered("res_infini", i)); }
+std::string ScrollFramePath(int i) {
+    return WorkPath(Numbered("infini", i));
+}
+std::string MosaicFramePath(int i) {
+    return WorkPath(Numbered("res_infini", i));
+}
 
 int ScrollShift(int width, int count, int i) {
     return static_cast<int>(std::trunc(-(static_cast<double>(width) / count) * i));
 }
 
 bool MakeScrollFrame(const CStdImage& source, int count, const std::string& targetPath, int i) {
-    if (source.IsEmpty() || count < 1 || targetPath.empty()) return false;
+    if (source.IsEmpty() || count < 1 || targetPath.empty())
+        return false;
     CImage frame;
     static_cast<CStdImage&>(frame) = source;
     frame.CopyDisplaceCyclic(ScrollShift(static_cast<int>(source.GetWidth()), count, i), 0);
@@ -39,18 +44,21 @@ bool MakeScrollFrame(const CStdImage& source, int count, const std::string& targ
 
 bool MakeScrollFrame(const std::string& sourcePath, int count, const std::string& targetPath,
                      int i) {
-    if (count < 1) return false;
+    if (count < 1)
+        return false;
     CImage source;
-    if (!LoadImageFile(sourcePath, source)) return false;
+    if (!LoadImageFile(sourcePath, source))
+        return false;
     return MakeScrollFrame(source, count, targetPath, i);
 }
 
 MosaicLayout ComputeMosaicLayout(int w, int h, int across, int down, int previewW, int previewH) {
     MosaicLayout m;
-    if (w < 1 || h < 1 || across < 1 || down < 1 || previewW < 1 || previewH < 1) return m;
+    if (w < 1 || h < 1 || across < 1 || down < 1 || previewW < 1 || previewH < 1)
+        return m;
     m.canvasHeight = static_cast<int>(static_cast<int64_t>(previewH) * kMosaicWidth / previewW);
-    const double relative = (static_cast<double>(w) * across * previewH) /
-                            (static_cast<double>(h) * down * previewW);
+    const double relative =
+        (static_cast<double>(w) * across * previewH) / (static_cast<double>(h) * down * previewW);
     if (relative > 1.0) {
         // Relatively wider than the canvas: full width, centred vertically.
         m.tileWidth = static_cast<int>(std::trunc(static_cast<double>(kMosaicWidth) / across));
@@ -69,14 +77,15 @@ MosaicLayout ComputeMosaicLayout(int w, int h, int across, int down, int preview
 
 bool BuildMosaic(const CStdImage& picture, int across, int down, int previewW, int previewH,
                  CStdImage& canvas) {
-    if (across < 1 || down < 1 || previewW < 1 || previewH < 1) return false;
+    if (across < 1 || down < 1 || previewW < 1 || previewH < 1)
+        return false;
     CImage source;
     static_cast<CStdImage&>(source) = picture;
     source = ToTrueColour(std::move(source));
     const int w = static_cast<int>(source.GetWidth());
     const int h = static_cast<int>(source.GetHeight());
-    const MosaicLayout m = ComputeMosaicLayout(std::max(w, 1), std::max(h, 1), across, down,
-                                               previewW, previewH);
+    const MosaicLayout m =
+        ComputeMosaicLayout(std::max(w, 1), std::max(h, 1), across, down, previewW, previewH);
     CImage out;
     if (!out.Alloc(kMosaicWidth, static_cast<uint32_t>(std::max(m.canvasHeight, 1)), 24))
         return false;
@@ -95,13 +104,16 @@ bool BuildMosaic(const CStdImage& picture, int across, int down, int previewW, i
             for (int a = 0; a < across; ++a) {
                 const int x0 = a * m.tileWidth + m.xOffset;
                 const int xBegin = std::max(0, -x0), xEnd = std::min(tw, cw - x0);
-                if (xBegin >= xEnd) continue;
+                if (xBegin >= xEnd)
+                    continue;
                 for (int j = 0; j < th; ++j) {
                     const int y = l * m.tileHeight + m.yOffset + j;
-                    if (y < 0 || y >= ch) continue;
-                    std::memcpy(out.Row(static_cast<uint32_t>(y)) + 3 * static_cast<size_t>(x0 + xBegin),
-                                tile.Row(static_cast<uint32_t>(j)) + 3 * static_cast<size_t>(xBegin),
-                                3 * static_cast<size_t>(xEnd - xBegin));
+                    if (y < 0 || y >= ch)
+                        continue;
+                    std::memcpy(
+                        out.Row(static_cast<uint32_t>(y)) + 3 * static_cast<size_t>(x0 + xBegin),
+                        tile.Row(static_cast<uint32_t>(j)) + 3 * static_cast<size_t>(xBegin),
+                        3 * static_cast<size_t>(xEnd - xBegin));
                 }
             }
         }
@@ -113,17 +125,16 @@ bool BuildMosaic(const CStdImage& picture, int across, int down, int previewW, i
 namespace {
 
 // The mosaic of view index (clamped to the views), or false with "Loading failed".
-bool MosaicOfView(const PrintProject& project, int index, int across, int down,
-                  CStdImage& canvas) {
-    if (project.viewCount < 1 || across < 1 || down < 1) return false;
+bool MosaicOfView(const PrintProject& project, int index, int across, int down, CStdImage& canvas) {
+    if (project.viewCount < 1 || across < 1 || down < 1)
+        return false;
     const ViewEntry* view = project.GetView(std::clamp(index, 0, project.viewCount - 1));
     CImage picture;
     if (!view || !LoadImageFile(view->path, picture)) {
         ShowUserMessage(kLoadingFailed);
         return false;
     }
-    return BuildMosaic(picture, across, down, project.previewWidth, project.previewHeight,
-                       canvas);
+    return BuildMosaic(picture, across, down, project.previewWidth, project.previewHeight, canvas);
 }
 
 }  // namespace
@@ -131,16 +142,18 @@ bool MosaicOfView(const PrintProject& project, int index, int across, int down,
 bool ComputeRepetition(const PrintProject& project, int index, int across, int down,
                        const std::string& target) {
     CImage canvas;
-    if (!MosaicOfView(project, index, across, down, canvas)) return false;
+    if (!MosaicOfView(project, index, across, down, canvas))
+        return false;
     return canvas.Save(target);
 }
 
-std::vector<std::string> CreateRepetitionSource(PrintProject& project, int currentView,
-                                                int repeatCount,
-                                                const PrintProject::ViewAddedCallback& onViewAdded) {
+std::vector<std::string> CreateRepetitionSource(
+    PrintProject& project, int currentView, int repeatCount,
+    const PrintProject::ViewAddedCallback& onViewAdded) {
     std::vector<std::string> added;
     const ViewEntry* view = project.GetView(currentView);
-    if (!view || currentView < 0) return added;
+    if (!view || currentView < 0)
+        return added;
     // An unreadable source leaves the views as they are.
     CImage source;
     if (!LoadImageFile(view->path, source)) {
@@ -156,9 +169,11 @@ std::vector<std::string> CreateRepetitionSource(PrintProject& project, int curre
             ShowUserMessage(kLoadingFailed);
             break;
         }
-        if (project.AddView(target, target) != 0) break;
+        if (project.AddView(target, target) != 0)
+            break;
         added.push_back(target);
-        if (onViewAdded) onViewAdded(project.viewCount - 1, target);
+        if (onViewAdded)
+            onViewAdded(project.viewCount - 1, target);
     }
     return added;
 }
@@ -167,7 +182,8 @@ std::vector<std::string> ApplyRepetition(PrintProject& project, int across, int 
                                          int repeatCount,
                                          const PrintProject::ViewAddedCallback& onViewAdded) {
     std::vector<std::string> added;
-    if (project.viewCount < 1 || repeatCount < 1) return added;
+    if (project.viewCount < 1 || repeatCount < 1)
+        return added;
     // All mosaics first: the views' files may be frames of an earlier run that
     // this run overwrites. Frames past the last view repeat its mosaic.
     const int distinct = std::min(repeatCount, project.viewCount);
@@ -180,7 +196,8 @@ std::vector<std::string> ApplyRepetition(PrintProject& project, int across, int 
     for (int i = 0; i < repeatCount; ++i) {
         const int source = std::min(i, distinct - 1);
         const std::string target = MosaicFramePath(i);
-        if (built[source] && !target.empty() && mosaics[source].Save(target)) written[i] = target;
+        if (built[source] && !target.empty() && mosaics[source].Save(target))
+            written[i] = target;
     }
     // Nothing written: the views stay as they are.
     if (std::all_of(written.begin(), written.end(), [](const auto& w) { return w.empty(); })) {
@@ -193,12 +210,15 @@ std::vector<std::string> ApplyRepetition(PrintProject& project, int across, int 
         if (written[i].empty()) {
             // Not written: reported once like a view that cannot be loaded,
             // instead of picking up an older file of that name.
-            if (built[std::min(i, distinct - 1)]) ShowUserMessage(kLoadingFailed);
+            if (built[std::min(i, distinct - 1)])
+                ShowUserMessage(kLoadingFailed);
             continue;
         }
-        if (project.AddView(written[i], written[i]) != 0) continue;
+        if (project.AddView(written[i], written[i]) != 0)
+            continue;
         added.push_back(written[i]);
-        if (onViewAdded) onViewAdded(project.viewCount - 1, written[i]);
+        if (onViewAdded)
+            onViewAdded(project.viewCount - 1, written[i]);
     }
     return added;
 }

@@ -3,9 +3,11 @@
 namespace pelorin {
 
 CImage ToTrueColour(CImage picture) {
-    if (picture.IsEmpty() || picture.GetBits() == 24) return picture;
+    if (picture.IsEmpty() || picture.GetBits() == 24)
+        return picture;
     const uint16_t bits = picture.GetBits();
-    if (bits != 8 && bits != 1) return CImage();
+    if (bits != 8 && bits != 1)
+        return CImage();
     const std::vector<uint32_t>& palette = picture.GetPalette();
     uint32_t colour[256];
     for (uint32_t i = 0; i < 256; ++i) {
@@ -13,7 +15,8 @@ CImage ToTrueColour(CImage picture) {
         colour[i] = i < palette.size() ? palette[i] & 0xFFFFFFu : grey & 0xFFFFFFu;
     }
     CImage out;
-    if (!out.Alloc(picture.GetWidth(), picture.GetHeight(), 24)) return CImage();
+    if (!out.Alloc(picture.GetWidth(), picture.GetHeight(), 24))
+        return CImage();
     const int w = static_cast<int>(picture.GetWidth());
     for (uint32_t y = 0; y < picture.GetHeight(); ++y) {
         uint8_t* dst = out.Row(y);

@@ -26,7 +26,8 @@ TEST(InterleaveGeometry, ThreeDLensCountsAndWidth) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.views);
-        const InterleaveGeometry g = ComputeInterleaveGeometry(Request3D(c.views, c.zoneW, 62.4f, 14));
+        const InterleaveGeometry g =
+            ComputeInterleaveGeometry(Request3D(c.views, c.zoneW, 62.4f, 14));
         ASSERT_TRUE(g.ok) << g.message;
         EXPECT_EQ(g.n, c.n);
         EXPECT_EQ(g.nL, c.nL);
@@ -74,8 +75,8 @@ TEST(InterleaveGeometry, FlipCorrectsTheHeightAndKeepsTheProportion) {
     InterleaveRequest r{8, 3000, 2000, 14.0f, 10.0f, 62.4f, 0.0f, true};
     const InterleaveGeometry g = ComputeInterleaveGeometry(r);
     ASSERT_TRUE(g.ok);
-    EXPECT_EQ(g.nL, 245);                    // trunc(24.5669 * 10)
-    EXPECT_EQ(g.n, 8);                       // trunc(2000 / 245.67)
+    EXPECT_EQ(g.nL, 245);  // trunc(24.5669 * 10)
+    EXPECT_EQ(g.n, 8);     // trunc(2000 / 245.67)
     EXPECT_EQ(g.outHeight, 8 * 8 * 245);
     EXPECT_EQ(g.outWidth, 3000);
     EXPECT_EQ(g.stripWidth, 3000);
@@ -87,8 +88,8 @@ TEST(InterleaveGeometry, FlipCorrectsTheHeightAndKeepsTheProportion) {
 TEST(InterleaveGeometry, RefusesValuesThatCannotDescribeAPrint) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
-    const float bad[][3] = {{0, 14, 10}, {62.4f, 0, 10}, {62.4f, 14, 0}, {-60, 14, 10},
-                            {62.4f, -1, 10}, {nan, 14, 10}, {62.4f, inf, 10}};
+    const float bad[][3] = {{0, 14, 10},     {62.4f, 0, 10}, {62.4f, 14, 0},  {-60, 14, 10},
+                            {62.4f, -1, 10}, {nan, 14, 10},  {62.4f, inf, 10}};
     for (bool flip : {false, true}) {
         for (const auto& v : bad) {
             const InterleaveGeometry g =

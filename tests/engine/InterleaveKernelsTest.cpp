@@ -25,8 +25,9 @@ TEST(AlignmentStrip, FirstHalfOfTheViewsBlueAtTheBlockEndTheOthersRed) {
         {1, {kStripRed, kStripRed}},
         // N div 2 = 1: view 0 blue, at the end of the block; views 1 and 2 red.
         {3, {kStripRed, kStripRed, kStripRed, kStripRed, kStripBlue, kStripBlue}},
-        {4, {kStripRed, kStripRed, kStripRed, kStripRed, kStripBlue, kStripBlue, kStripBlue,
-             kStripBlue}},
+        {4,
+         {kStripRed, kStripRed, kStripRed, kStripRed, kStripBlue, kStripBlue, kStripBlue,
+          kStripBlue}},
     };
     for (const Case& c : cases) {
         for (bool flip : {false, true}) {
@@ -83,9 +84,11 @@ TEST(Distribution, EveryLensBlockHoldsTheViewsMirrored) {
                 SCOPED_TRACE(testing::Message() << views << " views, n " << n << ", flip " << flip);
                 const LensLayout l{views, n, 5, 2 * views * n, flip};
                 CImage out = Output(l, 4);
-                for (int j = 0; j < views; ++j) DistributeStrip(CodedStrip(l, j, 4), out, l, j);
+                for (int j = 0; j < views; ++j)
+                    DistributeStrip(CodedStrip(l, j, 4), out, l, j);
                 const int block = views * n;
-                for (int t = 0; t < l.marginPx; ++t) ASSERT_EQ(Line(out, flip, t, 0), 0u);
+                for (int t = 0; t < l.marginPx; ++t)
+                    ASSERT_EQ(Line(out, flip, t, 0), 0u);
                 for (int t = l.marginPx; t < l.marginPx + block * l.nL; ++t) {
                     const int b = (t - l.marginPx) / block;
                     const int back = block - 1 - (t - l.marginPx) % block;

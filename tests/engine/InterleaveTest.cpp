@@ -19,12 +19,11 @@ namespace {
 namespace fs = std::filesystem;
 
 class InterleaveTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir_ = fs::path(testing::TempDir()) /
-               ("interleave-" + std::string(testing::UnitTest::GetInstance()
-                                                 ->current_test_info()
-                                                 ->name()));
+               ("interleave-" +
+                std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir_);
         fs::create_directories(dir_);
     }
@@ -83,15 +82,18 @@ Reference ReferenceInterleave(const PrintProject& p, float W, float H, float lpi
     int n, nL, outW = 0, outH = 0, marginPx;
     if (!flip) {
         n = int(std::trunc(zoneW / (L * W)));
-        if (n * N * W * L > 21000 || n == 0) n = 1;
-        if (N * n * W * L > 21000) return r;
+        if (n * N * W * L > 21000 || n == 0)
+            n = 1;
+        if (N * n * W * L > 21000)
+            return r;
         nL = int(std::trunc(L * W));
         W = float(nL / L);
         H = float(double(W) * aspect);
         outW = int(std::trunc(double(N) * n * nL));
     } else {
         n = int(std::trunc(zoneH / (L * H)));
-        if (n == 0) n = 1;
+        if (n == 0)
+            n = 1;
         nL = int(std::trunc(L * H));
         H = float(nL / L);
         W = float(double(H) / aspect);
@@ -108,9 +110,11 @@ Reference ReferenceInterleave(const PrintProject& p, float W, float H, float lpi
             for (int c = 1; c <= n; ++c) {
                 const int index = (N * k - j) * n - c;
                 if (!flip)
-                    for (int y = 0; y < int(out.GetHeight()); ++y) out.SetPixelFast(index, y, colour);
+                    for (int y = 0; y < int(out.GetHeight()); ++y)
+                        out.SetPixelFast(index, y, colour);
                 else
-                    for (int x = 0; x < int(out.GetWidth()); ++x) out.SetPixelFast(x, index, colour);
+                    for (int x = 0; x < int(out.GetWidth()); ++x)
+                        out.SetPixelFast(x, index, colour);
             }
     }
     for (int j = 0; j < N; ++j) {
@@ -150,17 +154,16 @@ TEST_F(InterleaveTest, ResultsEqualThePlainComputation) {
         bool flip;
         float lpi, W, H, m;
     } cases[] = {
-        {1, 157, 101, false, 20, 5, 3, 0},      // n = 3: one view's lines reversed per lens
-        {3, 157, 101, false, 20, 5, 3, 5},      // with a margin strip
-        {2, 211, 333, false, 62.4f, 3, 4, 2},   // a picture taller than the preview
-        {5, 157, 101, true, 20, 5, 3, 5},       // Flip, margin rows
-        {8, 121, 97, false, 10, 6, 5, 10},
-        {8, 121, 97, true, 10, 6, 2.5f, 0},
+        {1, 157, 101, false, 20, 5, 3, 0},     // n = 3: one view's lines reversed per lens
+        {3, 157, 101, false, 20, 5, 3, 5},     // with a margin strip
+        {2, 211, 333, false, 62.4f, 3, 4, 2},  // a picture taller than the preview
+        {5, 157, 101, true, 20, 5, 3, 5},      // Flip, margin rows
+        {8, 121, 97, false, 10, 6, 5, 10},          {8, 121, 97, true, 10, 6, 2.5f, 0},
         {4, 157, 101, false, 20, 5.3f, 3.1f, 3.3f},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.views << " views " << c.w << "x" << c.h << " flip "
-                                        << c.flip);
+        SCOPED_TRACE(testing::Message()
+                     << c.views << " views " << c.w << "x" << c.h << " flip " << c.flip);
         PrintProject p;
         AddViews(p, c.views, c.w, c.h);
         p.sub = {20, 30, 400, 300};
@@ -196,7 +199,8 @@ TEST_F(InterleaveTest, AViewThatCannotBeReadLeavesItsLinesBlack) {
     EXPECT_TRUE(p.resultImage.SameContent(r.image));
     // View 1's lines: the middle n lines of every block of 3 * n.
     const int n = 3;
-    for (int t = n; t < 2 * n; ++t) EXPECT_EQ(p.resultImage.GetPixelFast(t, 10), 0u);
+    for (int t = n; t < 2 * n; ++t)
+        EXPECT_EQ(p.resultImage.GetPixelFast(t, 10), 0u);
 }
 
 TEST_F(InterleaveTest, StopsLeaveTheValuesAndShowTheMessage) {
@@ -244,8 +248,8 @@ TEST_F(InterleaveTest, ProgressShowsACaptionAndSixStepsPerView) {
     p.sub = {20, 30, 400, 300};
     float W = 5, H = 3, m = 0;
     ComputeInterleave(p, W, H, 20, false, "", false, &progress, m);
-    const std::vector<std::string> perView = {"grey", "1/5", "2/5", "3/5", "4/5", "5/5", "6/5",
-                                              "grey"};
+    const std::vector<std::string> perView = {"grey", "1/5", "2/5", "3/5",
+                                              "4/5",  "5/5", "6/5", "grey"};
     std::vector<std::string> expected = {"calcul de l'image 1 1/2"};
     expected.insert(expected.end(), perView.begin(), perView.end());
     expected.push_back("calcul de l'image 2 2/2");
@@ -275,7 +279,8 @@ TEST_F(InterleaveTest, ExportWritesEveryPreparedViewUnderTheBaseName) {
 TEST_F(InterleaveTest, AnaglyphTakesRedFromViewZeroAndNeedsExactlyTwoViews) {
     // Views with the preview's proportion fill their canvas: the zone is uniform.
     PrintProject p;
-    ASSERT_EQ(p.AddView(WriteUniform(470, 380, 0x030201, "a.bmp"), "a"), 0);  // (b, g, r) = (1, 2, 3)
+    ASSERT_EQ(p.AddView(WriteUniform(470, 380, 0x030201, "a.bmp"), "a"),
+              0);  // (b, g, r) = (1, 2, 3)
     ASSERT_EQ(p.AddView(WriteUniform(470, 380, 0x1E140A, "b.bmp"), "b"), 0);  // (10, 20, 30)
     p.sub = {10, 10, 400, 300};
     p.anaglyphPreview = 1;

@@ -18,7 +18,8 @@ namespace fs = std::filesystem;
 CImage Columns(int w, int h) {
     CImage img(w, h, 24);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) img.SetPixelFast(x, y, uint32_t(x & 0xFFFF));
+        for (int x = 0; x < w; ++x)
+            img.SetPixelFast(x, y, uint32_t(x & 0xFFFF));
     return img;
 }
 
@@ -83,7 +84,7 @@ TEST(Mosaic, TilesAreCopiesOnABlackCanvas) {
 }
 
 class RepetitionProject : public testing::Test {
-protected:
+  protected:
     std::string View(const std::string& name, uint32_t colour, int w = 300, int h = 200) {
         const std::string path = WorkPath(name);
         EXPECT_TRUE(CImage(w, h, 24, colour).Save(path));
@@ -106,10 +107,8 @@ TEST_F(RepetitionProject, ApplyMakesOneFramePerCountAndRepeatsTheLastView) {
     ASSERT_EQ(project.AddView(View("first.bmp", 0x0000FF), "first"), 0);
     ASSERT_EQ(project.AddView(View("second.bmp", 0x00FF00), "second"), 0);
     std::vector<int> reported;
-    const auto frames = ApplyRepetition(project, 1, 1, 5,
-                                        [&](int index, const std::string&) {
-                                            reported.push_back(index);
-                                        });
+    const auto frames = ApplyRepetition(
+        project, 1, 1, 5, [&](int index, const std::string&) { reported.push_back(index); });
     ASSERT_EQ(frames.size(), 5u);
     EXPECT_EQ(reported, (std::vector<int>{0, 1, 2, 3, 4}));
     EXPECT_EQ(project.viewCount, 5);
