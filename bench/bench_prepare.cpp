@@ -5,6 +5,7 @@
 #include <jpeglib.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -87,14 +88,26 @@ void BM_DecodeJpeg(benchmark::State& state) {
     }
 }
 
+// Also reports where the time goes: milliseconds from one progress step to the
+// next (1 load + contrast, 2 fit, 3 rotation, 4-5 shift and zone, 6 slot 3).
 void BM_PrepareViewTypical(benchmark::State& state) {
     const Setup s = TypicalAlignment(true);
+    double stepMs[7] = {};
     for (auto _ : state) {
-        CImage p = pelorin::PrepareView(s.project, s.view);
+        auto last = std::chrono::steady_clock::now();
+        CImage p = pelorin::PrepareView(s.project, s.view, [&](int step, int) {
+            const auto now = std::chrono::steady_clock::now();
+            stepMs[step] += std::chrono::duration<double, std::milli>(now - last).count();
+            last = now;
+        });
         if (p.IsEmpty())
             state.SkipWithError("prepare failed");
         benchmark::DoNotOptimize(p.Data());
     }
+    const char* names[7] = {"",         "load_ms", "fit_ms",  "rotate_ms",
+                            "shift_ms", "zone_ms", "slot3_ms"};
+    for (int k = 1; k <= 6; ++k)
+        state.counters[names[k]] = stepMs[k] / static_cast<double>(state.iterations());
 }
 
 void BM_PrepareViewNeutral(benchmark::State& state) {

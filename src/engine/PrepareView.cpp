@@ -72,16 +72,27 @@ CImage PlaceOnCanvas(CImage&& s, const FitGeometry& fit) {
     if (cw == s.GetWidth() && ch == s.GetHeight())
         return std::move(s);
     CImage canvas;
-    if (!canvas.Alloc(cw, ch, s.GetBits(), 0))
+    if (!canvas.AllocUninitialised(cw, ch, s.GetBits()))
         return canvas;
     canvas.SetPalette(s.GetPalette());
-    // Canvas pixel i samples picture pixel i - cw div 2 + sw / 2.
+    // Canvas pixel i samples picture pixel i - cw div 2 + sw / 2. Each canvas
+    // byte is written once: black borders around the copied rows.
     const size_t bpp = s.GetBits() / 8;
     const uint32_t ox = cw / 2 - s.GetWidth() / 2;
     const uint32_t oy = ch / 2 - s.GetHeight() / 2;
+    const size_t left = ox * bpp;
     const size_t rowBytes = s.GetWidth() * bpp;
-    for (uint32_t y = 0; y < s.GetHeight(); ++y)
-        std::memcpy(canvas.Row(y + oy) + ox * bpp, s.Row(y), rowBytes);
+    const size_t stride = canvas.GetRowStride();
+    for (uint32_t y = 0; y < ch; ++y) {
+        uint8_t* row = canvas.Row(y);
+        if (y < oy || y >= oy + s.GetHeight()) {
+            std::memset(row, 0, stride);
+            continue;
+        }
+        std::memset(row, 0, left);
+        std::memcpy(row + left, s.Row(y - oy), rowBytes);
+        std::memset(row + left + rowBytes, 0, stride - left - rowBytes);
+    }
     return canvas;
 }
 

@@ -177,7 +177,7 @@ ProjectLoadResult PrintProject::LoadProject(const std::string& path, PrintSettin
                     int32_t f = 0;
                     if (scan.Int(f)) {
                         settings.flip = (f != 1);
-                        result.flipIndex = f - 1 >= 0 && f - 1 <= 1 ? f - 1 : -1;
+                        result.flipIndex = (f == 1 || f == 2) ? f - 1 : -1;
                     }
                     result.headerRead = true;
                     break;

@@ -179,7 +179,11 @@ TEST(PipFile, FlipValueSelectsTheLensUse) {
         const char* value;
         bool flip;
         int flipIndex;
-    } cases[] = {{"1", false, 0}, {"2", true, 1}, {"0", true, -1}, {"7", true, -1}};
+    } cases[] = {{"1", false, 0},
+                 {"2", true, 1},
+                 {"0", true, -1},
+                 {"7", true, -1},
+                 {"-2147483648", true, -1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
         WriteText(dir / "p.pip", Header(c.value));
