@@ -177,49 +177,57 @@ void CStdImage::DrawLine(CPoint2D from, CPoint2D to, uint32_t value) {
     }
 }
 
-std::vector<uint8_t> CStdImage::EncodeBmp() const {
-    std::vector<uint8_t> out;
-    if (IsEmpty()) return out;
+// Writes the BMP in pieces through emit(data, size): header, palette, then
+// the rows bottom-up, each padded with zero bytes to a multiple of 4.
+template <class Emit>
+void CStdImage::EmitBmp(Emit&& emit) const {
     const uint32_t colours = static_cast<uint32_t>(m_bits == 24 ? 0 : m_palette.size());
     const uint32_t offset = 54 + 4 * colours;
     const uint32_t imageSize = static_cast<uint32_t>(m_stride * m_height);
-    out.reserve(offset + imageSize);
-    out.push_back('B');
-    out.push_back('M');
-    PutLe32(out, offset + imageSize);
-    PutLe32(out, 0);
-    PutLe32(out, offset);
-    PutLe32(out, 40);
-    PutLe32(out, m_width);
-    PutLe32(out, m_height);
-    PutLe16(out, 1);
-    PutLe16(out, m_bits);
-    PutLe32(out, 0);
-    PutLe32(out, imageSize);
-    PutLe32(out, 0);
-    PutLe32(out, 0);
-    PutLe32(out, colours);
-    PutLe32(out, colours);
+    std::vector<uint8_t> head;
+    head.reserve(offset);
+    head.push_back('B');
+    head.push_back('M');
+    PutLe32(head, offset + imageSize);
+    PutLe32(head, 0);
+    PutLe32(head, offset);
+    PutLe32(head, 40);
+    PutLe32(head, m_width);
+    PutLe32(head, m_height);
+    PutLe16(head, 1);
+    PutLe16(head, m_bits);
+    PutLe32(head, 0);
+    PutLe32(head, imageSize);
+    PutLe32(head, 0);
+    PutLe32(head, 0);
+    PutLe32(head, colours);
+    PutLe32(head, colours);
     for (uint32_t i = 0; i < colours; ++i) {
         const uint32_t c = m_palette[i];
-        out.push_back(static_cast<uint8_t>(c));
-        out.push_back(static_cast<uint8_t>(c >> 8));
-        out.push_back(static_cast<uint8_t>(c >> 16));
-        out.push_back(0);
+        head.push_back(static_cast<uint8_t>(c));
+        head.push_back(static_cast<uint8_t>(c >> 8));
+        head.push_back(static_cast<uint8_t>(c >> 16));
+        head.push_back(0);
     }
-    // Rows bottom-up; the container's rows are already padded with zero bytes
-    // except where a producer left padding uninitialised, so pad explicitly.
+    emit(head.data(), head.size());
+    // A producer may leave the row padding (and the unused low bits of a
+    // 1-bit row) uninitialised, so every row goes out through a clean copy.
     const size_t used = (static_cast<size_t>(m_width) * m_bits + 7) / 8;
+    const uint8_t keep =
+        (m_bits == 1 && (m_width & 7)) ? static_cast<uint8_t>(0xFF << (8 - (m_width & 7))) : 0xFF;
+    std::vector<uint8_t> row(m_stride, 0);
     for (uint32_t y = m_height; y-- > 0;) {
-        const uint8_t* r = Row(y);
-        out.insert(out.end(), r, r + used);
-        out.insert(out.end(), m_stride - used, 0);
+        std::memcpy(row.data(), Row(y), used);
+        row[used - 1] &= keep;
+        emit(row.data(), row.size());
     }
-    if (m_bits == 1 && (m_width & 7)) {
-        // Clear the unused low bits of each row's last byte.
-        const uint8_t keep = static_cast<uint8_t>(0xFF << (8 - (m_width & 7)));
-        for (uint32_t row = 0; row < m_height; ++row) out[offset + row * m_stride + used - 1] &= keep;
-    }
+}
+
+std::vector<uint8_t> CStdImage::EncodeBmp() const {
+    std::vector<uint8_t> out;
+    if (IsEmpty()) return out;
+    out.reserve(54 + 4 * m_palette.size() + m_stride * m_height);
+    EmitBmp([&](const uint8_t* p, size_t n) { out.insert(out.end(), p, p + n); });
     return out;
 }
 
@@ -229,28 +237,32 @@ bool CStdImage::Save(const std::string& path) const {
         return false;
     }
     const std::string ext = UpperExtension(path);
-    std::vector<uint8_t> bytes;
-    if (ext == "BMP") {
-        bytes = EncodeBmp();
-    } else if (ext == "PGM") {
-        std::string header =
-            "P5\n" + std::to_string(m_width) + " " + std::to_string(m_height) + "\n255\n";
-        bytes.assign(header.begin(), header.end());
-        bytes.reserve(bytes.size() + size_t(m_width) * m_height);
-        for (uint32_t y = 0; y < m_height; ++y) {
-            for (uint32_t x = 0; x < m_width; ++x) {
-                uint32_t v = GetPixelFast(int(x), int(y));
-                uint32_t rgb = m_bits == 24 ? v : (v < m_palette.size() ? m_palette[v] : v * 255u);
-                // Luma of the colour, as a grey writer would store it.
-                uint32_t r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
-                bytes.push_back(static_cast<uint8_t>((299 * r + 587 * g + 114 * b + 500) / 1000));
-            }
-        }
-    } else {
+    if (ext != "BMP" && ext != "PGM") {
         ipl::k_ShowMessage(ipl::kError, "k_Save() Unknown file type");
         return false;
     }
-    return pelorin::WriteFileAtomically(path, bytes.data(), bytes.size());
+    pelorin::AtomicFileWriter file(path);
+    if (!file.Ok()) return false;
+    if (ext == "BMP") {
+        EmitBmp([&](const uint8_t* p, size_t n) { file.Write(p, n); });
+    } else {
+        const std::string header =
+            "P5\n" + std::to_string(m_width) + " " + std::to_string(m_height) + "\n255\n";
+        file.Write(header.data(), header.size());
+        std::vector<uint8_t> grey(m_width);
+        for (uint32_t y = 0; y < m_height; ++y) {
+            for (uint32_t x = 0; x < m_width; ++x) {
+                const uint32_t v = GetPixelFast(int(x), int(y));
+                const uint32_t rgb =
+                    m_bits == 24 ? v : (v < m_palette.size() ? m_palette[v] : v * 255u);
+                // Luma of the colour, as a grey writer would store it.
+                const uint32_t r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
+                grey[x] = static_cast<uint8_t>((299 * r + 587 * g + 114 * b + 500) / 1000);
+            }
+            file.Write(grey.data(), grey.size());
+        }
+    }
+    return file.Commit();
 }
 
 bool CStdImage::SameContent(const CStdImage& other) const {

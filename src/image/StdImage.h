@@ -123,6 +123,8 @@ public:
     bool SameContent(const CStdImage& other) const;  // size, depth, palette and pixels
 
 private:
+    template <class Emit>
+    void EmitBmp(Emit&& emit) const;
     uint32_t BadDepthGet() const;
     void BadDepthSet() const;
 
