@@ -5,9 +5,14 @@
 #include <vector>
 
 #include "Commands.h"
+#include "IplMessage.h"
 #include "UserMessages.h"
 
 namespace {
+// The image layer reports on standard output; here standard output carries the
+// commands' results (JSON), so its lines go to standard error instead.
+void ImageLayerToStderr(int, const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }
+
 void PrintUsage() {
     std::printf("usage: pelorin-cli COMMAND [ARGS...]\n\nCommands:\n");
     for (const auto& c : pelorin::cli::AllCommands())
@@ -19,6 +24,7 @@ void PrintUsage() {
 int main(int argc, char** argv) {
     pelorin::ConsoleMessageSink console;
     pelorin::SetMessageSink(&console);
+    ipl::SetMessageHook(&ImageLayerToStderr);
     if (argc < 2 || !std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h") ||
         !std::strcmp(argv[1], "help")) {
         PrintUsage();
