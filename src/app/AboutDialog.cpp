@@ -10,7 +10,8 @@ namespace pelorin {
 AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
     DialogLayout layout;
     std::string error;
-    if (LoadDialogLayout(100, layout, error)) BuildDialog(layout, *this);
+    if (LoadDialogLayout(100, layout, error))
+        BuildDialog(layout, *this);
     setWindowIcon(AppIcon());
     if (auto* icon = FindControlAs<QLabel>(*this, 1001)) {
         icon->setPixmap(AppIcon().pixmap(icon->size()));

@@ -21,13 +21,15 @@ bool g_busy = false;
 // Swallows user input to the windows that were open when the job started;
 // windows opened meanwhile (a message box the job asks for) take input.
 class InputBlocker : public QObject {
-public:
+  public:
     InputBlocker() {
-        for (QWidget* w : QApplication::topLevelWidgets()) m_blocked.insert(w);
+        for (QWidget* w : QApplication::topLevelWidgets())
+            m_blocked.insert(w);
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (!Blocked(watched)) return QObject::eventFilter(watched, event);
+        if (!Blocked(watched))
+            return QObject::eventFilter(watched, event);
         switch (event->type()) {
             case QEvent::MouseButtonPress:
             case QEvent::MouseButtonRelease:
@@ -50,14 +52,15 @@ public:
         }
     }
 
-private:
+  private:
     bool Blocked(QObject* watched) const {
         if (auto* widget = qobject_cast<QWidget*>(watched)) {
             return m_blocked.count(widget->window()) != 0;
         }
         if (auto* window = qobject_cast<QWindow*>(watched)) {
             for (QWidget* w : m_blocked)
-                if (w->windowHandle() == window) return true;
+                if (w->windowHandle() == window)
+                    return true;
         }
         return false;
     }
@@ -68,7 +71,7 @@ private:
 // Message boxes belong to the user-interface thread: a message from the worker
 // is handed to it and the worker waits until the user has seen it.
 class GuiThreadMessageSink : public MessageSink {
-public:
+  public:
     GuiThreadMessageSink() : m_previous(SetMessageSink(this)) {}
     ~GuiThreadMessageSink() override { SetMessageSink(m_previous); }
 
@@ -87,7 +90,7 @@ public:
         }
     }
 
-private:
+  private:
     MessageSink* m_previous;
 };
 

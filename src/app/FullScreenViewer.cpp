@@ -15,13 +15,15 @@ FullScreenViewer::FullScreenViewer(PrintProject& source, QWidget* parent)
     : QDialog(parent), m_source(source) {
     DialogLayout layout;
     std::string error;
-    if (LoadDialogLayout(152, layout, error)) BuildDialog(layout, *this);
+    if (LoadDialogLayout(152, layout, error))
+        BuildDialog(layout, *this);
     m_picture = FindControl(*this, 1049);
     if (!m_picture) {
         m_picture = new QWidget(this);
         m_picture->setObjectName(QStringLiteral("ctl_1049"));
     }
-    if (auto* frame = qobject_cast<QFrame*>(m_picture)) frame->setFrameStyle(QFrame::NoFrame);
+    if (auto* frame = qobject_cast<QFrame*>(m_picture))
+        frame->setFrameStyle(QFrame::NoFrame);
     m_picture->installEventFilter(this);
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     QPalette black = palette();
@@ -52,14 +54,16 @@ void FullScreenViewer::LoadView() {
     const ViewEntry* view = m_source.GetView(m_index);
     m_path = view ? view->path : std::string();
     // A file that cannot be loaded has told the user; the viewer then shows nothing.
-    if (view) m_project.AddView(m_path, m_path);
+    if (view)
+        m_project.AddView(m_path, m_path);
     m_picture->update();
 }
 
 void FullScreenViewer::ShowNextView() {
     m_project.RemoveView(0);
     ++m_index;
-    if (m_index >= m_source.viewCount) m_index = 0;
+    if (m_index >= m_source.viewCount)
+        m_index = 0;
     LoadView();
 }
 

@@ -11,7 +11,7 @@ namespace pelorin {
 
 class FullScreenViewer : public QDialog {
     Q_OBJECT
-public:
+  public:
     // Bound to the main window's project, where the views come from.
     FullScreenViewer(PrintProject& source, QWidget* parent = nullptr);
 
@@ -27,12 +27,12 @@ public:
     // Steps to the next view of the main project, wrapping to the first.
     void ShowNextView();
 
-protected:
+  protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     void LoadView();
 
     PrintProject& m_source;

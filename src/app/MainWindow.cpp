@@ -5,8 +5,8 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFontMetrics>
 #include <QContextMenuEvent>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -115,7 +115,8 @@ static void FitTexts(QWidget& canvas) {
         while (font.pixelSize() > 8 && QFontMetrics(font).horizontalAdvance(text) > room) {
             font.setPixelSize(font.pixelSize() - 1);
         }
-        if (font != w->font()) w->setFont(font);
+        if (font != w->font())
+            w->setFont(font);
     };
     for (QLabel* label : canvas.findChildren<QLabel*>()) {
         // Wrapped labels break between words; each word must fit.
@@ -124,8 +125,10 @@ static void FitTexts(QWidget& canvas) {
         }
     }
     for (QAbstractButton* button : canvas.findChildren<QAbstractButton*>()) {
-        if (button->text().isEmpty()) continue;
-        const bool indicator = qobject_cast<QCheckBox*>(button) || qobject_cast<QRadioButton*>(button);
+        if (button->text().isEmpty())
+            continue;
+        const bool indicator =
+            qobject_cast<QCheckBox*>(button) || qobject_cast<QRadioButton*>(button);
         const int iconRoom = button->icon().isNull() ? 0 : button->iconSize().width() + 4;
         fit(button, button->text(), button->width() - (indicator ? 20 : 8) - iconRoom);
     }
@@ -138,7 +141,8 @@ void MainWindow::SetButtonPictures() {
     }
     // The pictures fill their buttons, whatever the button's shape.
     for (QPushButton* button : m_canvas->findChildren<QPushButton*>()) {
-        if (button->icon().isNull()) continue;
+        if (button->icon().isNull())
+            continue;
         const int side = std::max(8, std::min(button->width(), button->height()) - 6);
         button->setIconSize(QSize(side, side));
     }
@@ -174,7 +178,8 @@ void MainWindow::WriteControls() {
     // written ("13." stays "13." rather than becoming "13"), so typing a
     // number digit by digit works.
     auto* typing = qobject_cast<QLineEdit*>(QApplication::focusWidget());
-    if (typing && !m_canvas->isAncestorOf(typing)) typing = nullptr;
+    if (typing && !m_canvas->isAncestorOf(typing))
+        typing = nullptr;
     const QString typed = typing ? typing->text() : QString();
     const int cursor = typing ? typing->cursorPosition() : 0;
     FieldExchange fx(*m_canvas, FieldExchange::Direction::ToControls);
@@ -210,7 +215,8 @@ void MainWindow::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void MainWindow::contextMenuEvent(QContextMenuEvent* event) {
     // The preview keeps its right click for stepping through the views.
-    if (m_preview->geometry().contains(m_canvas->mapFrom(this, event->pos()))) return;
+    if (m_preview->geometry().contains(m_canvas->mapFrom(this, event->pos())))
+        return;
     QMenu menu(this);
     menu.addAction(QStringLiteral("&About Travenor..."), this, &MainWindow::ShowAbout);
     menu.exec(event->globalPos());

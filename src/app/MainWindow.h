@@ -25,7 +25,7 @@ class WebcamHost;
 
 class MainWindow : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit MainWindow(QWidget* parent = nullptr);
     ~MainWindow() override;
 
@@ -59,14 +59,14 @@ public:
     // Opens the about box.
     void ShowAbout();
 
-protected:
+  protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
-private:
+  private:
     bool Exchange(FieldExchange& fx);
     void BuildControls();
     void SetButtonPictures();
@@ -129,13 +129,13 @@ private:
     int m_repeatWidth = 1;
     int m_repeatHeight = 1;
     int m_repeatCount = 8;
-    int m_flipRadio = 0;             // checked button of "3D" / "Flip" (-1 none)
-    int m_alignmentBar = 1;          // the hidden "Barre d'alignement" box
+    int m_flipRadio = 0;     // checked button of "3D" / "Flip" (-1 none)
+    int m_alignmentBar = 1;  // the hidden "Barre d'alignement" box
     int m_currentView = -1;
-    int m_viewMode = 0;              // 0 the project, 2 the live webcam picture
+    int m_viewMode = 0;  // 0 the project, 2 the live webcam picture
     std::string m_modeText;
     bool m_zoneDrag = false;
-    int m_boundView = -1;            // the view the preview drew last
+    int m_boundView = -1;  // the view the preview drew last
     QImage m_startPicture;
 
     QScrollArea* m_scroll = nullptr;

@@ -34,7 +34,8 @@ void MainWindow::RedrawPreview(int index) {
             CVisualGUI(view->displayImage).Show(p);
         }
         p.end();
-        if (m_project.mode == kModeZone) DrawZoneOutline(surface);
+        if (m_project.mode == kModeZone)
+            DrawZoneOutline(surface);
     }
     m_preview->Present();
 }
@@ -56,7 +57,8 @@ void MainWindow::DrawZoneOutline(QImage& surface) const {
 }
 
 void MainWindow::OnPreviewPress(QPoint pos) {
-    if (m_viewMode != 0) return;
+    if (m_viewMode != 0)
+        return;
     if (m_project.mode == kModeFixedPoints) {
         m_project.SetFixedPoint(m_currentView, pos.x(), pos.y());
     } else if (m_project.mode == kModeZone) {
@@ -68,7 +70,8 @@ void MainWindow::OnPreviewPress(QPoint pos) {
 }
 
 void MainWindow::OnPreviewMove(QPoint pos) {
-    if (m_viewMode != 0 || !m_zoneDrag) return;
+    if (m_viewMode != 0 || !m_zoneDrag)
+        return;
     if (m_project.mode == kModeZone) {
         const int x0 = m_project.sub[0], y0 = m_project.sub[1];
         double w = pos.x() - x0;

@@ -80,7 +80,8 @@ void MainWindow::ConnectControls() {
     edited(1023, [this]() { OnWidthEdited(); });
     edited(1025, [this]() { OnHeightEdited(); });
     edited(1028, [this]() { OnLpiEdited(); });
-    for (int id : {1034, 1106, 1107, 1110}) edited(id, [this]() { ReadControls(); });
+    for (int id : {1034, 1106, 1107, 1110})
+        edited(id, [this]() { ReadControls(); });
     connect(FindControlAs<QComboBox>(*m_canvas, 1111), &QComboBox::currentIndexChanged, this,
             [this]() { WriteControls(); });
 
@@ -89,7 +90,8 @@ void MainWindow::ConnectControls() {
     connect(m_preview, &PreviewWidget::leftReleased, this, &MainWindow::OnPreviewRelease);
     connect(m_preview, &PreviewWidget::leftDoubleClicked, this, [this]() { OpenViewer(); });
     connect(m_preview, &PreviewWidget::rightPressed, this, [this]() {
-        if (m_viewMode != 0 || m_project.mode > kModeZone) return;
+        if (m_viewMode != 0 || m_project.mode > kModeZone)
+            return;
         SelectNext();
         RedrawPreview(m_currentView);
     });
@@ -115,13 +117,14 @@ void MainWindow::AppendListEntry(const std::string& text) {
 }
 
 void MainWindow::OnAddViews() {
-    if (m_project.mode != kModeLoading) return;
-    const std::vector<std::string> paths =
-        CurrentDesktop().OpenFiles(this, kImageFilter, "", true);
+    if (m_project.mode != kModeLoading)
+        return;
+    const std::vector<std::string> paths = CurrentDesktop().OpenFiles(this, kImageFilter, "", true);
     for (const std::string& path : paths) {
         repaint();
         const std::string shortName = ShortNameOf(path);
-        if (m_project.AddView(path, shortName) != 0) continue;  // AddView told the user
+        if (m_project.AddView(path, shortName) != 0)
+            continue;  // AddView told the user
         AppendListEntry(shortName);
         RedrawPreview(m_currentView);
     }
@@ -130,7 +133,8 @@ void MainWindow::OnAddViews() {
 
 void MainWindow::OnRemoveView() {
     const int selected = m_list->currentRow();
-    if (m_project.mode != kModeLoading || selected < 0) return;
+    if (m_project.mode != kModeLoading || selected < 0)
+        return;
     m_project.RemoveView(selected);
     {
         const QSignalBlocker quiet(m_list);
@@ -138,7 +142,8 @@ void MainWindow::OnRemoveView() {
         m_list->setCurrentRow(selected > 0 ? selected - 1 : 0);
     }
     // The current view stays, standing for the last view when it lies past it.
-    if (m_currentView >= m_project.viewCount) m_currentView = m_project.viewCount - 1;
+    if (m_currentView >= m_project.viewCount)
+        m_currentView = m_project.viewCount - 1;
     RedrawPreview(0);
 }
 
@@ -199,7 +204,8 @@ void MainWindow::OnListSelection() {
 
 void MainWindow::SelectNext() {
     const int count = m_list->count();
-    if (count == 0) return;
+    if (count == 0)
+        return;
     const int row = m_list->currentRow();
     SelectEntry(row + 1 >= count ? 0 : row + 1);
 }
@@ -272,8 +278,7 @@ void MainWindow::OnAnaglyph() {
 
 void MainWindow::OpenViewer() {
     // The viewer shows the views as loaded; it opens in "Chargement" on a view.
-    if (m_project.mode != kModeLoading || m_currentView < 0 ||
-        m_currentView >= m_project.viewCount)
+    if (m_project.mode != kModeLoading || m_currentView < 0 || m_currentView >= m_project.viewCount)
         return;
     m_viewer->Open(m_currentView);
 }

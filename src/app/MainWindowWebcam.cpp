@@ -11,7 +11,8 @@
 namespace pelorin {
 
 void MainWindow::OnWebcamStart() {
-    if (!m_webcam->Start()) return;
+    if (!m_webcam->Start())
+        return;
     m_viewMode = 2;
     FindControlAs<QLabel>(*m_canvas, 1056)->setText(QStringLiteral("ON"));
 }
@@ -19,8 +20,10 @@ void MainWindow::OnWebcamStart() {
 void MainWindow::OnWebcamCapture() {
     // Named after the number of views, like every grabbed frame.
     const std::string path = WorkPath("webcam" + std::to_string(m_project.viewCount) + ".bmp");
-    if (!m_webcam->SaveFrame(path)) return;
-    if (m_project.AddView(path, path) == 0) AppendListEntry(path);
+    if (!m_webcam->SaveFrame(path))
+        return;
+    if (m_project.AddView(path, path) == 0)
+        AppendListEntry(path);
     // Saving a frame stops the live picture.
     m_webcam->Show();
 }

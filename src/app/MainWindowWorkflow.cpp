@@ -2,10 +2,10 @@
 // themselves are the core's), projects, exports, printing, the print size
 // rules and the repetition buttons.
 #include <QCheckBox>
-#include <cctype>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <cctype>
 
 #include "BusyRun.h"
 #include "Desktop.h"
@@ -33,14 +33,15 @@ const char kBitmapFilter[] = "Bmp file(*.bmp)|*.bmp";
 double TypedNumber(const QLineEdit* edit) {
     const std::string text = edit->text().trimmed().toStdString();
     size_t used = 0;
-    while (used < text.size() && (std::isdigit(static_cast<unsigned char>(text[used])) ||
-                                  text[used] == '.' || text[used] == ',' ||
-                                  (used == 0 && (text[0] == '-' || text[0] == '+')))) {
+    while (used < text.size() &&
+           (std::isdigit(static_cast<unsigned char>(text[used])) || text[used] == '.' ||
+            text[used] == ',' || (used == 0 && (text[0] == '-' || text[0] == '+')))) {
         ++used;
     }
     float value = 0.0f;
     for (size_t n = used; n > 0; --n) {
-        if (FieldExchange::ParseFloat(text.substr(0, n), value)) return value;
+        if (FieldExchange::ParseFloat(text.substr(0, n), value))
+            return value;
     }
     return 0.0;
 }
@@ -55,23 +56,28 @@ void MainWindow::ShowModeText(bool indented) {
 
 void MainWindow::OnStepForward() {
     WebcamOff();
-    if (m_project.mode == kModeLoading && m_list->count() == 0) return;
+    if (m_project.mode == kModeLoading && m_list->count() == 0)
+        return;
     StepOutcome outcome;
     if (m_project.mode == kModeCompute) {
         // The computation reads the typed values; a refused value stops it.
-        if (!ReadControls()) return;
+        if (!ReadControls())
+            return;
         PreviewProgress progress(m_preview);
         RunWhileBusy([&]() { outcome = StepForward(m_project, m_settings, &progress); });
     } else {
         outcome = StepForward(m_project, m_settings, nullptr);
     }
-    if (outcome.settingsChanged) WriteControls();
+    if (outcome.settingsChanged)
+        WriteControls();
     if (!outcome.modeChanged && !outcome.printRequested) {
         // "Selection zone" without a zone stays; its sizes are now fixed.
         return;
     }
-    if (outcome.printRequested) PrintResult();
-    if (outcome.selectFirstView) SelectEntry(0);
+    if (outcome.printRequested)
+        PrintResult();
+    if (outcome.selectFirstView)
+        SelectEntry(0);
     ShowModeText(true);
     RedrawPreview(m_currentView);
     WriteControls();
@@ -79,7 +85,8 @@ void MainWindow::OnStepForward() {
 
 void MainWindow::OnStepBack() {
     const StepOutcome outcome = StepBack(m_project, m_settings);
-    if (outcome.selectFirstView) SelectEntry(0);
+    if (outcome.selectFirstView)
+        SelectEntry(0);
     ShowModeText(false);
     RedrawPreview(m_currentView);
     WriteControls();
@@ -97,7 +104,8 @@ void MainWindow::PrintResult() {
 void MainWindow::OnLoadProject() {
     const std::vector<std::string> paths =
         CurrentDesktop().OpenFiles(this, kProjectFilter, "*.pip", false);
-    if (paths.empty()) return;
+    if (paths.empty())
+        return;
     repaint();
     LoadProjectFrom(paths.front());
 }
@@ -105,16 +113,16 @@ void MainWindow::OnLoadProject() {
 void MainWindow::LoadProjectFrom(const std::string& path) {
     ClearViews();
     RedrawPreview(m_currentView);
-    const ProjectLoadResult result =
-        m_project.LoadProject(path, m_settings, [this](int, const std::string& shortName) {
-            AppendListEntry(shortName);
-        });
+    const ProjectLoadResult result = m_project.LoadProject(
+        path, m_settings,
+        [this](int, const std::string& shortName) { AppendListEntry(shortName); });
     if (result.headerRead) {
         // 0 "3D", 1 "Flip"; any other value leaves both unchecked.
         m_flipRadio = (result.flipIndex == 0 || result.flipIndex == 1) ? result.flipIndex : -1;
         WriteControls();
     }
-    if (!result.complete) return;
+    if (!result.complete)
+        return;
     ReplayOutcome replay;
     if (result.savedMode >= kModePrint) {
         // The replay computes the interleaved picture on its way to "Impression".
@@ -126,7 +134,8 @@ void MainWindow::LoadProjectFrom(const std::string& path) {
         replay = ReplaySavedMode(m_project, m_settings, result.savedMode, nullptr);
     }
     // Every step taken from "Chargement" on selected the first view.
-    if (replay.stepsRun > 0) SelectEntry(0);
+    if (replay.stepsRun > 0)
+        SelectEntry(0);
     RedrawPreview(m_currentView);
     ShowModeText(true);
     WriteControls();
@@ -144,9 +153,9 @@ void MainWindow::OnSaveProject() {
 }
 
 void MainWindow::OnExport() {
-    if (m_project.mode < kModeFixedPoints) return;
-    const std::optional<std::string> path =
-        CurrentDesktop().SaveFile(this, kBitmapFilter, "*.bmp");
+    if (m_project.mode < kModeFixedPoints)
+        return;
+    const std::optional<std::string> path = CurrentDesktop().SaveFile(this, kBitmapFilter, "*.bmp");
     if (!path) {
         RedrawPreview(m_currentView);
         return;
@@ -169,7 +178,8 @@ void MainWindow::OnExport() {
 
 void MainWindow::OnSampling() {
     SamplingDialog dialog(this);
-    if (dialog.exec() != QDialog::Accepted) return;
+    if (dialog.exec() != QDialog::Accepted)
+        return;
     // The patterns are built in a scratch picture, so the computed result the
     // preview shows in "Impression" survives a test page.
     CImage patternBuffer;
@@ -213,9 +223,10 @@ void MainWindow::OnWidthEdited() {
         return;
     }
     const float oldWidth = m_settings.printWidthCm;
-    const double ratio =
-        static_cast<double>(m_settings.printWidthCm) / static_cast<double>(m_settings.printHeightCm);
-    m_settings.printWidthCm = static_cast<float>(TypedNumber(FindControlAs<QLineEdit>(*m_canvas, 1023)));
+    const double ratio = static_cast<double>(m_settings.printWidthCm) /
+                         static_cast<double>(m_settings.printHeightCm);
+    m_settings.printWidthCm =
+        static_cast<float>(TypedNumber(FindControlAs<QLineEdit>(*m_canvas, 1023)));
     if (m_settings.printWidthCm == 0.0f) {
         m_settings.printWidthCm = oldWidth;
     } else {
@@ -240,9 +251,10 @@ void MainWindow::OnHeightEdited() {
         return;
     }
     const float oldHeight = m_settings.printHeightCm;
-    const double ratio =
-        static_cast<double>(m_settings.printWidthCm) / static_cast<double>(m_settings.printHeightCm);
-    m_settings.printHeightCm = static_cast<float>(TypedNumber(FindControlAs<QLineEdit>(*m_canvas, 1025)));
+    const double ratio = static_cast<double>(m_settings.printWidthCm) /
+                         static_cast<double>(m_settings.printHeightCm);
+    m_settings.printHeightCm =
+        static_cast<float>(TypedNumber(FindControlAs<QLineEdit>(*m_canvas, 1025)));
     if (m_settings.printHeightCm == 0.0f) {
         m_settings.printHeightCm = oldHeight;
     } else {
@@ -264,7 +276,8 @@ void MainWindow::OnLpiEdited() {
 }
 
 void MainWindow::OnCreateRepetition() {
-    if (m_currentView < 0) return;
+    if (m_currentView < 0)
+        return;
     const int source = m_currentView;
     {
         const QSignalBlocker quiet(m_list);
@@ -281,7 +294,8 @@ void MainWindow::OnCreateRepetition() {
 }
 
 void MainWindow::OnApplyRepetition() {
-    if (m_project.viewCount == 0) return;
+    if (m_project.viewCount == 0)
+        return;
     {
         const QSignalBlocker quiet(m_list);
         m_list->clear();

@@ -35,7 +35,8 @@ int PreviewProgress::BarLength(int step, int total) {
 template <typename Draw>
 void PreviewProgress::Post(Draw draw) {
     PreviewWidget* preview = m_preview.data();
-    if (!preview) return;
+    if (!preview)
+        return;
     if (QThread::currentThread() == preview->thread()) {
         draw(preview->Surface());
         preview->Present();
@@ -47,7 +48,8 @@ void PreviewProgress::Post(Draw draw) {
     QMetaObject::invokeMethod(
         preview,
         [guard, draw]() {
-            if (!guard) return;
+            if (!guard)
+                return;
             draw(guard->Surface());
             guard->update();
         },
@@ -77,7 +79,8 @@ void PreviewProgress::Background() {
 
 void PreviewProgress::Step(int step, int total) {
     const int length = BarLength(step, total);
-    if (length <= 0) return;
+    if (length <= 0)
+        return;
     Post([length](QImage& surface) {
         const int top = surface.height() / 2;
         QPainter(&surface).fillRect(QRect(50, top + 60, length, 10), QColor(255, 50, 0));

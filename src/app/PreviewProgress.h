@@ -12,7 +12,7 @@ namespace pelorin {
 class PreviewWidget;
 
 class PreviewProgress : public ComputeProgress {
-public:
+  public:
     explicit PreviewProgress(PreviewWidget* preview) : m_preview(preview) {}
 
     void BusyMessage(const std::string& text) override;
@@ -27,7 +27,7 @@ public:
     // edges excluded.
     static int BarLength(int step, int total);
 
-private:
+  private:
     template <typename Draw>
     void Post(Draw draw);
 

@@ -41,11 +41,13 @@ void PreviewWidget::mouseMoveEvent(QMouseEvent* event) {
     const QPoint pos = event->position().toPoint();
     // A drag keeps reporting outside the widget (the press grabs the pointer);
     // only positions on the preview count.
-    if (rect().contains(pos)) emit pointerMoved(pos);
+    if (rect().contains(pos))
+        emit pointerMoved(pos);
 }
 
 void PreviewWidget::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton) emit leftReleased();
+    if (event->button() == Qt::LeftButton)
+        emit leftReleased();
 }
 
 void PreviewWidget::mouseDoubleClickEvent(QMouseEvent* event) {

@@ -10,7 +10,7 @@ namespace pelorin {
 
 class PreviewWidget : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit PreviewWidget(QWidget* parent = nullptr);
 
     // What the preview shows; draw into it, then call Present().
@@ -22,21 +22,21 @@ public:
 
     QSize sizeHint() const override { return m_surface.size(); }
 
-signals:
+  signals:
     void leftPressed(QPoint pos);
     void pointerMoved(QPoint pos);
     void leftReleased();
     void rightPressed(QPoint pos);
     void leftDoubleClicked(QPoint pos);
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
-private:
+  private:
     QImage m_surface;
 };
 

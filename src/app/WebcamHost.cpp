@@ -16,7 +16,8 @@ WebcamHost::WebcamHost(QWidget& owner) : m_owner(owner) {}
 WebcamHost::~WebcamHost() = default;
 
 bool WebcamHost::Start() {
-    if (!m_panel) m_panel = std::make_unique<Panel>(m_owner);
+    if (!m_panel)
+        m_panel = std::make_unique<Panel>(m_owner);
     m_panel->panel.Start();
     return m_panel->panel.Started() != 0;
 }
@@ -26,7 +27,8 @@ bool WebcamHost::SaveFrame(const std::string& path) {
 }
 
 void WebcamHost::Show() {
-    if (m_panel) m_panel->panel.Show();
+    if (m_panel)
+        m_panel->panel.Show();
 }
 
 void WebcamHost::Stop() {

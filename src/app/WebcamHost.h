@@ -9,7 +9,7 @@ class QWidget;
 namespace pelorin {
 
 class WebcamHost {
-public:
+  public:
     explicit WebcamHost(QWidget& owner);
     ~WebcamHost();
 
@@ -22,7 +22,7 @@ public:
     // Stops the capture and releases the panel; the next Start makes a new one.
     void Stop();
 
-private:
+  private:
     struct Panel;
     QWidget& m_owner;
     std::unique_ptr<Panel> m_panel;

@@ -48,7 +48,7 @@ bool WriteView(const QString& path, int width, int height, int seed) {
 class MainWindowTest : public QObject {
     Q_OBJECT
 
-private:
+  private:
     QTemporaryDir m_dir;
     std::unique_ptr<ScriptedDesktop> m_desktop;
     std::unique_ptr<MainWindow> m_window;
@@ -57,7 +57,8 @@ private:
     template <class T>
     T* Ctl(int id) const {
         T* control = qobject_cast<T*>(m_window->Control(id));
-        if (!control) qFatal("no control %d", id);
+        if (!control)
+            qFatal("no control %d", id);
         return control;
     }
     void Click(int id) { QTest::mouseClick(Ctl<QAbstractButton>(id), Qt::LeftButton); }
@@ -66,7 +67,8 @@ private:
     // Adds views through "+" (the dialog answered with the given files).
     void AddViews(const QStringList& names) {
         std::vector<std::string> paths;
-        for (const QString& n : names) paths.push_back(Path(n).toStdString());
+        for (const QString& n : names)
+            paths.push_back(Path(n).toStdString());
         m_desktop->Queue(ScriptedDesktop::Answer::Files(paths));
         Click(1032);
     }
@@ -80,7 +82,8 @@ private:
         AddViews(names);
     }
     void StepTo(int mode) {
-        while (m_window->Project().mode < mode) Click(1038);
+        while (m_window->Project().mode < mode)
+            Click(1038);
     }
     PreviewWidget* Preview() const { return &m_window->Preview(); }
     void Press(QPoint p) { QTest::mousePress(Preview(), Qt::LeftButton, {}, p); }
@@ -91,7 +94,7 @@ private:
         Release(to);
     }
 
-private slots:
+  private slots:
     void init() {
         QVERIFY(m_dir.isValid());
         m_desktop = std::make_unique<ScriptedDesktop>();
@@ -430,7 +433,8 @@ private slots:
         const CImage resultPreview = m_window->Project().resultPreview;
         QTimer::singleShot(0, []() {
             // The parameters dialog, accepted with its defaults.
-            if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) d->accept();
+            if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                d->accept();
         });
         m_desktop->Queue(ScriptedDesktop::Answer::PrintToPdf(Path("test.pdf").toStdString()));
         Click(1027);

@@ -17,9 +17,11 @@ using namespace pelorin;
 class PreviewProgressTest : public QObject {
     Q_OBJECT
 
-    static QRgb At(const PreviewWidget& w, int x, int y) { return w.Surface().pixel(x, y) & 0xffffff; }
+    static QRgb At(const PreviewWidget& w, int x, int y) {
+        return w.Surface().pixel(x, y) & 0xffffff;
+    }
 
-private slots:
+  private slots:
     void drawsMessageBackgroundAndBarFromAWorker() {
         PreviewWidget preview;
         preview.Surface().fill(Qt::white);
@@ -50,9 +52,11 @@ private slots:
         // Yellow text on black at (50, 190), white caption at (50, 220).
         bool yellow = false, white = false;
         for (int y = 190; y < 206; ++y)
-            for (int x = 50; x < 120; ++x) yellow = yellow || At(preview, x, y) == 0xffff00;
+            for (int x = 50; x < 120; ++x)
+                yellow = yellow || At(preview, x, y) == 0xffff00;
         for (int y = 220; y < 236; ++y)
-            for (int x = 50; x < 120; ++x) white = white || At(preview, x, y) == 0xffffff;
+            for (int x = 50; x < 120; ++x)
+                white = white || At(preview, x, y) == 0xffffff;
         QVERIFY(yellow && white);
     }
 
@@ -76,7 +80,8 @@ private slots:
             done = true;
         });
         RunWhileBusy([&]() {
-            while (!done) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            while (!done)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
         });
         QCOMPARE(oldClicks, 0);
         QCOMPARE(newClicks, 1);

@@ -45,7 +45,8 @@ void Photo(QPainter& p, QRectF r) {
     QPainterPath hill;
     hill.moveTo(r.left(), r.bottom());
     hill.lineTo(r.left(), r.bottom() - r.height() * 0.3);
-    hill.quadTo(r.center().x(), r.top() + r.height() * 0.35, r.right(), r.bottom() - r.height() * 0.25);
+    hill.quadTo(r.center().x(), r.top() + r.height() * 0.35, r.right(),
+                r.bottom() - r.height() * 0.25);
     hill.lineTo(r.right(), r.bottom());
     hill.closeSubpath();
     p.setPen(Qt::NoPen);
@@ -99,7 +100,8 @@ void ListMove(QPainter& p, bool later) {
     p.setBrush(Qt::white);
     p.drawRect(QRectF(6, 6, 30, 52));
     p.setPen(Stroke(QColor(170, 175, 185), 4));
-    for (int i = 0; i < 4; ++i) p.drawLine(QPointF(12, 16 + i * 11), QPointF(30, 16 + i * 11));
+    for (int i = 0; i < 4; ++i)
+        p.drawLine(QPointF(12, 16 + i * 11), QPointF(30, 16 + i * 11));
     p.setPen(Stroke(kBlue, 4));
     const double y = later ? 16 : 49;
     p.drawLine(QPointF(12, y), QPointF(30, y));
@@ -147,7 +149,8 @@ void Magnifier(QPainter& p, char sign) {
     p.drawEllipse(QPointF(26, 26), 18, 18);
     p.setPen(Stroke(kBlue, 6));
     p.drawLine(QPointF(17, 26), QPointF(35, 26));
-    if (sign == '+') p.drawLine(QPointF(26, 17), QPointF(26, 35));
+    if (sign == '+')
+        p.drawLine(QPointF(26, 17), QPointF(26, 35));
 }
 
 // Contrast: a half black, half white disc; brightness: a sun. Both with a sign.
@@ -341,7 +344,8 @@ QImage StartPicture() {
     // Faint lenticular strips across the picture.
     const QColor strips[] = {QColor(230, 40, 40, 28), QColor(250, 170, 30, 28),
                              QColor(40, 180, 90, 28), QColor(40, 120, 220, 28)};
-    for (int x = 0; x < 474; x += 6) p.fillRect(QRectF(x, 0, 6, 387), strips[(x / 6) % 4]);
+    for (int x = 0; x < 474; x += 6)
+        p.fillRect(QRectF(x, 0, 6, 387), strips[(x / 6) % 4]);
 
     p.drawImage(QRectF(203, 40, 64, 64), Icon(128));
 
