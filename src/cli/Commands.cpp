@@ -78,6 +78,24 @@ const Command kCommands[] = {
      "sequence at 4 frames per second (.avi). Exit 0 when the file was written.\n",
      RunGrab},
 #endif
+#ifdef PELORIN_HAVE_PRINT_COMMANDS
+    {"print", "compute a project's print picture and print it to a PDF at its exact size",
+     "usage: pelorin-cli print PROJECT.pip --pdf OUT.pdf [--lpi L] [--width CM] [--height CM]\n"
+     "       [--margin MM] [--3d | --flip] [--zone X0,Y0,X1,Y1] [--paper A4|A3|Letter|WxHmm]\n"
+     "Computes the picture as \"interleave\" does, then prints it on one page (A4 by\n"
+     "default) from the printable area's top-left corner, (W + margin) x H cm in 3D and\n"
+     "W x (H + margin) cm in Flip, stored losslessly. Prints the values written back, the\n"
+     "picture's size in pixels and on paper, and where the printable area starts.\n",
+     RunPrint},
+    {"testpage", "print the lens test page to a PDF",
+     "usage: pelorin-cli testpage --pdf OUT.pdf [--lpi L] [--lines N] [--delta D] [--images K]\n"
+     "       [--line-width CM] [--flip] [--paper A4|A3|Letter|WxHmm]\n"
+     "Lines of black and white stripes for the pitches lpi - (N div 2) * D ... in steps\n"
+     "of D, each rounded to whole lenses. Defaults and ranges: lpi 62.4 (0 to 200), N 10\n"
+     "(1 to 25), D 0.05 (0 to 1), K 6 (2 to 40, columns per lens), line width 10 cm\n"
+     "(3 to 1000). Prints each line's label, pitch, width, lenses and pattern size.\n",
+     RunTestPage},
+#endif
 };
 }  // namespace
 

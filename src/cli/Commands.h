@@ -34,6 +34,10 @@ int RunAnaglyph(const std::vector<std::string>& args);
 int RunRepeatScroll(const std::vector<std::string>& args);
 int RunRepeatMosaic(const std::vector<std::string>& args);
 
+// Printed outputs as PDF (PrintCommands.cpp)
+int RunPrint(const std::vector<std::string>& args);
+int RunTestPage(const std::vector<std::string>& args);
+
 // Webcam commands (CaptureCommands.cpp)
 int RunCameras(const std::vector<std::string>& args);
 int RunGrab(const std::vector<std::string>& args);

@@ -15,6 +15,7 @@
 #include "ImageFile.h"
 #include "Interleave.h"
 #include "PrintProject.h"
+#include "ProjectPicture.h"
 #include "Repetition.h"
 #include "UserMessages.h"
 #include "Workflow.h"
@@ -280,6 +281,25 @@ int RunRepeatMosaic(const std::vector<std::string>& argv) {
     const std::vector<std::string> frames = ApplyRepetition(project, across, down, count);
     std::printf("%s\n", nlohmann::json(frames).dump().c_str());
     return static_cast<int>(frames.size()) == count ? 0 : 1;
+}
+
+const std::vector<std::string>& InterleaveValueOptions() { return kPrintOptions; }
+
+int ComputeProjectPicture(Args& args, const std::string& path, CStdImage& picture,
+                          PrintSettings& settings) {
+    PrintOverrides o;
+    if (!ReadOverrides(args, o))
+        return 2;
+    Job job;
+    if (!LoadToMode(path, o, kModePrint, job))
+        return 1;
+    if (job.project.resultImage.IsEmpty()) {
+        ShowUserMessage("The computation gave an empty picture");
+        return 1;
+    }
+    picture = std::move(job.project.resultImage);
+    settings = job.settings;
+    return 0;
 }
 
 }  // namespace pelorin::cli
