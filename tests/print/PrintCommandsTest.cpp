@@ -1,0 +1,125 @@
+// pelorin-cli print and testpage: the PDF holds the computed picture at its
+// size; bad options and unwritable targets leave existing files alone.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "Commands.h"
+#include "ImageFile.h"
+#include "PdfContent.h"
+#include "PrintTestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Runs a command with its stdout captured.
+int RunCommand(int (*command)(const std::vector<std::string>&), const std::vector<std::string>& args,
+        std::string* out = nullptr) {
+    testing::internal::CaptureStdout();
+    const int rc = command(args);
+    const std::string text = testing::internal::GetCapturedStdout();
+    if (out) *out = text;
+    return rc;
+}
+
+// A three-view project saved in mode "Calcul" with a zone, views 300 x 200.
+std::string MakeProject(const fs::path& dir) {
+    fs::create_directories(dir);
+    const fs::path pip = dir / "job.pip";
+    std::ofstream f(pip);
+    f << "Title: job\nsub 20 30 400 330\nmode 3\ndim 10.000000 7.000000\nlens 60.000000\nflip 1\n";
+    for (int i = 0; i < 3; ++i) {
+        CStdImage view(300, 200, 24);
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 300; ++x)
+                view.SetPixelFast(x, y, uint32_t((x * 255 / 299) << 16 | (y * 255 / 199) << 8 | i * 100));
+        const fs::path path = dir / ("view" + std::to_string(i) + ".bmp");
+        EXPECT_TRUE(view.Save(path.string()));
+        f << "name " << path.string() << "\nposx 0 0 0 0 0\nposy 0 0 0 0 0\n"
+          << "angle 0 0 0 0 0\nzoom 1 1 1 1 1\nfixed_x 235\nfixed_y 190\n";
+    }
+    return pip.string();
+}
+
+TEST(PrintCommand, PdfHoldsTheInterleavedPictureAtItsPrintSize) {
+    EnsureQtApp();
+    const fs::path dir = TestOutputPath("cli-print");
+    const std::string pip = MakeProject(dir);
+    const std::string bmp = (dir / "result.bmp").string();
+    const std::string pdf = (dir / "result.pdf").string();
+    const std::vector<std::string> options = {"--3d", "--margin", "4.5", "--width", "9.5"};
+
+    std::vector<std::string> args = {pip, "-o", bmp};
+    args.insert(args.end(), options.begin(), options.end());
+    ASSERT_EQ(RunCommand(pelorin::cli::RunInterleave, args), 0);
+    args = {pip, "--pdf", pdf, "--paper", "A4"};
+    args.insert(args.end(), options.begin(), options.end());
+    std::string out;
+    ASSERT_EQ(RunCommand(pelorin::cli::RunPrint, args, &out), 0);
+    const nlohmann::json j = nlohmann::json::parse(out);
+
+    CStdImage result;
+    ASSERT_TRUE(LoadImageFile(bmp, result));
+    PdfPage page;
+    std::string error;
+    ASSERT_TRUE(ReadPdfFirstPage(pdf, page, error)) << error;
+    ASSERT_EQ(page.images.size(), 1u);
+    const PdfImageDraw& img = page.images[0];
+    ASSERT_EQ(img.width, int(result.GetWidth()));
+    ASSERT_EQ(img.height, int(result.GetHeight()));
+    std::vector<unsigned char> expected;
+    for (uint32_t y = 0; y < result.GetHeight(); ++y)
+        for (uint32_t x = 0; x < result.GetWidth(); ++x) {
+            const uint32_t v = result.GetPixelFast(int(x), int(y));
+            expected.insert(expected.end(), {uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)});
+        }
+    EXPECT_TRUE(img.samples == expected);
+
+    // (W + m/10) x H cm with the values the computation wrote back.
+    const double w = j["printWidthCm"].get<double>() + j["marginMm"].get<double>() / 10;
+    EXPECT_NEAR(img.Right() - img.Left(), w * kPointsPerCm, kHundredthMm);
+    EXPECT_NEAR(img.Bottom(page.height) - img.Top(page.height),
+                j["printHeightCm"].get<double>() * kPointsPerCm, kHundredthMm);
+    EXPECT_NEAR(img.Left(), j["leftMm"].get<double>() * kPointsPerMm, kHundredthMm);
+    EXPECT_NEAR(img.Top(page.height), j["topMm"].get<double>() * kPointsPerMm, kHundredthMm);
+}
+
+TEST(TestPageCommand, OptionsPaperAndFailures) {
+    EnsureQtApp();
+    const fs::path dir = TestOutputPath("cli-testpage");
+    fs::create_directories(dir);
+    const std::string pdf = (dir / "page.pdf").string();
+
+    std::string out;
+    ASSERT_EQ(RunCommand(pelorin::cli::RunTestPage, {"--pdf", pdf, "--paper", "100x150mm", "--lines", "3"}, &out), 0);
+    const nlohmann::json j = nlohmann::json::parse(out);
+    EXPECT_EQ(j["lines"].size(), 3u);
+    EXPECT_EQ(j["lines"][0]["label"], "62.35");
+    PdfPage page;
+    std::string error;
+    ASSERT_TRUE(ReadPdfFirstPage(pdf, page, error)) << error;
+    EXPECT_NEAR(page.width, 100 * kPointsPerMm, 0.5);
+    EXPECT_NEAR(page.height, 150 * kPointsPerMm, 0.5);
+    EXPECT_EQ(page.images.size(), 3u);
+
+    // Values outside the dialog's ranges and unknown papers are refused.
+    const std::vector<std::vector<std::string>> refused = {
+        {"--pdf", pdf, "--lines", "26"},   {"--pdf", pdf, "--images", "1"},
+        {"--pdf", pdf, "--delta", "1.5"},  {"--pdf", pdf, "--line-width", "2"},
+        {"--pdf", pdf, "--paper", "B5"},   {"--pdf", pdf, "--paper", "0x10mm"},
+        {"--lines", "3"},
+    };
+    const auto before = fs::last_write_time(pdf);
+    for (const auto& args : refused) EXPECT_EQ(RunCommand(pelorin::cli::RunTestPage, args), 2) << args.back();
+
+    // A printer that cannot start leaves the existing file as it was.
+    fs::create_directories(pdf + ".part");  // the temporary output cannot be created
+    EXPECT_EQ(RunCommand(pelorin::cli::RunTestPage, {"--pdf", pdf}), 1);
+    EXPECT_EQ(fs::last_write_time(pdf), before);
+    fs::remove(pdf + ".part");
+}
+
+}  // namespace
