@@ -8,6 +8,7 @@
 
 #include "ReaderTestSupport.h"
 #include "decode/Decoders.h"
+#include "decode/MagickDecode.h"
 
 namespace pelorin::test::readers {
 namespace {
@@ -121,6 +122,27 @@ TEST(MagickDecoder, FixtureFilesDecode) {
     EXPECT_EQ(ColourAt(page, 11, 6), 0xFF0000u);
     EXPECT_EQ(ColourAt(page, 5, 25), 0x0000FFu);
     EXPECT_EQ(ColourAt(page, 35, 10), 0x0000FFu);
+}
+
+TEST(MagickDecoder, LargeMetafilePagesAreDrawnAtALowerDensity) {
+    // The 40 x 30 page within a budget of 300 pixels: drawn at half density.
+    const Bytes wmf = ReadFile(TestData("rect.wmf"));
+    CImage img;
+    ASSERT_TRUE(decode::DecodeWithMagickWithin(wmf.data(), wmf.size(), "WMF", 300, img));
+    EXPECT_LE(uint64_t{img.GetWidth()} * img.GetHeight(), 300u);
+    EXPECT_GE(img.GetWidth(), 18u);
+    EXPECT_NEAR(double(img.GetWidth()) / img.GetHeight(), 40.0 / 30.0, 0.15);
+    EXPECT_EQ(ColourAt(img, int(img.GetWidth() / 2), int(img.GetHeight() * 2 / 5)), 0xFF0000u);
+
+    // A 119-byte file whose header claims a 27759 x 16796 page (found by
+    // fuzzing: drawing it took minutes) stays within the budget.
+    Bytes huge = wmf;
+    huge[10] = 0x6F;  // right = 0x6F00
+    huge[11] = 0x6F;
+    huge[12] = 0x00;  // bottom = 0x4100
+    huge[13] = 0x41;
+    ASSERT_TRUE(decode::DecodeWithMagickWithin(huge.data(), huge.size(), "WMF", 10000, img));
+    EXPECT_LE(uint64_t{img.GetWidth()} * img.GetHeight(), 10000u);
 }
 
 TEST(MagickDecoder, OnlyTheNamedFormatIsTried) {

@@ -8,6 +8,7 @@
 #include <magick/api.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +19,7 @@
 
 #include "ByteReader.h"
 #include "Decoders.h"
+#include "MagickDecode.h"
 
 namespace pelorin::decode {
 namespace {
@@ -170,20 +172,81 @@ bool ExportColour(const Image& src, bool onWhite, CStdImage& out, ExceptionInfo*
 
 }  // namespace
 
-bool DecodeWithMagick(const uint8_t* data, size_t size, const char* magick, CStdImage& image) {
-    if (!data || size == 0 || !magick || !Allowed(magick))
-        return false;
-    InitialiseOnce();
+namespace {
 
+std::unique_ptr<ImageInfo, ImageInfoDeleter> InfoFor(const char* magick) {
     std::unique_ptr<ImageInfo, ImageInfoDeleter> info(CloneImageInfo(nullptr));
     if (!info)
-        return false;
+        return nullptr;
     // The format is stated, never intuited from the bytes.
     std::snprintf(info->magick, sizeof info->magick, "%s", magick);
     std::snprintf(info->filename, sizeof info->filename, "%s:", magick);
     info->affirm = MagickTrue;
     info->subimage = 0;  // the first frame only
     info->subrange = 1;
+    return info;
+}
+
+// The page size GraphicsMagick would draw the metafile at, read without
+// drawing it (density empty: its default of 72 dots per inch).
+bool PingMetafile(const uint8_t* data, size_t size, const char* density, unsigned long& columns,
+                  unsigned long& rows) {
+    auto ping = InfoFor("WMF");
+    if (!ping)
+        return false;
+    ping->ping = MagickTrue;
+    if (density)
+        CloneString(&ping->density, density);
+    Exception exception;
+    std::unique_ptr<Image, ImageListDeleter> page(
+        PingBlob(ping.get(), data, size, exception.get()));
+    if (!page || exception.get()->severity >= ErrorException || page->columns == 0 ||
+        page->rows == 0)
+        return false;
+    columns = page->columns;
+    rows = page->rows;
+    return true;
+}
+
+// A metafile is drawn at 72 dots per inch unless that would exceed the pixel
+// budget or the side limit; then at the density that fits them. The page is
+// measured first without drawing, and again at the chosen density, because
+// each side is rounded up to whole pixels. False when it cannot be fitted.
+bool ChooseMetafileDensity(const uint8_t* data, size_t size, uint64_t maxPixels, ImageInfo& info) {
+    unsigned long columns = 0, rows = 0;
+    if (!PingMetafile(data, size, nullptr, columns, rows))
+        return false;
+    const double w = double(columns), h = double(rows);
+    if (w * h <= double(maxPixels) && std::max(w, h) <= CStdImage::kMaxSide)
+        return true;
+    // Largest scale s with (w s + 1)(h s + 1) <= budget, and w s + 1 within the side limit.
+    const double budget = double(maxPixels);
+    double scale =
+        (-(w + h) + std::sqrt((w + h) * (w + h) + 4 * w * h * (budget - 1))) / (2 * w * h);
+    scale = std::min(scale, (double(CStdImage::kMaxSide) - 1) / std::max(w, h));
+    char density[64];
+    std::snprintf(density, sizeof density, "%.6fx%.6f", 72.0 * scale, 72.0 * scale);
+    if (!PingMetafile(data, size, density, columns, rows) || uint64_t{columns} * rows > maxPixels ||
+        !FitsContainer(columns, rows))
+        return false;
+    CloneString(&info.density, density);
+    return true;
+}
+
+}  // namespace
+
+bool DecodeWithMagickWithin(const uint8_t* data, size_t size, const char* magick,
+                            uint64_t maxMetafilePixels, CStdImage& image) {
+    if (!data || size == 0 || !magick || !Allowed(magick))
+        return false;
+    InitialiseOnce();
+
+    auto info = InfoFor(magick);
+    if (!info)
+        return false;
+    const bool metafile = std::string_view(magick) == "WMF";
+    if (metafile && !ChooseMetafileDensity(data, size, maxMetafilePixels, *info))
+        return false;
 
     Exception exception;
     std::unique_ptr<Image, ImageListDeleter> frames(
@@ -194,7 +257,6 @@ bool DecodeWithMagick(const uint8_t* data, size_t size, const char* magick, CStd
     if (!FitsContainer(first.columns, first.rows))
         return false;
 
-    const bool metafile = std::string_view(magick) == "WMF";
     CStdImage decoded;
     bool ok = false;
     if (first.storage_class == PseudoClass && first.colormap && first.colors >= 1 &&
@@ -209,6 +271,10 @@ bool DecodeWithMagick(const uint8_t* data, size_t size, const char* magick, CStd
         return false;
     image = std::move(decoded);
     return true;
+}
+
+bool DecodeWithMagick(const uint8_t* data, size_t size, const char* magick, CStdImage& image) {
+    return DecodeWithMagickWithin(data, size, magick, kMaxMetafilePixels, image);
 }
 
 bool LooksLikePict(const uint8_t* data, size_t size) {
