@@ -29,8 +29,10 @@ namespace {
 // Messages of the printing code go to stderr, never to a message box.
 std::unique_ptr<QApplication> StartGui() {
     static HeadlessDesktop headless;
-    if (QCoreApplication::instance()) return nullptr;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (QCoreApplication::instance())
+        return nullptr;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     static int argc = 1;
     static char name[] = "pelorin-cli";
     static char* argv[] = {name, nullptr};
@@ -40,37 +42,47 @@ std::unique_ptr<QApplication> StartGui() {
 // "A4", "A3", "Letter" (any letter case) or "WxHmm" such as "100x150mm".
 std::optional<QPageSize> ParsePaper(const std::string& text) {
     const QString t = QString::fromStdString(text).trimmed();
-    if (t.compare("A4", Qt::CaseInsensitive) == 0) return QPageSize(QPageSize::A4);
-    if (t.compare("A3", Qt::CaseInsensitive) == 0) return QPageSize(QPageSize::A3);
-    if (t.compare("Letter", Qt::CaseInsensitive) == 0) return QPageSize(QPageSize::Letter);
-    if (!t.endsWith("mm", Qt::CaseInsensitive)) return std::nullopt;
-    const QStringList parts = t.chopped(2).split(QLatin1Char('x'), Qt::KeepEmptyParts, Qt::CaseInsensitive);
-    if (parts.size() != 2) return std::nullopt;
+    if (t.compare("A4", Qt::CaseInsensitive) == 0)
+        return QPageSize(QPageSize::A4);
+    if (t.compare("A3", Qt::CaseInsensitive) == 0)
+        return QPageSize(QPageSize::A3);
+    if (t.compare("Letter", Qt::CaseInsensitive) == 0)
+        return QPageSize(QPageSize::Letter);
+    if (!t.endsWith("mm", Qt::CaseInsensitive))
+        return std::nullopt;
+    const QStringList parts =
+        t.chopped(2).split(QLatin1Char('x'), Qt::KeepEmptyParts, Qt::CaseInsensitive);
+    if (parts.size() != 2)
+        return std::nullopt;
     bool okW = false, okH = false;
     const double w = parts[0].toDouble(&okW), h = parts[1].toDouble(&okH);
-    if (!okW || !okH || !(w >= 10 && w <= 5000) || !(h >= 10 && h <= 5000)) return std::nullopt;
+    if (!okW || !okH || !(w >= 10 && w <= 5000) || !(h >= 10 && h <= 5000))
+        return std::nullopt;
     return QPageSize(QSizeF(w, h), QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
 }
 
 // A PDF printer writing to a temporary file beside the target, so a failed
 // print never destroys an existing file. Commit() renames it into place.
 class PdfTarget {
-public:
+  public:
     PdfTarget(const std::string& path, const QPageSize& paper)
-        : m_path(QString::fromStdString(path)), m_temp(m_path + ".part"),
+        : m_path(QString::fromStdString(path)),
+          m_temp(m_path + ".part"),
           m_printer(QPrinter::HighResolution) {
         m_printer.setOutputFormat(QPrinter::PdfFormat);
         m_printer.setOutputFileName(m_temp);
         m_printer.setPageSize(paper);
     }
     ~PdfTarget() {
-        if (!m_committed) QFile::remove(m_temp);
+        if (!m_committed)
+            QFile::remove(m_temp);
     }
     QPrinter& Printer() { return m_printer; }
     bool Commit() {
         QFile::remove(m_path);
         m_committed = QFile::rename(m_temp, m_path);
-        if (!m_committed) ShowUserMessage("Unable to create file");
+        if (!m_committed)
+            ShowUserMessage("Unable to create file");
         return m_committed;
     }
     // Where the printable area starts on the paper, in mm.
@@ -79,7 +91,7 @@ public:
         return r.topLeft();
     }
 
-private:
+  private:
     QString m_path, m_temp;
     QPrinter m_printer;
     bool m_committed = false;
@@ -103,7 +115,8 @@ template <class T>
 bool ReadRanged(Args& args, const char* name, T& value, double min, double max) {
     std::optional<double> v;
     if constexpr (std::is_same_v<T, int>) {
-        if (auto i = args.Integer(name)) v = *i;
+        if (auto i = args.Integer(name))
+            v = *i;
     } else {
         v = args.Number(name);
     }
@@ -111,7 +124,8 @@ bool ReadRanged(Args& args, const char* name, T& value, double min, double max) 
         std::fprintf(stderr, "%s\n", args.Error().c_str());
         return false;
     }
-    if (!v) return true;
+    if (!v)
+        return true;
     const T t = static_cast<T>(*v);
     if (static_cast<double>(t) < min || static_cast<double>(t) > max) {
         std::fprintf(stderr, "%s must lie between %g and %g\n", name, min, max);
@@ -124,7 +138,8 @@ bool ReadRanged(Args& args, const char* name, T& value, double min, double max) 
 std::optional<QPageSize> ReadPaper(Args& args) {
     const std::string text = args.Value("--paper").value_or("A4");
     std::optional<QPageSize> paper = ParsePaper(text);
-    if (!paper) std::fprintf(stderr, "--paper: expected A4, A3, Letter or WxHmm, got %s\n", text.c_str());
+    if (!paper)
+        std::fprintf(stderr, "--paper: expected A4, A3, Letter or WxHmm, got %s\n", text.c_str());
     return paper;
 }
 
@@ -136,19 +151,23 @@ int RunPrint(const std::vector<std::string>& argv) {
     Args args(argv, options);
     const std::optional<std::string> pdf = args.Value("--pdf");
     const std::optional<QPageSize> paper = ReadPaper(args);
-    if (!args.Ok() || args.Positionals().size() != 1 || !pdf || !paper) return Usage(kPrintUsage);
+    if (!args.Ok() || args.Positionals().size() != 1 || !pdf || !paper)
+        return Usage(kPrintUsage);
 
     CImage picture;
     PrintSettings settings;
     const int computed = ComputeProjectPicture(args, args.Positionals()[0], picture, settings);
-    if (computed == 2) return Usage(kPrintUsage);
-    if (computed != 0) return 1;
+    if (computed == 2)
+        return Usage(kPrintUsage);
+    if (computed != 0)
+        return 1;
 
     const auto app = StartGui();
     PdfTarget target(*pdf, *paper);
     const PrintGeometry geometry{settings.printWidthCm, settings.printHeightCm, settings.marginMm,
                                  settings.flip};
-    if (!PrintResultTo(target.Printer(), picture, geometry, nullptr) || !target.Commit()) return 1;
+    if (!PrintResultTo(target.Printer(), picture, geometry, nullptr) || !target.Commit())
+        return 1;
 
     const QRectF rect = PrintedPictureRect(geometry, 2.54, 2.54);  // in cm
     const QPointF corner = target.PrintableCornerMm();
@@ -168,16 +187,20 @@ int RunPrint(const std::vector<std::string>& argv) {
 }
 
 int RunTestPage(const std::vector<std::string>& argv) {
-    Args args(argv, {"--pdf", "--lpi", "--lines", "--delta", "--images", "--line-width", "--paper"});
+    Args args(argv,
+              {"--pdf", "--lpi", "--lines", "--delta", "--images", "--line-width", "--paper"});
     const std::optional<std::string> pdf = args.Value("--pdf");
     const std::optional<QPageSize> paper = ReadPaper(args);
-    if (!args.Ok() || !args.Positionals().empty() || !pdf || !paper) return Usage(kTestPageUsage);
+    if (!args.Ok() || !args.Positionals().empty() || !pdf || !paper)
+        return Usage(kTestPageUsage);
 
     // The ranges of the parameter dialog, and of the main window's lpi field.
     LensTestParameters p;
     float lpi = PrintSettings{}.lpi;
-    if (!ReadRanged(args, "--lpi", lpi, 0.0, 200.0) || !ReadRanged(args, "--delta", p.delta, 0.0, 1.0) ||
-        !ReadRanged(args, "--images", p.images, 2, 40) || !ReadRanged(args, "--lines", p.lines, 1, 25) ||
+    if (!ReadRanged(args, "--lpi", lpi, 0.0, 200.0) ||
+        !ReadRanged(args, "--delta", p.delta, 0.0, 1.0) ||
+        !ReadRanged(args, "--images", p.images, 2, 40) ||
+        !ReadRanged(args, "--lines", p.lines, 1, 25) ||
         !ReadRanged(args, "--line-width", p.lineWidth, 3.0, 1000.0))
         return Usage(kTestPageUsage);
     const bool flip = args.Flag("--flip");
@@ -198,14 +221,16 @@ int RunTestPage(const std::vector<std::string>& argv) {
         nlohmann::json line = {{"label", LensTestLabel(pitch)}, {"pitch", pitch}};
         if (MakeLensPattern(lineWidth, pitch, flip, p.images, pattern)) {
             line["lineWidthCm"] = lineWidth;
-            line["lenses"] = flip ? pattern.GetHeight() / 2 : pattern.GetWidth() / uint32_t(p.images);
+            line["lenses"] =
+                flip ? pattern.GetHeight() / 2 : pattern.GetWidth() / uint32_t(p.images);
             line["pattern"] = {pattern.GetWidth(), pattern.GetHeight()};
         }
         lines.push_back(line);
     }
-    const nlohmann::json j = {{"pdf", *pdf},
-                              {"resolution", {target.Printer().logicalDpiX(), target.Printer().logicalDpiY()}},
-                              {"lines", lines}};
+    const nlohmann::json j = {
+        {"pdf", *pdf},
+        {"resolution", {target.Printer().logicalDpiX(), target.Printer().logicalDpiY()}},
+        {"lines", lines}};
     std::printf("%s\n", j.dump().c_str());
     return 0;
 }

@@ -6,7 +6,9 @@
 
 namespace pelorin {
 
-float LensesPerCm(float pitchLpi) { return static_cast<float>(pitchLpi * 0.39370078740157477); }
+float LensesPerCm(float pitchLpi) {
+    return static_cast<float>(pitchLpi * 0.39370078740157477);
+}
 
 bool MakeLensPattern(float& lineWidth, float pitch, bool flip, int images, CStdImage& pattern) {
     const float e = LensesPerCm(pitch);
@@ -32,7 +34,8 @@ bool MakeLensPattern(float& lineWidth, float pitch, bool flip, int images, CStdI
             std::memset(picture.Row(y), (y & 1) ? 255 : 0, picture.GetWidth());
     } else {
         uint8_t* row0 = picture.Row(0);
-        for (uint32_t x = 0; x < picture.GetWidth(); ++x) row0[x] = (x & 1) ? 255 : 0;
+        for (uint32_t x = 0; x < picture.GetWidth(); ++x)
+            row0[x] = (x & 1) ? 255 : 0;
         for (uint32_t y = 1; y < picture.GetHeight(); ++y)
             std::memcpy(picture.Row(y), row0, picture.GetRowStride());
     }

@@ -88,12 +88,14 @@ std::string LensTestLabel(float pitch) {
 bool PrintLensTestPageTo(QPrinter& printer, const LensTestParameters& parameters, float lpi,
                          bool flip, CStdImage& patternBuffer, QWidget* owner) {
     QPainter painter;
-    if (!BeginPrintJob(printer, painter, "Lens Pattern", owner)) return false;
+    if (!BeginPrintJob(printer, painter, "Lens Pattern", owner))
+        return false;
     const PageLayout page{printer.logicalDpiX(), printer.logicalDpiY()};
 
-    TextAt(painter, page.sx / 2, page.sy / 2,
-           QString::asprintf("Pelorin 1.0 - Page d'\u00e9chantillonnage -    R\u00e9solution: %d x %d",
-                             page.sx, page.sy));
+    TextAt(
+        painter, page.sx / 2, page.sy / 2,
+        QString::asprintf("Pelorin 1.0 - Page d'\u00e9chantillonnage -    R\u00e9solution: %d x %d",
+                          page.sx, page.sy));
 
     for (int i = 1; i <= parameters.lines; ++i)
         DrawLabel(painter, page, flip, i,
@@ -117,7 +119,8 @@ bool PrintLensTestPageTo(QPrinter& printer, const LensTestParameters& parameters
 bool PrintLensTestPage(QWidget* owner, const LensTestParameters& parameters, float lpi, bool flip,
                        CStdImage& patternBuffer) {
     QPrinter printer(QPrinter::HighResolution);
-    if (!CurrentDesktop().ChoosePrinter(owner, printer)) return false;
+    if (!CurrentDesktop().ChoosePrinter(owner, printer))
+        return false;
     return PrintLensTestPageTo(printer, parameters, lpi, flip, patternBuffer, owner);
 }
 

@@ -12,10 +12,10 @@ class QWidget;
 namespace pelorin {
 
 struct LensTestParameters {
-    int lines = 10;          // 1 ... 25
-    float delta = 0.05f;     // lpi step between lines, 0 ... 1
-    int images = 6;          // columns per lens in a 3D pattern, 2 ... 40
-    float lineWidth = 10.0f; // cm, 3 ... 1000
+    int lines = 10;           // 1 ... 25
+    float delta = 0.05f;      // lpi step between lines, 0 ... 1
+    int images = 6;           // columns per lens in a 3D pattern, 2 ... 40
+    float lineWidth = 10.0f;  // cm, 3 ... 1000
 };
 
 // The pitch of line i (1-based): lpi - (lines div 2) * delta + (i - 1) * delta.

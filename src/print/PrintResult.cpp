@@ -22,7 +22,8 @@ QRectF PrintedPictureRect(const PrintGeometry& g, double dpiX, double dpiY) {
 bool PrintResultTo(QPrinter& printer, const CStdImage& result, const PrintGeometry& geometry,
                    QWidget* owner) {
     QPainter painter;
-    if (!BeginPrintJob(printer, painter, "CDC::StartDoc() Code Fragment", owner)) return false;
+    if (!BeginPrintJob(printer, painter, "CDC::StartDoc() Code Fragment", owner))
+        return false;
     if (!result.IsEmpty()) {
         const QRectF target =
             PrintedPictureRect(geometry, printer.logicalDpiX(), printer.logicalDpiY());
@@ -35,7 +36,8 @@ bool PrintResultTo(QPrinter& printer, const CStdImage& result, const PrintGeomet
 
 bool PrintResult(QWidget* owner, const CStdImage& result, const PrintGeometry& geometry) {
     QPrinter printer(QPrinter::HighResolution);
-    if (!CurrentDesktop().ChoosePrinter(owner, printer)) return false;
+    if (!CurrentDesktop().ChoosePrinter(owner, printer))
+        return false;
     return PrintResultTo(printer, result, geometry, owner);
 }
 

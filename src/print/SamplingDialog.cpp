@@ -37,13 +37,15 @@ bool SamplingDialog::ReadControls() {
 }
 
 void SamplingDialog::accept() {
-    if (ReadControls()) QDialog::accept();
+    if (ReadControls())
+        QDialog::accept();
 }
 
 void SamplingDialog::showEvent(QShowEvent* event) {
     // The controls show the fields as they are when the dialog opens, so a
     // caller may change the defaults between construction and exec().
-    if (!m_written) WriteControls();
+    if (!m_written)
+        WriteControls();
     QDialog::showEvent(event);
 }
 

@@ -10,7 +10,7 @@ class FieldExchange;
 
 class SamplingDialog : public QDialog {
     Q_OBJECT
-public:
+  public:
     // Control ids of the layout.
     static constexpr int kLines = 1118;
     static constexpr int kDelta = 1119;
@@ -31,10 +31,10 @@ public:
     // OK ends the dialog only when the controls read cleanly.
     void accept() override;
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
 
-private:
+  private:
     void Exchange(FieldExchange& fx);
     bool m_written = false;
 };

@@ -53,7 +53,7 @@ struct Fields {
 };
 
 class FieldExchangeTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         pelorin::DialogLayout layout;
         std::string error;
@@ -121,9 +121,9 @@ TEST_F(FieldExchangeTest, ReadingStopsAtTheFirstBadFieldWithOneMessage) {
     pelorin::FindControlAs<QCheckBox>(dialog, 13)->setChecked(false);
     dialog.show();
     EXPECT_FALSE(Read(f));
-    EXPECT_EQ(f.count, 12);      // before the bad field: read
-    EXPECT_EQ(f.size, 62.4f);    // the bad field: unchanged
-    EXPECT_EQ(f.name, "vue");    // after it: not read
+    EXPECT_EQ(f.count, 12);    // before the bad field: read
+    EXPECT_EQ(f.size, 62.4f);  // the bad field: unchanged
+    EXPECT_EQ(f.name, "vue");  // after it: not read
     EXPECT_EQ(f.check, 1);
     ASSERT_EQ(desktop.messages.size(), 1u);
     EXPECT_EQ(desktop.messages[0], "Please enter a number from 0 to 200.");
@@ -139,8 +139,9 @@ TEST_F(FieldExchangeTest, MessagesNameTheExpectedValue) {
     Write(f);
     Edit(11)->setText("abc");
     EXPECT_FALSE(Read(f));
-    EXPECT_EQ(desktop.messages, (std::vector<std::string>{"Please enter a whole number from 0 to 100.",
-                                                          "Please enter a number from 0 to 200."}));
+    EXPECT_EQ(desktop.messages,
+              (std::vector<std::string>{"Please enter a whole number from 0 to 100.",
+                                        "Please enter a number from 0 to 200."}));
 }
 
 TEST(FieldExchangeFormats, NumbersAreReadAndWrittenWhateverTheLocale) {
@@ -171,7 +172,8 @@ TEST(FieldExchangeFormats, NumbersAreReadAndWrittenWhateverTheLocale) {
     int i = 0;
     EXPECT_TRUE(FieldExchange::ParseInt(" 25 ", i));
     EXPECT_EQ(i, 25);
-    for (const char* bad : {"2.5", "", "x", "99999999999"}) EXPECT_FALSE(FieldExchange::ParseInt(bad, i)) << bad;
+    for (const char* bad : {"2.5", "", "x", "99999999999"})
+        EXPECT_FALSE(FieldExchange::ParseInt(bad, i)) << bad;
 
     EXPECT_EQ(FieldExchange::FormatFloat(0.05f), "0.05");
     EXPECT_EQ(FieldExchange::FormatFloat(10.0f), "10");

@@ -15,15 +15,17 @@ TEST(FileFilter, WindowsFiltersBecomeQtFilters) {
          "ALL (*.jpg *.bmp *.png *.tif);;Jpeg Files (*.jpg);;Bitmap Files (*.bmp);;"
          "Tiff Files (*.tif);;Png files (*.png)"},
         {"Pip! file |*.pip|", "Pip! file (*.pip)"},
-        {"Bmp file(*.bmp)|*.bmp", "Bmp file (*.bmp)"},  // no closing '|'
-        {"|*.hsl|", "*.hsl (*.hsl)"},                     // no description
+        {"Bmp file(*.bmp)|*.bmp", "Bmp file (*.bmp)"},     // no closing '|'
+        {"|*.hsl|", "*.hsl (*.hsl)"},                      // no description
         {"Images (*.png *.jpg)", "Images (*.png *.jpg)"},  // already Qt's form
     };
-    for (const Case& c : cases) EXPECT_EQ(pelorin::ToQtFileFilter(c.in), c.out) << c.in;
+    for (const Case& c : cases)
+        EXPECT_EQ(pelorin::ToQtFileFilter(c.in), c.out) << c.in;
 }
 
 TEST(FileFilter, DefaultExtensionSpellings) {
-    for (const char* e : {"pip", ".pip", "*.pip"}) EXPECT_EQ(pelorin::NormaliseDefaultExtension(e), "pip");
+    for (const char* e : {"pip", ".pip", "*.pip"})
+        EXPECT_EQ(pelorin::NormaliseDefaultExtension(e), "pip");
     EXPECT_EQ(pelorin::NormaliseDefaultExtension(""), "");
     EXPECT_EQ(pelorin::NormaliseDefaultExtension("*.*"), "");
 }

@@ -21,24 +21,28 @@ QImage Paint(const CStdImage& picture, int w, int h, double scale = 1.0, bool* s
     CVisualGUI gui(picture);
     const bool ok = gui.Show(painter, 1, scale, 0, 0);
     painter.end();
-    if (shown) *shown = ok;
+    if (shown)
+        *shown = ok;
     return s;
 }
 
 TEST(VisualGUI, GreyPalettePictureDrawsInGrey) {
     CStdImage grey(16, 4, 8);  // 256-entry grey palette
     for (int x = 0; x < 16; ++x)
-        for (int y = 0; y < 4; ++y) grey.SetPixelFast(x, y, uint32_t(x * 17));
+        for (int y = 0; y < 4; ++y)
+            grey.SetPixelFast(x, y, uint32_t(x * 17));
     bool shown = false;
     const QImage s = Paint(grey, 16, 4, 1.0, &shown);
     EXPECT_TRUE(shown);
-    for (int x = 0; x < 16; ++x) EXPECT_EQ(s.pixel(x, 2), qRgb(x * 17, x * 17, x * 17)) << x;
+    for (int x = 0; x < 16; ++x)
+        EXPECT_EQ(s.pixel(x, 2), qRgb(x * 17, x * 17, x * 17)) << x;
 }
 
 TEST(VisualGUI, PalettePicturesDrawThroughTheirPalette) {
     CStdImage eight(3, 1, 8);
     eight.SetPalette({0x00FF0000u, 0x0000FF00u, 0x000000FFu});
-    for (int x = 0; x < 3; ++x) eight.SetPixelFast(x, 0, uint32_t(x));
+    for (int x = 0; x < 3; ++x)
+        eight.SetPixelFast(x, 0, uint32_t(x));
     const QImage s = Paint(eight, 3, 1);
     EXPECT_EQ(s.pixel(0, 0), qRgb(255, 0, 0));
     EXPECT_EQ(s.pixel(1, 0), qRgb(0, 255, 0));
@@ -55,10 +59,12 @@ TEST(VisualGUI, PalettePicturesDrawThroughTheirPalette) {
 TEST(VisualGUI, ColourPictureWithTopRowAtTheTop) {
     // Odd width: rows are padded in the container.
     CStdImage rgb(5, 3, 24, 0x00000000u);
-    for (int x = 0; x < 5; ++x) rgb.SetPixelFast(x, 0, 0x00FF8040u);  // top row
-    rgb.SetPixelFast(4, 2, 0x0012ABCDu);                                 // bottom-right
+    for (int x = 0; x < 5; ++x)
+        rgb.SetPixelFast(x, 0, 0x00FF8040u);  // top row
+    rgb.SetPixelFast(4, 2, 0x0012ABCDu);      // bottom-right
     const QImage s = Paint(rgb, 8, 8);
-    for (int x = 0; x < 5; ++x) EXPECT_EQ(s.pixel(x, 0), qRgb(0xFF, 0x80, 0x40));
+    for (int x = 0; x < 5; ++x)
+        EXPECT_EQ(s.pixel(x, 0), qRgb(0xFF, 0x80, 0x40));
     EXPECT_EQ(s.pixel(0, 1), qRgb(0, 0, 0));
     EXPECT_EQ(s.pixel(4, 2), qRgb(0x12, 0xAB, 0xCD));
     EXPECT_EQ(s.pixel(5, 0), qRgb(1, 2, 3));  // outside the picture: untouched
@@ -69,7 +75,8 @@ TEST(VisualGUI, ScaledPixelsAreSolidBlocksNeverBlended) {
     // Alternate black and white columns, as in an interleaved picture.
     CStdImage stripes(4, 2, 8);
     for (int x = 0; x < 4; ++x)
-        for (int y = 0; y < 2; ++y) stripes.SetPixelFast(x, y, (x & 1) ? 255 : 0);
+        for (int y = 0; y < 2; ++y)
+            stripes.SetPixelFast(x, y, (x & 1) ? 255 : 0);
     const QImage s = Paint(stripes, 20, 10, 2.5);  // destination trunc(10) x trunc(5)
     for (int x = 0; x < 10; ++x) {
         const QRgb c = s.pixel(x, 3);

@@ -15,7 +15,8 @@ using pelorin::LensTestPitch;
 
 std::vector<std::string> Labels(float lpi, const LensTestParameters& p) {
     std::vector<std::string> labels;
-    for (int i = 1; i <= p.lines; ++i) labels.push_back(LensTestLabel(LensTestPitch(lpi, p, i)));
+    for (int i = 1; i <= p.lines; ++i)
+        labels.push_back(LensTestLabel(LensTestPitch(lpi, p, i)));
     return labels;
 }
 
@@ -60,7 +61,8 @@ TEST(MakeLensPattern, FlipPatternAlternatesRowsTwoPerLens) {
     ASSERT_EQ(pattern.GetWidth(), 4u);
     ASSERT_EQ(pattern.GetHeight(), 488u);  // independent of the image count
     for (int y = 0; y < 488; ++y)
-        for (int x = 0; x < 4; ++x) ASSERT_EQ(pattern.GetPixelFast(x, y), (y & 1) ? 255u : 0u);
+        for (int x = 0; x < 4; ++x)
+            ASSERT_EQ(pattern.GetPixelFast(x, y), (y & 1) ? 255u : 0u);
 }
 
 TEST(MakeLensPattern, OddImageCountKeepsItsOddWidth) {

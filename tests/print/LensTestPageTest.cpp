@@ -28,7 +28,8 @@ struct Word {
 std::vector<Word> PageWords(const std::string& path) {
     std::vector<Word> words;
     std::unique_ptr<poppler::document> doc(poppler::document::load_from_file(path));
-    if (!doc || doc->pages() < 1) return words;
+    if (!doc || doc->pages() < 1)
+        return words;
     std::unique_ptr<poppler::page> page(doc->create_page(0));
     for (const poppler::text_box& box : page->text_list()) {
         const poppler::byte_array utf8 = box.text().to_utf8();
@@ -39,7 +40,8 @@ std::vector<Word> PageWords(const std::string& path) {
 
 const Word* FindWord(const std::vector<Word>& words, const std::string& text) {
     for (const Word& w : words)
-        if (w.text == text) return &w;
+        if (w.text == text)
+            return &w;
     return nullptr;
 }
 
@@ -69,7 +71,8 @@ PdfPage PrintPage(const std::string& name, const LensTestParameters& p, float lp
     PdfPage page;
     std::string error;
     EXPECT_TRUE(ReadPdfFirstPage(path, page, error)) << error;
-    if (words) *words = PageWords(path);
+    if (words)
+        *words = PageWords(path);
     return page;
 }
 

@@ -37,7 +37,8 @@ void Corners(const PdfMatrix& m, double xs[4], double ys[4]) {
 
 bool Inflate(const std::string& in, std::vector<unsigned char>& out) {
     z_stream z{};
-    if (inflateInit(&z) != Z_OK) return false;
+    if (inflateInit(&z) != Z_OK)
+        return false;
     z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
     z.avail_in = static_cast<uInt>(in.size());
     unsigned char buf[65536];
@@ -64,7 +65,8 @@ std::map<int, PdfObject> ReadObjects(const std::string& file) {
          it != std::sregex_iterator(); ++it) {
         const size_t start = size_t(it->position(0) + it->length(0));
         const size_t end = file.find("endobj", start);
-        if (end == std::string::npos) break;
+        if (end == std::string::npos)
+            break;
         std::string body = file.substr(start, end - start);
         PdfObject obj;
         size_t s = body.find("stream");
@@ -83,9 +85,11 @@ std::map<int, PdfObject> ReadObjects(const std::string& file) {
             static const std::regex lengthDirect(R"(/Length\s+(\d+)\s*(?:/|>>))");
             if (std::regex_search(obj.dict, m, lengthDirect)) {
                 size_t n = std::stoul(m[1]);
-                if (n <= data.size()) data.resize(n);
+                if (n <= data.size())
+                    data.resize(n);
             } else {
-                while (!data.empty() && (data.back() == '\n' || data.back() == '\r')) data.pop_back();
+                while (!data.empty() && (data.back() == '\n' || data.back() == '\r'))
+                    data.pop_back();
             }
             obj.stream = data;
         }
@@ -116,13 +120,21 @@ std::vector<std::string> Tokenise(const std::string& s) {
         if (std::isspace(static_cast<unsigned char>(ch))) {
             ++i;
         } else if (ch == '%') {
-            while (i < s.size() && s[i] != '\n') ++i;
+            while (i < s.size() && s[i] != '\n')
+                ++i;
         } else if (ch == '(') {
             int depth = 0;
             for (; i < s.size(); ++i) {
-                if (s[i] == '\\') { ++i; continue; }
-                if (s[i] == '(') ++depth;
-                if (s[i] == ')' && --depth == 0) { ++i; break; }
+                if (s[i] == '\\') {
+                    ++i;
+                    continue;
+                }
+                if (s[i] == '(')
+                    ++depth;
+                if (s[i] == ')' && --depth == 0) {
+                    ++i;
+                    break;
+                }
             }
             tokens.push_back("()");
         } else if (ch == '<' && i + 1 < s.size() && s[i + 1] != '<') {
@@ -147,7 +159,8 @@ std::vector<std::string> Tokenise(const std::string& s) {
 }
 
 std::string Decoded(const PdfObject& o) {
-    if (o.dict.find("/FlateDecode") == std::string::npos) return o.stream;
+    if (o.dict.find("/FlateDecode") == std::string::npos)
+        return o.stream;
     std::vector<unsigned char> out;
     Inflate(o.stream, out);
     return std::string(out.begin(), out.end());
@@ -206,8 +219,9 @@ bool ReadPdfFirstPage(const std::string& path, PdfPage& page, std::string& error
         return false;
     }
     std::smatch m;
-    if (std::regex_search(pageObj->dict, m,
-                          std::regex(R"(/MediaBox\s*\[\s*([-\d.]+)\s+([-\d.]+)\s+([-\d.]+)\s+([-\d.]+))"))) {
+    if (std::regex_search(
+            pageObj->dict, m,
+            std::regex(R"(/MediaBox\s*\[\s*([-\d.]+)\s+([-\d.]+)\s+([-\d.]+)\s+([-\d.]+))"))) {
         page.width = std::stod(m[3]) - std::stod(m[1]);
         page.height = std::stod(m[4]) - std::stod(m[2]);
     }
@@ -215,10 +229,12 @@ bool ReadPdfFirstPage(const std::string& path, PdfPage& page, std::string& error
     std::map<std::string, int> xobjects;
     for (auto& [num, o] : objects) {
         size_t at = o.dict.find("/XObject");
-        if (at == std::string::npos) continue;
+        if (at == std::string::npos)
+            continue;
         std::string rest = o.dict.substr(at);
         size_t open = rest.find("<<"), close = rest.find(">>");
-        if (open == std::string::npos || close == std::string::npos) continue;
+        if (open == std::string::npos || close == std::string::npos)
+            continue;
         std::string body = rest.substr(open, close - open);
         static const std::regex entry(R"(/(\w+)\s+(\d+)\s+0\s+R)");
         for (auto it = std::sregex_iterator(body.begin(), body.end(), entry);
@@ -268,7 +284,8 @@ bool ReadPdfFirstPage(const std::string& path, PdfPage& page, std::string& error
                     draw.bitsPerComponent = IntValue(o.dict, "BitsPerComponent");
                     draw.colourSpace = NameValue(o.dict, "ColorSpace");
                     draw.filter = NameValue(o.dict, "Filter");
-                    if (draw.filter == "FlateDecode") Inflate(o.stream, draw.samples);
+                    if (draw.filter == "FlateDecode")
+                        Inflate(o.stream, draw.samples);
                     page.images.push_back(std::move(draw));
                 }
             }

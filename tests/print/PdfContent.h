@@ -13,11 +13,11 @@ struct PdfMatrix {
 };
 
 struct PdfImageDraw {
-    PdfMatrix ctm;            // maps the unit square to page points (origin bottom-left)
+    PdfMatrix ctm;  // maps the unit square to page points (origin bottom-left)
     int width = 0, height = 0;
     int bitsPerComponent = 0;
-    std::string colourSpace;  // "DeviceRGB", "DeviceGray", ...
-    std::string filter;       // "FlateDecode", "DCTDecode", "" ...
+    std::string colourSpace;             // "DeviceRGB", "DeviceGray", ...
+    std::string filter;                  // "FlateDecode", "DCTDecode", "" ...
     std::vector<unsigned char> samples;  // decoded (Flate only), rows top first
 
     // Bounding box of the drawn image in points, y measured from the page's TOP.

@@ -16,12 +16,13 @@ namespace {
 namespace fs = std::filesystem;
 
 // Runs a command with its stdout captured.
-int RunCommand(int (*command)(const std::vector<std::string>&), const std::vector<std::string>& args,
-        std::string* out = nullptr) {
+int RunCommand(int (*command)(const std::vector<std::string>&),
+               const std::vector<std::string>& args, std::string* out = nullptr) {
     testing::internal::CaptureStdout();
     const int rc = command(args);
     const std::string text = testing::internal::GetCapturedStdout();
-    if (out) *out = text;
+    if (out)
+        *out = text;
     return rc;
 }
 
@@ -35,7 +36,8 @@ std::string MakeProject(const fs::path& dir) {
         CStdImage view(300, 200, 24);
         for (int y = 0; y < 200; ++y)
             for (int x = 0; x < 300; ++x)
-                view.SetPixelFast(x, y, uint32_t((x * 255 / 299) << 16 | (y * 255 / 199) << 8 | i * 100));
+                view.SetPixelFast(x, y,
+                                  uint32_t((x * 255 / 299) << 16 | (y * 255 / 199) << 8 | i * 100));
         const fs::path path = dir / ("view" + std::to_string(i) + ".bmp");
         EXPECT_TRUE(view.Save(path.string()));
         f << "name " << path.string() << "\nposx 0 0 0 0 0\nposy 0 0 0 0 0\n"
@@ -94,7 +96,9 @@ TEST(TestPageCommand, OptionsPaperAndFailures) {
     const std::string pdf = (dir / "page.pdf").string();
 
     std::string out;
-    ASSERT_EQ(RunCommand(pelorin::cli::RunTestPage, {"--pdf", pdf, "--paper", "100x150mm", "--lines", "3"}, &out), 0);
+    ASSERT_EQ(RunCommand(pelorin::cli::RunTestPage,
+                         {"--pdf", pdf, "--paper", "100x150mm", "--lines", "3"}, &out),
+              0);
     const nlohmann::json j = nlohmann::json::parse(out);
     EXPECT_EQ(j["lines"].size(), 3u);
     EXPECT_EQ(j["lines"][0]["label"], "62.35");
@@ -107,13 +111,17 @@ TEST(TestPageCommand, OptionsPaperAndFailures) {
 
     // Values outside the dialog's ranges and unknown papers are refused.
     const std::vector<std::vector<std::string>> refused = {
-        {"--pdf", pdf, "--lines", "26"},   {"--pdf", pdf, "--images", "1"},
-        {"--pdf", pdf, "--delta", "1.5"},  {"--pdf", pdf, "--line-width", "2"},
-        {"--pdf", pdf, "--paper", "B5"},   {"--pdf", pdf, "--paper", "0x10mm"},
+        {"--pdf", pdf, "--lines", "26"},
+        {"--pdf", pdf, "--images", "1"},
+        {"--pdf", pdf, "--delta", "1.5"},
+        {"--pdf", pdf, "--line-width", "2"},
+        {"--pdf", pdf, "--paper", "B5"},
+        {"--pdf", pdf, "--paper", "0x10mm"},
         {"--lines", "3"},
     };
     const auto before = fs::last_write_time(pdf);
-    for (const auto& args : refused) EXPECT_EQ(RunCommand(pelorin::cli::RunTestPage, args), 2) << args.back();
+    for (const auto& args : refused)
+        EXPECT_EQ(RunCommand(pelorin::cli::RunTestPage, args), 2) << args.back();
 
     // A printer that cannot start leaves the existing file as it was.
     fs::create_directories(pdf + ".part");  // the temporary output cannot be created

@@ -19,8 +19,10 @@ CStdImage RandomPicture(uint32_t w, uint32_t h, uint16_t bits, std::vector<uint3
     CStdImage img(w, h, bits);
     std::mt19937 rng(w * 31 + h + bits);
     for (uint32_t y = 0; y < h; ++y)
-        for (uint32_t x = 0; x < w; ++x) img.SetPixelFast(int(x), int(y), rng() & 0xFFFFFFu);
-    if (!palette.empty()) img.SetPalette(std::move(palette));
+        for (uint32_t x = 0; x < w; ++x)
+            img.SetPixelFast(int(x), int(y), rng() & 0xFFFFFFu);
+    if (!palette.empty())
+        img.SetPalette(std::move(palette));
     return img;
 }
 
@@ -31,7 +33,8 @@ std::vector<unsigned char> ExpectedSamples(const CStdImage& img, bool grey) {
     for (uint32_t y = 0; y < img.GetHeight(); ++y) {
         for (uint32_t x = 0; x < img.GetWidth(); ++x) {
             uint32_t v = img.GetPixelFast(int(x), int(y));
-            if (img.GetBits() != 24) v = img.GetPalette()[v];
+            if (img.GetBits() != 24)
+                v = img.GetPalette()[v];
             if (grey) {
                 out.push_back(static_cast<unsigned char>(v));
             } else {
@@ -104,7 +107,8 @@ TEST_P(PrintedPixels, PictureIsEmbeddedLosslesslyPixelForPixel) {
     auto printer = MakePdfPrinter(path);
     std::vector<uint32_t> palette;
     if (c.bits == 8 && !c.greyPalette)
-        for (uint32_t i = 0; i < 256; ++i) palette.push_back((i << 16) | ((255 - i) << 8) | (i / 2));
+        for (uint32_t i = 0; i < 256; ++i)
+            palette.push_back((i << 16) | ((255 - i) << 8) | (i / 2));
     // An odd width: rows padded in the container must not shift in the PDF.
     const CStdImage picture = RandomPicture(301, 97, c.bits, palette);
     pelorin::ScriptedDesktop desktop;
@@ -117,14 +121,16 @@ TEST_P(PrintedPixels, PictureIsEmbeddedLosslesslyPixelForPixel) {
     EXPECT_EQ(img.width, 301);
     EXPECT_EQ(img.height, 97);
     EXPECT_EQ(img.bitsPerComponent, 8);
-    ASSERT_TRUE(img.colourSpace == "DeviceRGB" || (c.greyPalette && img.colourSpace == "DeviceGray"))
+    ASSERT_TRUE(img.colourSpace == "DeviceRGB" ||
+                (c.greyPalette && img.colourSpace == "DeviceGray"))
         << img.colourSpace;
     EXPECT_TRUE(img.samples == ExpectedSamples(picture, img.colourSpace == "DeviceGray"));
 
     // poppler's own reading of the file agrees: one image, stored as "image" (Flate).
     QProcess pdfimages;
     pdfimages.start("pdfimages", {"-list", QString::fromStdString(path)});
-    if (!pdfimages.waitForFinished(20000)) GTEST_SKIP() << "pdfimages not available";
+    if (!pdfimages.waitForFinished(20000))
+        GTEST_SKIP() << "pdfimages not available";
     const QStringList lines =
         QString::fromUtf8(pdfimages.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 3);  // header, rule, one image
@@ -135,8 +141,7 @@ TEST_P(PrintedPixels, PictureIsEmbeddedLosslesslyPixelForPixel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Print, PrintedPixels,
-                         testing::Values(PixelCase{"rgb24", 24, false},
-                                         PixelCase{"grey8", 8, true},
+                         testing::Values(PixelCase{"rgb24", 24, false}, PixelCase{"grey8", 8, true},
                                          PixelCase{"colourPalette8", 8, false}),
                          [](const testing::TestParamInfo<PixelCase>& i) {
                              return std::string(i.param.name);

@@ -14,7 +14,8 @@
 
 inline std::string TestOutputPath(const std::string& name) {
     const char* work = std::getenv("PELORIN_WORK_DIR");
-    std::filesystem::path dir = work ? work : std::filesystem::temp_directory_path() / "pelorin-tests";
+    std::filesystem::path dir =
+        work ? work : std::filesystem::temp_directory_path() / "pelorin-tests";
     std::filesystem::create_directories(dir);
     return (dir / name).string();
 }

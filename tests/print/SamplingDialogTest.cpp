@@ -6,10 +6,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "../platform_qt/QtTestApp.h"
 #include "DialogBuilder.h"
 #include "SamplingDialog.h"
 #include "ScriptedDesktop.h"
-#include "../platform_qt/QtTestApp.h"
 
 namespace {
 
@@ -33,7 +33,8 @@ TEST(SamplingDialog, HasEveryControlOfItsLayoutAndShowsTheDefaults) {
     EXPECT_EQ(ok->text(), "OK");
     EXPECT_EQ(cancel->text(), "Cancel");
     QStringList labels;
-    for (QLabel* l : dialog.findChildren<QLabel*>()) labels << l->text();
+    for (QLabel* l : dialog.findChildren<QLabel*>())
+        labels << l->text();
     for (const char* text : {"Nombre de lignes", "Delta", "Nombre d'images", "Largeur de ligne"})
         EXPECT_TRUE(labels.contains(text)) << text;
 
@@ -69,17 +70,14 @@ TEST_P(SamplingDialogRange, OkAcceptsValuesInsideTheRangesOnly) {
 
 INSTANTIATE_TEST_SUITE_P(
     Ranges, SamplingDialogRange,
-    testing::Values(ReadCase{1118, "1", true}, ReadCase{1118, "25", true},
-                    ReadCase{1118, "0", false}, ReadCase{1118, "26", false},
-                    ReadCase{1118, "2.5", false}, ReadCase{1119, "0", true},
-                    ReadCase{1119, "1", true}, ReadCase{1119, "0,1", true},
-                    ReadCase{1119, "-0.01", false}, ReadCase{1119, "1.01", false},
-                    ReadCase{1119, "nan", false}, ReadCase{1120, "2", true},
-                    ReadCase{1120, "40", true}, ReadCase{1120, "1", false},
-                    ReadCase{1120, "41", false}, ReadCase{1121, "3", true},
-                    ReadCase{1121, "1000", true}, ReadCase{1121, "2.99", false},
-                    ReadCase{1121, "1000.5", false}, ReadCase{1121, "", false},
-                    ReadCase{1121, "12cm", false}),
+    testing::Values(
+        ReadCase{1118, "1", true}, ReadCase{1118, "25", true}, ReadCase{1118, "0", false},
+        ReadCase{1118, "26", false}, ReadCase{1118, "2.5", false}, ReadCase{1119, "0", true},
+        ReadCase{1119, "1", true}, ReadCase{1119, "0,1", true}, ReadCase{1119, "-0.01", false},
+        ReadCase{1119, "1.01", false}, ReadCase{1119, "nan", false}, ReadCase{1120, "2", true},
+        ReadCase{1120, "40", true}, ReadCase{1120, "1", false}, ReadCase{1120, "41", false},
+        ReadCase{1121, "3", true}, ReadCase{1121, "1000", true}, ReadCase{1121, "2.99", false},
+        ReadCase{1121, "1000.5", false}, ReadCase{1121, "", false}, ReadCase{1121, "12cm", false}),
     [](const testing::TestParamInfo<ReadCase>& i) {
         std::string name = std::to_string(i.param.id) + "_" + std::to_string(i.index);
         return name + (i.param.accepted ? "_accepted" : "_refused");

@@ -14,7 +14,7 @@ class QWidget;
 namespace pelorin {
 
 class Desktop {
-public:
+  public:
     virtual ~Desktop() = default;
 
     // Modal message with one OK button; owner may be nullptr (no owner window).

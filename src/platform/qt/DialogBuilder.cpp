@@ -21,7 +21,9 @@
 namespace pelorin {
 namespace {
 
-QString Utf8(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+QString Utf8(const std::string& s) {
+    return QString::fromUtf8(s.data(), qsizetype(s.size()));
+}
 
 QLabel* MakeLabel(const ControlLayout& c, Qt::Alignment align, QWidget& parent) {
     auto* label = new QLabel(Utf8(c.text), &parent);
@@ -47,17 +49,22 @@ QPushButton* MakeButton(const ControlLayout& c, QWidget& parent) {
 
 QWidget* MakeControl(const ControlLayout& c, QWidget& dialog) {
     switch (c.kind) {
-        case ControlKind::Text: return MakeLabel(c, Qt::AlignLeft, dialog);
-        case ControlKind::CentredText: return MakeLabel(c, Qt::AlignHCenter, dialog);
-        case ControlKind::RightText: return MakeLabel(c, Qt::AlignRight, dialog);
+        case ControlKind::Text:
+            return MakeLabel(c, Qt::AlignLeft, dialog);
+        case ControlKind::CentredText:
+            return MakeLabel(c, Qt::AlignHCenter, dialog);
+        case ControlKind::RightText:
+            return MakeLabel(c, Qt::AlignRight, dialog);
         case ControlKind::Frame: {
             auto* frame = new QFrame(&dialog);
             frame->setFrameStyle(QFrame::Box | QFrame::Plain);
             frame->setLineWidth(1);
             return frame;
         }
-        case ControlKind::Group: return new QGroupBox(Utf8(c.text), &dialog);
-        case ControlKind::Button: return MakeButton(c, dialog);
+        case ControlKind::Group:
+            return new QGroupBox(Utf8(c.text), &dialog);
+        case ControlKind::Button:
+            return MakeButton(c, dialog);
         case ControlKind::DefaultButton: {
             QPushButton* b = MakeButton(c, dialog);
             b->setDefault(true);
@@ -70,7 +77,8 @@ QWidget* MakeControl(const ControlLayout& c, QWidget& dialog) {
         }
         case ControlKind::List: {
             auto* list = new QListWidget(&dialog);
-            for (const std::string& item : c.items) list->addItem(Utf8(item));
+            for (const std::string& item : c.items)
+                list->addItem(Utf8(item));
             ApplyFieldColours(*list);
             return list;
         }
@@ -78,12 +86,15 @@ QWidget* MakeControl(const ControlLayout& c, QWidget& dialog) {
         case ControlKind::DropList: {
             auto* combo = new QComboBox(&dialog);
             combo->setEditable(c.kind == ControlKind::Combo);
-            for (const std::string& item : c.items) combo->addItem(Utf8(item));
+            for (const std::string& item : c.items)
+                combo->addItem(Utf8(item));
             ApplyFieldColours(*combo);
             return combo;
         }
-        case ControlKind::Checkbox: return new QCheckBox(Utf8(c.text), &dialog);
-        case ControlKind::Radio: return new QRadioButton(Utf8(c.text), &dialog);
+        case ControlKind::Checkbox:
+            return new QCheckBox(Utf8(c.text), &dialog);
+        case ControlKind::Radio:
+            return new QRadioButton(Utf8(c.text), &dialog);
         case ControlKind::Slider:
             return new QSlider(c.height > c.width ? Qt::Vertical : Qt::Horizontal, &dialog);
     }
@@ -108,8 +119,10 @@ void BuildDialog(const DialogLayout& layout, QWidget& dialog) {
     std::vector<QWidget*> groupBoxes;
     for (const ControlLayout& c : layout.controls) {
         QWidget* w = MakeControl(c, dialog);
-        if (!w) continue;
-        if (c.id != -1) w->setObjectName(QStringLiteral("ctl_%1").arg(c.id));
+        if (!w)
+            continue;
+        if (c.id != -1)
+            w->setObjectName(QStringLiteral("ctl_%1").arg(c.id));
         QRect r = DialogRectToPixels(c.x, c.y, c.width, c.height);
         // A combo box's height in a layout includes its open list.
         if (c.kind == ControlKind::Combo || c.kind == ControlKind::DropList)
@@ -117,7 +130,8 @@ void BuildDialog(const DialogLayout& layout, QWidget& dialog) {
         w->setGeometry(r);
         w->setVisible(!c.hidden);
         w->setEnabled(!c.disabled);
-        if (c.kind == ControlKind::Group) groupBoxes.push_back(w);
+        if (c.kind == ControlKind::Group)
+            groupBoxes.push_back(w);
 
         if (c.kind == ControlKind::Radio) {
             if (c.groupStart || !radioGroup) {
@@ -134,13 +148,16 @@ void BuildDialog(const DialogLayout& layout, QWidget& dialog) {
 
         if (auto* dlg = qobject_cast<QDialog*>(&dialog)) {
             if (auto* button = qobject_cast<QPushButton*>(w)) {
-                if (c.id == 1) QObject::connect(button, &QPushButton::clicked, dlg, &QDialog::accept);
-                if (c.id == 2) QObject::connect(button, &QPushButton::clicked, dlg, &QDialog::reject);
+                if (c.id == 1)
+                    QObject::connect(button, &QPushButton::clicked, dlg, &QDialog::accept);
+                if (c.id == 2)
+                    QObject::connect(button, &QPushButton::clicked, dlg, &QDialog::reject);
             }
         }
     }
     // Group boxes frame other controls and must never cover them.
-    for (QWidget* g : groupBoxes) g->lower();
+    for (QWidget* g : groupBoxes)
+        g->lower();
 }
 
 QWidget* FindControl(const QWidget& dialog, int id) {

@@ -13,8 +13,12 @@ namespace pelorin {
 
 // Dialog units to pixels: 319 x 240 units are 470 x 380 pixels (the main
 // window's preview frame), truncated like every real-to-int conversion.
-inline int DialogUnitsToPixelsX(int x) { return x * 470 / 319; }
-inline int DialogUnitsToPixelsY(int y) { return y * 380 / 240; }
+inline int DialogUnitsToPixelsX(int x) {
+    return x * 470 / 319;
+}
+inline int DialogUnitsToPixelsY(int y) {
+    return y * 380 / 240;
+}
 // The edges are converted, not the sizes, so neighbouring controls stay flush.
 inline QRect DialogRectToPixels(int x, int y, int width, int height) {
     const int left = DialogUnitsToPixelsX(x), top = DialogUnitsToPixelsY(y);

@@ -10,20 +10,29 @@
 
 // The compiled-in resources live in a static library: the linker keeps them
 // only when something refers to their initialiser.
-static void InitPelorinResources() { Q_INIT_RESOURCE(pelorin); }
+static void InitPelorinResources() {
+    Q_INIT_RESOURCE(pelorin);
+}
 
 namespace pelorin {
 namespace {
 
 const std::map<std::string, ControlKind>& KindNames() {
     static const std::map<std::string, ControlKind> names = {
-        {"text", ControlKind::Text},         {"ctext", ControlKind::CentredText},
-        {"rtext", ControlKind::RightText},   {"frame", ControlKind::Frame},
-        {"group", ControlKind::Group},       {"button", ControlKind::Button},
-        {"defbutton", ControlKind::DefaultButton}, {"edit", ControlKind::Edit},
-        {"list", ControlKind::List},         {"combo", ControlKind::Combo},
-        {"droplist", ControlKind::DropList}, {"checkbox", ControlKind::Checkbox},
-        {"radio", ControlKind::Radio},       {"slider", ControlKind::Slider},
+        {"text", ControlKind::Text},
+        {"ctext", ControlKind::CentredText},
+        {"rtext", ControlKind::RightText},
+        {"frame", ControlKind::Frame},
+        {"group", ControlKind::Group},
+        {"button", ControlKind::Button},
+        {"defbutton", ControlKind::DefaultButton},
+        {"edit", ControlKind::Edit},
+        {"list", ControlKind::List},
+        {"combo", ControlKind::Combo},
+        {"droplist", ControlKind::DropList},
+        {"checkbox", ControlKind::Checkbox},
+        {"radio", ControlKind::Radio},
+        {"slider", ControlKind::Slider},
     };
     return names;
 }
@@ -72,7 +81,8 @@ bool Tokenise(const std::string& line, std::vector<Token>& tokens, std::string& 
 }
 
 bool ToInt(const Token& t, int& value) {
-    if (t.quoted) return false;
+    if (t.quoted)
+        return false;
     const char* end = t.text.data() + t.text.size();
     auto [p, ec] = std::from_chars(t.text.data(), end, value);
     return ec == std::errc() && p == end;
@@ -83,7 +93,8 @@ std::vector<std::string> SplitItems(const std::string& text) {
     size_t start = 0;
     while (start <= text.size()) {
         size_t end = text.find(';', start);
-        if (end == std::string::npos) end = text.size();
+        if (end == std::string::npos)
+            end = text.size();
         items.push_back(text.substr(start, end - start));
         start = end + 1;
     }
@@ -113,7 +124,8 @@ bool ParseOption(const Token& t, ControlLayout& c, std::string& error) {
 
 const ControlLayout* DialogLayout::Find(int controlId) const {
     for (const ControlLayout& c : controls)
-        if (c.id == controlId) return &c;
+        if (c.id == controlId)
+            return &c;
     return nullptr;
 }
 
@@ -125,7 +137,8 @@ bool ParseDialogLayout(const std::string& text, DialogLayout& layout, std::strin
     int lineNumber = 0;
     while (start < text.size()) {
         size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
+        if (end == std::string::npos)
+            end = text.size();
         std::string line = text.substr(start, end - start);
         start = end + 1;
         ++lineNumber;
@@ -136,11 +149,14 @@ bool ParseDialogLayout(const std::string& text, DialogLayout& layout, std::strin
             error = "line " + std::to_string(lineNumber) + ": " + reason;
             return false;
         };
-        if (!Tokenise(line, tokens, why)) return fail(why);
-        if (tokens.empty() || (!tokens[0].quoted && tokens[0].text[0] == '#')) continue;
+        if (!Tokenise(line, tokens, why))
+            return fail(why);
+        if (tokens.empty() || (!tokens[0].quoted && tokens[0].text[0] == '#'))
+            continue;
 
         if (tokens[0].text == "dialog" && !tokens[0].quoted) {
-            if (haveHeader) return fail("second \"dialog\" line");
+            if (haveHeader)
+                return fail("second \"dialog\" line");
             if (tokens.size() != 5 || !ToInt(tokens[1], result.id) ||
                 !ToInt(tokens[2], result.width) || !ToInt(tokens[3], result.height) ||
                 !tokens[4].quoted || result.width <= 0 || result.height <= 0)
@@ -149,7 +165,8 @@ bool ParseDialogLayout(const std::string& text, DialogLayout& layout, std::strin
             haveHeader = true;
             continue;
         }
-        if (!haveHeader) return fail("the \"dialog\" line must come first");
+        if (!haveHeader)
+            return fail("the \"dialog\" line must come first");
 
         auto kind = KindNames().find(tokens[0].text);
         if (tokens[0].quoted || kind == KindNames().end())
@@ -161,13 +178,16 @@ bool ParseDialogLayout(const std::string& text, DialogLayout& layout, std::strin
             return fail("expected: KIND ID X Y WIDTH HEIGHT [\"Text\"] [options]");
         if (c.width < 0 || c.height < 0 || c.x < 0 || c.y < 0)
             return fail("negative position or size");
-        if (c.id < -1) return fail("control id must be -1 or above");
+        if (c.id < -1)
+            return fail("control id must be -1 or above");
         if (c.id != -1 && !ids.insert(c.id).second)
             return fail("control id " + std::to_string(c.id) + " used twice");
         size_t next = 6;
-        if (next < tokens.size() && tokens[next].quoted) c.text = tokens[next++].text;
+        if (next < tokens.size() && tokens[next].quoted)
+            c.text = tokens[next++].text;
         for (; next < tokens.size(); ++next)
-            if (!ParseOption(tokens[next], c, why)) return fail(why);
+            if (!ParseOption(tokens[next], c, why))
+                return fail(why);
         result.controls.push_back(std::move(c));
     }
     if (!haveHeader) {
@@ -207,7 +227,8 @@ std::vector<int> AvailableDialogLayouts() {
     for (const QString& name : QDir(QStringLiteral(":/dialogs")).entryList({"*.dlg"})) {
         bool ok = false;
         int id = name.chopped(4).toInt(&ok);
-        if (ok) ids.push_back(id);
+        if (ok)
+            ids.push_back(id);
     }
     std::sort(ids.begin(), ids.end());
     return ids;

@@ -29,9 +29,9 @@ struct ControlLayout {
     ControlKind kind = ControlKind::Text;
     int id = -1;  // -1: a control the code never addresses (labels, group boxes)
     int x = 0, y = 0, width = 0, height = 0;  // dialog units
-    std::string text;                          // UTF-8
-    std::string bitmap;                        // "IDB_..." resource shown instead of the text
-    std::vector<std::string> items;            // initial entries of combo and list boxes
+    std::string text;                         // UTF-8
+    std::string bitmap;                       // "IDB_..." resource shown instead of the text
+    std::vector<std::string> items;           // initial entries of combo and list boxes
     bool hidden = false;
     bool disabled = false;
     bool groupStart = false;  // first radio button of a group

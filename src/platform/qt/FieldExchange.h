@@ -18,7 +18,7 @@ class QWidget;
 namespace pelorin {
 
 class FieldExchange {
-public:
+  public:
     enum class Direction { ToControls, FromControls };
 
     FieldExchange(QWidget& dialog, Direction direction);
@@ -49,7 +49,7 @@ public:
     static bool ParseFloat(const std::string& text, float& value);
     static bool ParseInt(const std::string& text, int& value);
 
-private:
+  private:
     bool Skip() const { return m_failed; }
     void Fail(QWidget* control, const std::string& message);
 

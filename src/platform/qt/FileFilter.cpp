@@ -10,7 +10,8 @@ std::vector<std::string> Split(const std::string& text, char sep) {
     size_t start = 0;
     while (start <= text.size()) {
         size_t end = text.find(sep, start);
-        if (end == std::string::npos) end = text.size();
+        if (end == std::string::npos)
+            end = text.size();
         parts.push_back(text.substr(start, end - start));
         start = end + 1;
     }
@@ -19,7 +20,8 @@ std::vector<std::string> Split(const std::string& text, char sep) {
 
 std::string Trim(const std::string& s) {
     size_t b = s.find_first_not_of(' ');
-    if (b == std::string::npos) return {};
+    if (b == std::string::npos)
+        return {};
     size_t e = s.find_last_not_of(' ');
     return s.substr(b, e - b + 1);
 }
@@ -27,7 +29,8 @@ std::string Trim(const std::string& s) {
 }  // namespace
 
 std::string ToQtFileFilter(const std::string& filter) {
-    if (filter.find('|') == std::string::npos) return filter;
+    if (filter.find('|') == std::string::npos)
+        return filter;
     std::vector<std::string> parts = Split(filter, '|');
     std::string out;
     for (size_t i = 0; i + 1 < parts.size(); i += 2) {
@@ -35,19 +38,24 @@ std::string ToQtFileFilter(const std::string& filter) {
         std::string patterns;
         for (const std::string& p : Split(parts[i + 1], ';')) {
             std::string t = Trim(p);
-            if (t.empty()) continue;
-            if (!patterns.empty()) patterns += ' ';
+            if (t.empty())
+                continue;
+            if (!patterns.empty())
+                patterns += ' ';
             patterns += t;
         }
-        if (description.empty() && patterns.empty()) continue;
+        if (description.empty() && patterns.empty())
+            continue;
         // Qt reads the patterns from the last parenthesised group, so a
         // description that carries its own list ("ALL (*.jpg;*.bmp)") would be
         // read with ';' in it: drop it and append the list in Qt's form.
         if (!description.empty() && description.back() == ')') {
             size_t open = description.rfind('(');
-            if (open != std::string::npos) description = Trim(description.substr(0, open));
+            if (open != std::string::npos)
+                description = Trim(description.substr(0, open));
         }
-        if (!out.empty()) out += ";;";
+        if (!out.empty())
+            out += ";;";
         out += description.empty() ? patterns : description;
         out += " (" + patterns + ")";
     }
@@ -56,9 +64,12 @@ std::string ToQtFileFilter(const std::string& filter) {
 
 std::string NormaliseDefaultExtension(const std::string& ext) {
     std::string e = ext;
-    if (e.rfind("*", 0) == 0) e.erase(0, 1);
-    if (e.rfind(".", 0) == 0) e.erase(0, 1);
-    if (e == "*") e.clear();
+    if (e.rfind("*", 0) == 0)
+        e.erase(0, 1);
+    if (e.rfind(".", 0) == 0)
+        e.erase(0, 1);
+    if (e == "*")
+        e.clear();
     return e;
 }
 

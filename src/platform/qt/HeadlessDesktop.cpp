@@ -4,6 +4,8 @@
 
 namespace pelorin {
 
-void HeadlessDesktop::Message(QWidget*, const std::string& text) { ShowUserMessage(text); }
+void HeadlessDesktop::Message(QWidget*, const std::string& text) {
+    ShowUserMessage(text);
+}
 
 }  // namespace pelorin

@@ -7,7 +7,7 @@
 namespace pelorin {
 
 class HeadlessDesktop : public Desktop {
-public:
+  public:
     HeadlessDesktop() : m_previous(SetDesktop(this)) {}
     ~HeadlessDesktop() override { SetDesktop(m_previous); }
     HeadlessDesktop(const HeadlessDesktop&) = delete;
@@ -24,7 +24,7 @@ public:
     std::optional<uint32_t> ChooseColour(QWidget*, uint32_t) override { return std::nullopt; }
     bool ChoosePrinter(QWidget*, QPrinter&) override { return false; }
 
-private:
+  private:
     Desktop* m_previous;
 };
 

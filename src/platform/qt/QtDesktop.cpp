@@ -27,8 +27,10 @@ std::vector<std::string> QtDesktop::OpenFiles(QWidget* owner, const std::string&
     dialog.setNameFilter(QString::fromStdString(ToQtFileFilter(filter)));
     dialog.setDefaultSuffix(QString::fromStdString(NormaliseDefaultExtension(defaultExt)));
     std::vector<std::string> paths;
-    if (dialog.exec() != QDialog::Accepted) return paths;
-    for (const QString& f : dialog.selectedFiles()) paths.push_back(f.toStdString());
+    if (dialog.exec() != QDialog::Accepted)
+        return paths;
+    for (const QString& f : dialog.selectedFiles())
+        paths.push_back(f.toStdString());
     return paths;
 }
 
@@ -41,13 +43,15 @@ std::optional<std::string> QtDesktop::SaveFile(QWidget* owner, const std::string
     // Qt appends the suffix before its overwrite question, so the question is
     // asked about the file that will really be written.
     dialog.setDefaultSuffix(QString::fromStdString(NormaliseDefaultExtension(defaultExt)));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
     return dialog.selectedFiles().first().toStdString();
 }
 
 std::optional<uint32_t> QtDesktop::ChooseColour(QWidget* owner, uint32_t initial) {
     QColor chosen = QColorDialog::getColor(QColor::fromRgb(initial & 0xFFFFFFu), owner);
-    if (!chosen.isValid()) return std::nullopt;
+    if (!chosen.isValid())
+        return std::nullopt;
     return static_cast<uint32_t>(chosen.rgb()) & 0xFFFFFFu;
 }
 
@@ -61,7 +65,9 @@ bool QtDesktop::ChoosePrinter(QWidget* owner, QPrinter& printer) {
 }
 
 DesktopMessageSink::DesktopMessageSink() : m_previous(SetMessageSink(this)) {}
-DesktopMessageSink::~DesktopMessageSink() { SetMessageSink(m_previous); }
+DesktopMessageSink::~DesktopMessageSink() {
+    SetMessageSink(m_previous);
+}
 
 void DesktopMessageSink::ShowMessage(const std::string& text) {
     CurrentDesktop().Message(QApplication::activeWindow(), text);

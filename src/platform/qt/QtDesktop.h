@@ -6,7 +6,7 @@
 namespace pelorin {
 
 class QtDesktop : public Desktop {
-public:
+  public:
     void Message(QWidget* owner, const std::string& text) override;
     std::vector<std::string> OpenFiles(QWidget* owner, const std::string& filter,
                                        const std::string& defaultExt, bool multiple) override;
@@ -19,12 +19,12 @@ public:
 // The core's messages (ShowUserMessage) as message boxes of the installed
 // desktop, owned by the active window. Installs itself for its lifetime.
 class DesktopMessageSink : public MessageSink {
-public:
+  public:
     DesktopMessageSink();
     ~DesktopMessageSink() override;
     void ShowMessage(const std::string& text) override;
 
-private:
+  private:
     MessageSink* m_previous;
 };
 

@@ -15,7 +15,8 @@ ScriptedDesktop::~ScriptedDesktop() {
 }
 
 ScriptedDesktop::Answer ScriptedDesktop::Next() {
-    if (m_answers.empty()) return Answer::Cancel();
+    if (m_answers.empty())
+        return Answer::Cancel();
     Answer a = std::move(m_answers.front());
     m_answers.pop_front();
     return a;
@@ -30,8 +31,10 @@ std::vector<std::string> ScriptedDesktop::OpenFiles(QWidget*, const std::string&
                                                     const std::string& defaultExt, bool multiple) {
     requests.push_back({"open", filter, defaultExt, multiple});
     Answer a = Next();
-    if (!a.accept) return {};
-    if (!multiple && a.paths.size() > 1) a.paths.resize(1);
+    if (!a.accept)
+        return {};
+    if (!multiple && a.paths.size() > 1)
+        a.paths.resize(1);
     return a.paths;
 }
 
@@ -39,27 +42,31 @@ std::optional<std::string> ScriptedDesktop::SaveFile(QWidget*, const std::string
                                                      const std::string& defaultExt) {
     requests.push_back({"save", filter, defaultExt, false});
     Answer a = Next();
-    if (!a.accept || a.paths.empty()) return std::nullopt;
+    if (!a.accept || a.paths.empty())
+        return std::nullopt;
     // Like the real dialog: a name without an extension gets the default one.
     std::string path = a.paths.front();
     std::string ext = NormaliseDefaultExtension(defaultExt);
     size_t slash = path.find_last_of('/');
     std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    if (!ext.empty() && name.find('.') == std::string::npos) path += "." + ext;
+    if (!ext.empty() && name.find('.') == std::string::npos)
+        path += "." + ext;
     return path;
 }
 
 std::optional<uint32_t> ScriptedDesktop::ChooseColour(QWidget*, uint32_t) {
     requests.push_back({"colour", {}, {}, false});
     Answer a = Next();
-    if (!a.accept) return std::nullopt;
+    if (!a.accept)
+        return std::nullopt;
     return a.colour & 0xFFFFFFu;
 }
 
 bool ScriptedDesktop::ChoosePrinter(QWidget*, QPrinter& printer) {
     requests.push_back({"printer", {}, {}, false});
     Answer a = Next();
-    if (!a.accept) return false;
+    if (!a.accept)
+        return false;
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(QString::fromStdString(a.pdfPath));
     return true;

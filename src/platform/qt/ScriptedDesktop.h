@@ -10,7 +10,7 @@
 namespace pelorin {
 
 class ScriptedDesktop : public Desktop, public MessageSink {
-public:
+  public:
     struct Answer {
         bool accept = false;
         std::vector<std::string> paths;  // open / save
@@ -49,7 +49,7 @@ public:
     std::vector<QWidget*> messageOwners;  // owner of each message box (nullptr for the core's)
     std::vector<Request> requests;
 
-private:
+  private:
     Answer Next();
 
     std::deque<Answer> m_answers;

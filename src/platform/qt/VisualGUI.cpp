@@ -7,14 +7,16 @@ namespace {
 
 QList<QRgb> ColourTable(const std::vector<uint32_t>& palette) {
     QList<QRgb> table(256, qRgb(0, 0, 0));
-    for (size_t i = 0; i < palette.size() && i < 256; ++i) table[qsizetype(i)] = 0xFF000000u | palette[i];
+    for (size_t i = 0; i < palette.size() && i < 256; ++i)
+        table[qsizetype(i)] = 0xFF000000u | palette[i];
     return table;
 }
 
 }  // namespace
 
 QImage ContainerAsQImage(const CStdImage& image) {
-    if (image.IsEmpty()) return {};
+    if (image.IsEmpty())
+        return {};
     const int w = int(image.GetWidth()), h = int(image.GetHeight());
     const qsizetype stride = qsizetype(image.GetRowStride());
     switch (image.GetBits()) {
@@ -30,16 +32,19 @@ QImage ContainerAsQImage(const CStdImage& image) {
             // Expanded to one byte per pixel: printing engines treat 1-bit
             // images as stencil masks, which would lose the palette.
             QImage q(w, h, QImage::Format_Indexed8);
-            if (q.isNull()) return {};
+            if (q.isNull())
+                return {};
             for (int y = 0; y < h; ++y) {
                 const uint8_t* src = image.Row(uint32_t(y));
                 uchar* dst = q.scanLine(y);
-                for (int x = 0; x < w; ++x) dst[x] = (src[x >> 3] >> (7 - (x & 7))) & 1u;
+                for (int x = 0; x < w; ++x)
+                    dst[x] = (src[x >> 3] >> (7 - (x & 7))) & 1u;
             }
             q.setColorTable(ColourTable(image.GetPalette()));
             return q;
         }
-        default: return {};
+        default:
+            return {};
     }
 }
 
@@ -47,13 +52,16 @@ QImage ContainerAsQImage(const CStdImage& image) {
 
 bool CVisualGUI::Show(QPainter& surface, int /*usePalette*/, double scale, int sourceX,
                       int sourceY) {
-    if (!m_image || m_image->IsEmpty() || !surface.isActive()) return false;
+    if (!m_image || m_image->IsEmpty() || !surface.isActive())
+        return false;
     const QImage picture = pelorin::ContainerAsQImage(*m_image);
-    if (picture.isNull()) return false;
+    if (picture.isNull())
+        return false;
     const int w = picture.width(), h = picture.height();
     const int destW = static_cast<int>(scale * w);
     const int destH = static_cast<int>(scale * h);
-    if (destW <= 0 || destH <= 0) return false;
+    if (destW <= 0 || destH <= 0)
+        return false;
 
     surface.save();
     surface.setRenderHint(QPainter::SmoothPixmapTransform, false);

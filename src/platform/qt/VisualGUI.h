@@ -11,7 +11,7 @@
 class QPainter;
 
 class CVisualGUI {
-public:
+  public:
     CVisualGUI() = default;
     explicit CVisualGUI(const CStdImage& image) : m_image(&image) {}
 
@@ -28,7 +28,7 @@ public:
     bool Show(QPainter& surface, int usePalette = 1, double scale = 1.0, int sourceX = 0,
               int sourceY = 0);
 
-private:
+  private:
     const CStdImage* m_image = nullptr;
 };
 
