@@ -61,8 +61,16 @@ QWidget* MakeControl(const ControlLayout& c, QWidget& dialog) {
             frame->setLineWidth(1);
             return frame;
         }
-        case ControlKind::Group:
-            return new QGroupBox(Utf8(c.text), &dialog);
+        case ControlKind::Group: {
+            auto* group = new QGroupBox(Utf8(c.text), &dialog);
+            // The frame runs through the middle of the title, so the box
+            // fills its layout rectangle as the layouts expect.
+            group->setStyleSheet(QStringLiteral(
+                "QGroupBox { border: 1px solid rgb(96, 96, 106); border-radius: 2px;"
+                " margin-top: 0.6em; }"
+                "QGroupBox::title { subcontrol-origin: margin; left: 6px; padding: 0 2px; }"));
+            return group;
+        }
         case ControlKind::Button:
             return MakeButton(c, dialog);
         case ControlKind::DefaultButton: {
@@ -109,6 +117,9 @@ void BuildDialog(const DialogLayout& layout, QWidget& dialog) {
     // size keeps texts inside their rectangles whatever the desktop's font size.
     QFont font = dialog.font();
     font.setPixelSize(11);
+    // The layouts' rectangles were made for a narrow font; a condensed face
+    // (or Qt's horizontal stretch where none is installed) keeps words whole.
+    font.setStretch(QFont::SemiCondensed);
     dialog.setFont(font);
     ApplyDialogColours(dialog);
     const QRect client = DialogRectToPixels(0, 0, layout.width, layout.height);
