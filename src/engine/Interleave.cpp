@@ -5,8 +5,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "CoordinateTransform.h"
+#include "DecodeAhead.h"
 #include "InterleaveGeometry.h"
 #include "InterleaveKernels.h"
 #include "PrepareView.h"
@@ -85,8 +89,20 @@ InterleaveOutcome ComputeInterleave(PrintProject& project, float& widthCm, float
     if (N < 1)
         return outcome;
 
+    // The files are decoded one ahead on another thread while the current view
+    // is prepared (one more full-size picture alive); view 0's picture gives
+    // the zone's size and is then prepared without being read again.
+    std::vector<std::string> paths;
+    for (const ViewEntry& v : project.views)
+        paths.push_back(v.path);
+    DecodeAhead decoder(std::move(paths), 1);
+    CImage firstPicture;
+    const bool firstLoaded = decoder.Take(0, firstPicture);
     float zoneH = 0.0f, zoneW = 0.0f;
-    MeasureZone(project, zoneH, zoneW);
+    if (firstLoaded)
+        MeasureZoneOf(project, firstPicture, zoneH, zoneW);
+    else
+        ShowUserMessage("Loading failed");
     request.zoneWidth = static_cast<int>(zoneW);
     request.zoneHeight = static_cast<int>(zoneH);
     const InterleaveGeometry g = ComputeInterleaveGeometry(request);
@@ -120,11 +136,14 @@ InterleaveOutcome ComputeInterleave(PrintProject& project, float& widthCm, float
             progress->Caption(CaptionText(j + 1), j + 1, N);
             progress->Background();
         }
-        CImage prepared = PrepareView(project, project.views[static_cast<size_t>(j)],
-                                      [progress](int step, int total) {
-                                          if (progress)
-                                              progress->Step(step, total);
-                                      });
+        CImage decoded;
+        const bool loaded = j == 0 ? firstLoaded : decoder.Take(static_cast<size_t>(j), decoded);
+        CImage prepared = PrepareDecodedView(project, project.views[static_cast<size_t>(j)], loaded,
+                                             j == 0 ? std::move(firstPicture) : std::move(decoded),
+                                             [progress](int step, int total) {
+                                                 if (progress)
+                                                     progress->Step(step, total);
+                                             });
         if (progress)
             progress->Background();
 

@@ -128,6 +128,46 @@ bool ShiftedZone(const CImage& img, int64_t dx, int64_t dy, int x0, int y0, int 
     return true;
 }
 
+// The same zone as ShiftedZone, of a canvasW x canvasH picture that is not
+// built: compute(window, part) resamples just the window of it the zone keeps
+// (the rest of the zone is the shift's black). False, out unchanged, as
+// ShiftedZone, or when compute fails.
+template <class Compute>
+bool ShiftedZoneOf(int64_t canvasW, int64_t canvasH, int64_t dx, int64_t dy, int x0, int y0, int x1,
+                   int y1, const Compute& compute, CImage& out) {
+    if (x0 >= x1 || y0 >= y1 || x0 < 0 || y0 < 0 || x1 > canvasW || y1 > canvasH)
+        return false;
+    const int64_t zw = int64_t{x1} - x0, zh = int64_t{y1} - y0;
+    const int64_t sx0 = int64_t{x0} + dx, sy0 = int64_t{y0} + dy;
+    const int64_t firstCol = std::clamp<int64_t>(-sx0, 0, zw);
+    const int64_t lastCol = std::clamp<int64_t>(canvasW - sx0, 0, zw);  // exclusive
+    const int64_t firstRow = std::clamp<int64_t>(-sy0, 0, zh);
+    const int64_t lastRow = std::clamp<int64_t>(canvasH - sy0, 0, zh);
+    CImage part;
+    if (firstCol < lastCol && firstRow < lastRow) {
+        const ResampleWindow window{static_cast<int>(canvasW),
+                                    static_cast<int>(canvasH),
+                                    static_cast<int>(sx0 + firstCol),
+                                    static_cast<int>(sy0 + firstRow),
+                                    static_cast<int>(lastCol - firstCol),
+                                    static_cast<int>(lastRow - firstRow)};
+        if (!compute(window, part))
+            return false;
+        if (part.GetWidth() == zw && part.GetHeight() == zh) {
+            out = std::move(part);  // the usual case: the zone lies inside the canvas
+            return true;
+        }
+    }
+    CImage zone;
+    if (!zone.Alloc(static_cast<uint32_t>(zw), static_cast<uint32_t>(zh), 24, 0))
+        return false;
+    for (uint32_t y = 0; y < part.GetHeight(); ++y)
+        std::memcpy(zone.Row(static_cast<uint32_t>(firstRow + y)) + firstCol * 3, part.Row(y),
+                    size_t{part.GetWidth()} * 3);
+    out = std::move(zone);
+    return true;
+}
+
 bool IsIdentity(double zoom, double angle) {
     return zoom == 1.0 && angle == 0.0;
 }
@@ -137,28 +177,12 @@ void Report(const PrepareProgress& progress, int step) {
         progress(step, 5);
 }
 
-CImage Prepare(const PrintProject& project, const ViewEntry& view, const PrepareProgress& progress,
-               bool shortcuts) {
-    CImage s;
-    if (!LoadImageFile(view.path, s)) {
-        ShowUserMessage("Loading failed");
-        return {};
-    }
+// The steps from the fit to the zone, each on the whole picture.
+CImage PrepareZone(CImage s, const FitGeometry& fit, double z, double a, bool shifted, int64_t dx,
+                   int64_t dy, int zx0, int zy0, int zx1, int zy1, const PrepareProgress& progress,
+                   bool shortcuts) {
     const uint32_t sw = s.GetWidth();
     const uint32_t sh = s.GetHeight();
-
-    // Contrast, then brightness, each once with the accumulated value.
-    if (!shortcuts || view.contrast != 1.0f)
-        s.ScaleIntensity(view.contrast);
-    if (!shortcuts || view.brightness != 0)
-        s.ApplyBias(
-            static_cast<int16_t>(std::clamp<int32_t>(view.brightness, INT16_MIN, INT16_MAX)));
-    Report(progress, 1);
-
-    // Fit to the preview's proportions, centred on a black canvas.
-    const FitGeometry fit = FitToPreview(static_cast<int>(sw), static_cast<int>(sh),
-                                         project.previewWidth, project.previewHeight);
-    const double f = fit.f;
     CImage lc;
     if (shortcuts && IsWholePixelPlacement(s, fit)) {
         lc = PlaceOnCanvas(std::move(s), fit);
@@ -170,8 +194,6 @@ CImage Prepare(const PrintProject& project, const ViewEntry& view, const Prepare
     Report(progress, 2);
 
     // Slots 1 and 2: zoom and rotation about the canvas centre.
-    const double z = (static_cast<double>(view.zoom[1]) + view.zoom[2]) * 0.5;
-    const double a = static_cast<double>(view.angle[1]) + view.angle[2];
     CImage o;
     if (shortcuts && IsIdentity(z, a)) {
         o = std::move(lc);
@@ -184,23 +206,24 @@ CImage Prepare(const PrintProject& project, const ViewEntry& view, const Prepare
     Report(progress, 3);
 
     // Slots 1 and 2: the shift, scaled to full resolution; then the zone.
-    const int64_t dx = TruncToInt64((static_cast<double>(view.posx[1]) + view.posx[2]) * f);
-    const int64_t dy = TruncToInt64((static_cast<double>(view.posy[1]) + view.posy[2]) * f);
-    const int zx0 = ClampToInt(TruncToInt64(project.sub[0] * f));
-    const int zy0 = ClampToInt(TruncToInt64(project.sub[1] * f));
-    const int zx1 = ClampToInt(TruncToInt64(project.sub[2] * f));
-    const int zy1 = ClampToInt(TruncToInt64(project.sub[3] * f));
     if (shortcuts && o.GetBits() == 24) {
         Report(progress, 4);
         ShiftedZone(o, dx, dy, zx0, zy0, zx1, zy1, s);
     } else {
-        if (view.posx[1] + int64_t{view.posx[2]} != 0 || view.posy[1] + int64_t{view.posy[2]} != 0)
+        if (shifted)
             Displace(o, dx, dy);
         Report(progress, 4);
         s.CopySubImage(o, zx0, zy0, zx1, zy1);
     }
     o.Empty();
     Report(progress, 5);
+    return s;
+}
+
+// Slot 3 on the zone s.
+CImage FinishSlot3(const PrintProject& project, const ViewEntry& view, double f, CImage&& s,
+                   const PrepareProgress& progress, bool shortcuts) {
+    CImage o;
 
     // Slot 3 ("Calcul", where the zone filled the preview enlarged by 1 / g):
     // zoom and rotation about the zone's centre, then the shift.
@@ -222,6 +245,94 @@ CImage Prepare(const PrintProject& project, const ViewEntry& view, const Prepare
     }
     Report(progress, 6);
     return o;
+}
+
+// decoded: the picture of view.path when the caller decoded it already (it
+// is taken over), null to read the file here.
+CImage Prepare(const PrintProject& project, const ViewEntry& view, CImage* decoded,
+               const PrepareProgress& progress, bool shortcuts) {
+    CImage s;
+    if (decoded)
+        s = std::move(*decoded);
+    if (s.IsEmpty() && (decoded || !LoadImageFile(view.path, s))) {
+        ShowUserMessage("Loading failed");
+        return {};
+    }
+    const uint32_t sw = s.GetWidth();
+    const uint32_t sh = s.GetHeight();
+
+    // Contrast, then brightness, each once with the accumulated value.
+    if (!shortcuts || view.contrast != 1.0f)
+        s.ScaleIntensity(view.contrast);
+    if (!shortcuts || view.brightness != 0)
+        s.ApplyBias(
+            static_cast<int16_t>(std::clamp<int32_t>(view.brightness, INT16_MIN, INT16_MAX)));
+    Report(progress, 1);
+
+    // Fit to the preview's proportions, centred on a black canvas.
+    const FitGeometry fit = FitToPreview(static_cast<int>(sw), static_cast<int>(sh),
+                                         project.previewWidth, project.previewHeight);
+    const double f = fit.f;
+    const double z = (static_cast<double>(view.zoom[1]) + view.zoom[2]) * 0.5;
+    const double a = static_cast<double>(view.angle[1]) + view.angle[2];
+    const int64_t dx = TruncToInt64((static_cast<double>(view.posx[1]) + view.posx[2]) * f);
+    const int64_t dy = TruncToInt64((static_cast<double>(view.posy[1]) + view.posy[2]) * f);
+    const int zx0 = ClampToInt(TruncToInt64(project.sub[0] * f));
+    const int zy0 = ClampToInt(TruncToInt64(project.sub[1] * f));
+    const int zx1 = ClampToInt(TruncToInt64(project.sub[2] * f));
+    const int zy1 = ClampToInt(TruncToInt64(project.sub[3] * f));
+    CImage lc;
+    if (shortcuts && s.GetBits() == 24 && fit.canvasWidth > 0 && fit.canvasHeight > 0) {
+        // Only the zone survives the crop: the last resampling before it (the
+        // fit, or the zoom and rotation) computes just the zone's pixels, with
+        // the shift folded into the window, and the full canvas is built only
+        // when it is rotated.
+        CImage zone;
+        if (IsIdentity(z, a)) {
+            Report(progress, 2);
+            Report(progress, 3);
+            Report(progress, 4);
+            ShiftedZoneOf(
+                fit.canvasWidth, fit.canvasHeight, dx, dy, zx0, zy0, zx1, zy1,
+                [&](const ResampleWindow& w, CImage& part) {
+                    return ScaleWindow(s, part, sw * 0.5, sh * 0.5, w, 1.0, 1.0, 0);
+                },
+                zone);
+        } else {
+            if (IsWholePixelPlacement(s, fit))
+                lc = PlaceOnCanvas(std::move(s), fit);
+            else
+                CCoordinateTransform::ScaleFixed(s, lc, sw * 0.5, sh * 0.5, fit.canvasWidth,
+                                                 fit.canvasHeight, 1.0, 1.0, 0);
+            s.Empty();
+            Report(progress, 2);
+            if (lc.IsEmpty()) {
+                // Reported as the rotation of the whole canvas reports it.
+                CImage none;
+                CCoordinateTransform::ScaleAndRotateFixed(lc, none, 0, 0, fit.canvasWidth,
+                                                          fit.canvasHeight, z, z, a, 0);
+            } else {
+                ShiftedZoneOf(
+                    lc.GetWidth(), lc.GetHeight(), dx, dy, zx0, zy0, zx1, zy1,
+                    [&](const ResampleWindow& w, CImage& part) {
+                        return ScaleAndRotateWindow(lc, part, lc.GetWidth() / 2, lc.GetHeight() / 2,
+                                                    w, z, z, a, 0);
+                    },
+                    zone);
+            }
+            Report(progress, 3);
+            Report(progress, 4);
+        }
+        lc.Empty();
+        s = std::move(zone);
+        Report(progress, 5);
+    } else {
+        const bool shifted =
+            view.posx[1] + int64_t{view.posx[2]} != 0 || view.posy[1] + int64_t{view.posy[2]} != 0;
+        s = PrepareZone(std::move(s), fit, z, a, shifted, dx, dy, zx0, zy0, zx1, zy1, progress,
+                        shortcuts);
+    }
+    return FinishSlot3(project, view, f, std::move(s), progress, shortcuts);
 }
 
 }  // namespace
@@ -247,12 +358,18 @@ FitGeometry FitToPreview(int sw, int sh, int previewW, int previewH) {
 
 CImage PrepareView(const PrintProject& project, const ViewEntry& view,
                    const PrepareProgress& progress) {
-    return Prepare(project, view, progress, true);
+    return Prepare(project, view, nullptr, progress, true);
+}
+
+CImage PrepareDecodedView(const PrintProject& project, const ViewEntry& view, bool loaded,
+                          CImage&& decoded, const PrepareProgress& progress) {
+    CImage none;
+    return Prepare(project, view, loaded ? &decoded : &none, progress, true);
 }
 
 CImage PrepareViewReference(const PrintProject& project, const ViewEntry& view,
                             const PrepareProgress& progress) {
-    return Prepare(project, view, progress, false);
+    return Prepare(project, view, nullptr, progress, false);
 }
 
 void MeasureZone(const PrintProject& project, float& zoneHeight, float& zoneWidth) {
@@ -266,6 +383,13 @@ void MeasureZone(const PrintProject& project, float& zoneHeight, float& zoneWidt
         ShowUserMessage("Loading failed");
         return;
     }
+    MeasureZoneOf(project, picture, zoneHeight, zoneWidth);
+}
+
+void MeasureZoneOf(const PrintProject& project, const CStdImage& picture, float& zoneHeight,
+                   float& zoneWidth) {
+    zoneHeight = 0.0f;
+    zoneWidth = 0.0f;
     const double w = picture.GetWidth();
     const double h = picture.GetHeight();
     const double dw = project.previewWidth;

@@ -20,6 +20,12 @@ using PrepareProgress = std::function<void(int step, int total)>;
 CImage PrepareView(const PrintProject& project, const ViewEntry& view,
                    const PrepareProgress& progress = {});
 
+// PrepareView on the picture already decoded from view.path (taken over), for
+// callers that decode ahead; loaded false stands for a file that could not be
+// read ("Loading failed", empty result).
+CImage PrepareDecodedView(const PrintProject& project, const ViewEntry& view, bool loaded,
+                          CImage&& decoded, const PrepareProgress& progress = {});
+
 // The same result computed step by step with a resampling pass for every
 // step, identity or not: the reference PrepareView's shortcuts are checked against.
 CImage PrepareViewReference(const PrintProject& project, const ViewEntry& view,
@@ -28,6 +34,9 @@ CImage PrepareViewReference(const PrintProject& project, const ViewEntry& view,
 // Full-resolution size of the zone, measured on view 0's file (the caller
 // truncates). Both 0 when there is no view or it cannot be read ("Loading failed").
 void MeasureZone(const PrintProject& project, float& zoneHeight, float& zoneWidth);
+// The same measure from view 0's decoded picture.
+void MeasureZoneOf(const PrintProject& project, const CStdImage& first, float& zoneHeight,
+                   float& zoneWidth);
 
 // How a file of sw x sh pixels fits the preview proportions: the canvas the
 // picture is centred on and the full-resolution pixels per preview pixel.

@@ -90,3 +90,41 @@ bool CCoordinateTransform::ScaleAndRotateFixed(const CStdImage& source, CStdImag
                         "Failed scaling and rotating");
     return false;
 }
+
+namespace pelorin {
+
+namespace {
+
+bool ValidWindow(const ResampleWindow& w) {
+    return w.width > 0 && w.height > 0 && w.x0 >= 0 && w.y0 >= 0 &&
+           int64_t{w.x0} + w.width <= w.fullWidth && int64_t{w.y0} + w.height <= w.fullHeight;
+}
+
+Request WindowRequest(double cx, double cy, const ResampleWindow& w, double scaleX, double scaleY,
+                      double angle, uint32_t background) {
+    Request r{cx, cy, scaleX, scaleY, angle, background};
+    r.originX = w.x0;
+    r.originY = w.y0;
+    r.halfWidth = w.fullWidth / 2;
+    r.halfHeight = w.fullHeight / 2;
+    return r;
+}
+
+}  // namespace
+
+bool ScaleWindow(const CStdImage& source, CStdImage& dest, double cx, double cy,
+                 const ResampleWindow& window, double scaleX, double scaleY, uint32_t background) {
+    return ValidWindow(window) &&
+           k_ScaleFixed(source, dest, window.width, window.height,
+                        WindowRequest(cx, cy, window, scaleX, scaleY, 0.0, background));
+}
+
+bool ScaleAndRotateWindow(const CStdImage& source, CStdImage& dest, double cx, double cy,
+                          const ResampleWindow& window, double scaleX, double scaleY, double angle,
+                          uint32_t background) {
+    return ValidWindow(window) &&
+           k_ScaleAndRotateFixed(source, dest, window.width, window.height,
+                                 WindowRequest(cx, cy, window, scaleX, scaleY, angle, background));
+}
+
+}  // namespace pelorin

@@ -40,7 +40,10 @@ class FileDescriptor {
 
 // Reads the whole regular file at path. Empty result on any failure.
 bool ReadWholeFile(const std::string& path, std::unique_ptr<uint8_t[]>& bytes, size_t& size) {
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Non-blocking, so that a path naming a FIFO or a device returns at once
+    // instead of waiting for a writer; only regular files are read, and for
+    // them the flag changes nothing.
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (fd.get() < 0)
         return false;
     struct stat st {};

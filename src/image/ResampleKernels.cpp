@@ -67,16 +67,21 @@ struct Axis {
     std::vector<std::pair<uint32_t, uint32_t>> runs;
 };
 
-Axis MakeAxis(uint32_t count, double scale, double centre, uint32_t size, Bounds bounds) {
+// The centre index of a destination side: the window's result's, or count div 2.
+int HalfOf(uint32_t count, int half) {
+    return half >= 0 ? half : int(count / 2);
+}
+
+Axis MakeAxis(uint32_t count, int half, int origin, double scale, double centre, uint32_t size,
+              Bounds bounds) {
     Axis a;
     a.inside.assign(count, 0);
     a.base.assign(count, 0);
     a.frac.assign(count, 0.0);
     a.rest.assign(count, 1.0);
-    const int half = int(count / 2);
     const double last = double(size) - 1;
     for (uint32_t k = 0; k < count; ++k) {
-        const double pos = (int(k) - half) / scale + centre;
+        const double pos = (int(k) + origin - half) / scale + centre;
         const bool in = bounds == Bounds::kTruncated ? (pos > -1.0 && pos < double(size))
                                                      : (pos >= 0 && pos <= last);
         if (!in)
@@ -148,6 +153,13 @@ class SeparableScaler {
                                 size_t(last - first) * C);
                     continue;
                 }
+                if (copyRun_[r]) {
+                    // Whole source columns: the horizontal sum 1 * p + 0 * q is the
+                    // byte p itself, so only the vertical weights remain.
+                    BlendRows(out, first, last, SourceRow(y0) + size_t(ax_.base[first]) * C,
+                              SourceRow(y0 + 1) + size_t(ax_.base[first]) * C, gy, fy);
+                    continue;
+                }
                 const double* h0 = Horizontal(y0, cache, key, fy == 0 ? kNoRow : y0 + 1);
                 if (fy == 0) {
                     // gy * h0 + 0 * h1 is h0 exactly (h1 is finite and not negative).
@@ -170,6 +182,24 @@ class SeparableScaler {
 
     const uint8_t* SourceRow(long y) const {
         return y < 0 || y >= long(src_.GetHeight()) ? bgRow_.data() : src_.Row(uint32_t(y));
+    }
+
+    // gy * a + fy * b for the bytes of columns [first, last) of two source rows.
+    // Halfway between two rows (the fit of a picture with an odd side lands
+    // there) both products and their sum are exact, so the rounded value is
+    // the integer average, which vectorises to a byte average instruction.
+    static void BlendRows(uint8_t* out, uint32_t first, uint32_t last, const uint8_t* a,
+                          const uint8_t* b, double gy, double fy) {
+        uint8_t* o = out + size_t(first) * C;
+        const size_t n = size_t(last - first) * C;
+        if (gy == 0.5 && fy == 0.5) {
+            constexpr unsigned kBias = Round ? 1 : 0;
+            for (size_t k = 0; k < n; ++k)
+                o[k] = uint8_t((unsigned(a[k]) + b[k] + kBias) >> 1);
+            return;
+        }
+        for (size_t k = 0; k < n; ++k)
+            o[k] = ToByte(gy * kByteDouble.v[a[k]] + fy * kByteDouble.v[b[k]]);
     }
 
     void FillBackground(uint8_t* out, uint32_t from, uint32_t to) const {
@@ -230,13 +260,12 @@ struct ColumnTerms {
     std::vector<double> dxCos, dxSin;
 };
 
-ColumnTerms MakeColumnTerms(uint32_t width, double c, double s) {
+ColumnTerms MakeColumnTerms(uint32_t width, int half, int origin, double c, double s) {
     ColumnTerms t;
     t.dxCos.resize(width);
     t.dxSin.resize(width);
-    const int half = int(width / 2);
     for (uint32_t i = 0; i < width; ++i) {
-        const double dx = int(i) - half;
+        const double dx = int(i) + origin - half;
         t.dxCos[i] = dx * c;
         t.dxSin[i] = dx * s;
     }
@@ -246,8 +275,8 @@ ColumnTerms MakeColumnTerms(uint32_t width, double c, double s) {
 // Source positions of destination row j, into xs and ys (kept apart from the
 // interpolation so that this loop of divisions runs on vector units).
 void RowPositions(const ColumnTerms& t, const Request& r, double c, double s, uint32_t j,
-                  uint32_t newHeight, double* xs, double* ys) {
-    const double dy = int(j) - int(newHeight / 2);
+                  int halfHeight, double* xs, double* ys) {
+    const double dy = int(j) + r.originY - halfHeight;
     const double dySin = dy * s, dyCos = dy * c;
     const size_t n = t.dxCos.size();
     const double* dxCos = t.dxCos.data();
@@ -263,7 +292,8 @@ void RotateBytes(const CStdImage& src, CStdImage& dst, const Request& r,
                  const BackgroundPixel& bg) {
     const double c = std::cos(r.angle), s = std::sin(r.angle);
     const uint32_t width = dst.GetWidth();
-    const ColumnTerms terms = MakeColumnTerms(width, c, s);
+    const ColumnTerms terms = MakeColumnTerms(width, HalfOf(width, r.halfWidth), r.originX, c, s);
+    const int halfHeight = HalfOf(dst.GetHeight(), r.halfHeight);
     const std::vector<uint8_t> bgRow = BackgroundRow(src.GetWidth(), C, bg);
     const int w = int(src.GetWidth()), h = int(src.GetHeight());
     const double lastX = w - 1.0, lastY = h - 1.0;
@@ -271,7 +301,7 @@ void RotateBytes(const CStdImage& src, CStdImage& dst, const Request& r,
         dst.GetHeight(), size_t(width) * C * kWorkPerByte, [&](uint32_t begin, uint32_t end) {
             std::vector<double> xsRow(width), ysRow(width);
             for (uint32_t j = begin; j < end; ++j) {
-                RowPositions(terms, r, c, s, j, dst.GetHeight(), xsRow.data(), ysRow.data());
+                RowPositions(terms, r, c, s, j, halfHeight, xsRow.data(), ysRow.data());
                 uint8_t* out = dst.Row(j);
                 ZeroPadding(dst, j, size_t(width) * C);
                 for (uint32_t i = 0; i < width; ++i, out += C) {
@@ -309,7 +339,8 @@ void RotateBytes(const CStdImage& src, CStdImage& dst, const Request& r,
 void RotateBits(const CStdImage& src, CStdImage& dst, const Request& r, bool bgSet) {
     const double c = std::cos(r.angle), s = std::sin(r.angle);
     const uint32_t width = dst.GetWidth();
-    const ColumnTerms terms = MakeColumnTerms(width, c, s);
+    const ColumnTerms terms = MakeColumnTerms(width, HalfOf(width, r.halfWidth), r.originX, c, s);
+    const int halfHeight = HalfOf(dst.GetHeight(), r.halfHeight);
     const int w = int(src.GetWidth()), h = int(src.GetHeight());
     const double lastX = w - 1.0, lastY = h - 1.0;
     const double bgValue = bgSet ? 1.0 : 0.0;
@@ -321,7 +352,7 @@ void RotateBits(const CStdImage& src, CStdImage& dst, const Request& r, bool bgS
     ParallelRows(dst.GetHeight(), size_t(width) * kWorkPerByte, [&](uint32_t begin, uint32_t end) {
         std::vector<double> xsRow(width), ysRow(width);
         for (uint32_t j = begin; j < end; ++j) {
-            RowPositions(terms, r, c, s, j, dst.GetHeight(), xsRow.data(), ysRow.data());
+            RowPositions(terms, r, c, s, j, halfHeight, xsRow.data(), ysRow.data());
             uint8_t* out = dst.Row(j);
             std::memset(out, 0, dst.GetRowStride());
             for (uint32_t i = 0; i < width; ++i) {
@@ -348,8 +379,10 @@ bool RotationIsIdentity(double angle) {
 }
 
 void ScaleSeparable(const CStdImage& source, CStdImage& dest, const Request& r, Bounds bounds) {
-    const Axis ax = MakeAxis(dest.GetWidth(), r.scaleX, r.cx, source.GetWidth(), bounds);
-    const Axis ay = MakeAxis(dest.GetHeight(), r.scaleY, r.cy, source.GetHeight(), bounds);
+    const Axis ax = MakeAxis(dest.GetWidth(), HalfOf(dest.GetWidth(), r.halfWidth), r.originX,
+                             r.scaleX, r.cx, source.GetWidth(), bounds);
+    const Axis ay = MakeAxis(dest.GetHeight(), HalfOf(dest.GetHeight(), r.halfHeight), r.originY,
+                             r.scaleY, r.cy, source.GetHeight(), bounds);
     const BackgroundPixel bg(source.GetBits(), r.background);
     if (source.GetBits() == 24)
         RunSeparable<3, true>(source, dest, ax, ay, bg);

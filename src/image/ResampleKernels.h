@@ -15,6 +15,12 @@ struct Request {
     double scaleX = 1, scaleY = 1;
     double angle = 0;
     uint32_t background = 0;
+    // The destination may be a window of a larger result: its pixel (i, j) is
+    // the result's pixel (i + originX, j + originY), and positions are measured
+    // from the result's centre (halfWidth, halfHeight) = (its width div 2, its
+    // height div 2). -1 stands for the destination's own centre.
+    int originX = 0, originY = 0;
+    int halfWidth = -1, halfHeight = -1;
 };
 
 // Which source positions are interpolated (the rest is background):

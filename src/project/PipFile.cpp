@@ -4,12 +4,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "AtomicFile.h"
+#include "DecodeAhead.h"
+#include "ImageFile.h"
 #include "PipText.h"
 #include "PrintProject.h"
 #include "UserMessages.h"
@@ -83,6 +87,43 @@ void ReadInts(std::string_view line, std::array<int32_t, N>& into) {
             break;
 }
 
+// The view path of a "name" line: from the first space to the end of the
+// line, without the line break itself (LF or CR LF). Empty tooLong marks a
+// path the reader refuses.
+struct NameLine {
+    std::string path;
+    bool tooLong = false;
+};
+
+NameLine ReadNameLine(const pip::LineReader& lines) {
+    const std::string& line = lines.Text();
+    NameLine n;
+    const size_t space = line.find(' ');
+    if (space != std::string::npos)
+        n.path = line.substr(space + 1);
+    if (lines.EndedWithLineFeed() && !n.path.empty() && n.path.back() == '\r')
+        n.path.pop_back();
+    n.tooLong = lines.Truncated() || n.path.size() > kMaxPathLength;
+    return n;
+}
+
+// The paths of the views the file names, in order, up to the first one the
+// reader refuses and at most limit of them: the files loading will decode.
+std::vector<std::string> ListViewPaths(std::FILE* file, size_t limit) {
+    std::vector<std::string> paths;
+    pip::LineReader lines(file);
+    int lineNo = 0;
+    while (paths.size() < limit && lines.Next()) {
+        if (++lineNo <= 6 || pip::FirstWord(lines.Text()) != "name")
+            continue;
+        NameLine n = ReadNameLine(lines);
+        if (n.tooLong)
+            break;
+        paths.push_back(std::move(n.path));
+    }
+    return paths;
+}
+
 }  // namespace
 
 bool PrintProject::SaveProject(const std::string& path, float widthCm, float heightCm, float lpi,
@@ -136,6 +177,15 @@ ProjectLoadResult PrintProject::LoadProject(const std::string& path, PrintSettin
     if (!file)
         return result;  // no message: the caller shows nothing either
 
+    // The view files are decoded ahead, on other threads, while the lines are
+    // read and each view is fitted here (one file more than the one being
+    // fitted, so both cores decode); messages stay in file order on this thread.
+    std::vector<std::string> viewPaths =
+        ListViewPaths(file.get(), static_cast<size_t>(std::max(0, kMaxViews - viewCount)));
+    std::rewind(file.get());
+    DecodeAhead decoder(viewPaths, 1);
+    size_t nextPath = 0;  // the listed path the next "name" line should give
+
     pip::LineReader lines(file.get());
     int lineNo = 0;
     int currentIndex = -1;  // the view the parameter lines go to
@@ -188,17 +238,18 @@ ProjectLoadResult PrintProject::LoadProject(const std::string& path, PrintSettin
 
         const std::string_view keyword = pip::FirstWord(line);
         if (keyword == "name") {
-            // The path runs from the first space to the end of the line; only
-            // the line break itself (LF or CR LF) is removed.
-            const size_t space = line.find(' ');
-            std::string viewPath =
-                space == std::string::npos ? std::string() : line.substr(space + 1);
-            if (lines.EndedWithLineFeed() && !viewPath.empty() && viewPath.back() == '\r')
-                viewPath.pop_back();
-            const bool tooLong = lines.Truncated() || viewPath.size() > kMaxPathLength;
-            if (tooLong)
+            const NameLine name = ReadNameLine(lines);
+            const std::string& viewPath = name.path;
+            if (name.tooLong)
                 ShowUserMessage("Loading failed");
-            if (tooLong || AddView(viewPath, ShortNameOf(viewPath)) != 0)
+            // The file as listed (it could only differ if the file changed
+            // between the two readings): taken from the decoder, else read here.
+            const size_t k = nextPath++;
+            const bool listed = k < viewPaths.size() && viewPaths[k] == viewPath;
+            auto decode = [&](CStdImage& full) {
+                return listed ? decoder.Take(k, full) : LoadImageFile(viewPath, full);
+            };
+            if (name.tooLong || AddViewWith(viewPath, ShortNameOf(viewPath), decode) != 0)
                 return result;  // the views loaded so far stay; not complete
             currentIndex = viewCount - 1;
             if (onViewAdded)

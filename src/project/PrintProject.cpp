@@ -38,8 +38,13 @@ void PrintProject::ResetProject(int width, int height) {
 }
 
 bool PrintProject::LoadFitted(const std::string& path, CImage& fitted) const {
+    return LoadFittedWith([&path](CStdImage& full) { return LoadImageFile(path, full); }, fitted);
+}
+
+bool PrintProject::LoadFittedWith(const std::function<bool(CStdImage&)>& decode,
+                                  CImage& fitted) const {
     CImage full;
-    if (!LoadImageFile(path, full)) {
+    if (!decode(full)) {
         ShowUserMessage("Loading failed");
         return false;
     }
@@ -60,6 +65,12 @@ bool PrintProject::LoadFitted(const std::string& path, CImage& fitted) const {
 }
 
 int PrintProject::AddView(const std::string& path, const std::string& shortName) {
+    return AddViewWith(path, shortName,
+                       [&path](CStdImage& full) { return LoadImageFile(path, full); });
+}
+
+int PrintProject::AddViewWith(const std::string& path, const std::string& shortName,
+                              const std::function<bool(CStdImage&)>& decode) {
     if (viewCount >= kMaxViews) {
         ShowUserMessage("Too many views: a project holds at most " + std::to_string(kMaxViews) +
                         ".");
@@ -68,7 +79,7 @@ int PrintProject::AddView(const std::string& path, const std::string& shortName)
     ViewEntry view;
     view.path = path;
     view.shortName = shortName;
-    if (!LoadFitted(path, view.sourceImage))
+    if (!LoadFittedWith(decode, view.sourceImage))
         return 1;
     view.fixed_x = static_cast<int32_t>(view.sourceImage.GetWidth() / 2);
     view.fixed_y = static_cast<int32_t>(view.sourceImage.GetHeight() / 2);

@@ -130,6 +130,11 @@ class PrintProject {
   private:
     // Loads path and fits it into the preview size; false with "Loading failed".
     bool LoadFitted(const std::string& path, CImage& fitted) const;
+    // The same with the decoding done by decode (which writes no message).
+    bool LoadFittedWith(const std::function<bool(CStdImage&)>& decode, CImage& fitted) const;
+    // AddView with the file decoded by decode (LoadProject decodes ahead).
+    int AddViewWith(const std::string& path, const std::string& shortName,
+                    const std::function<bool(CStdImage&)>& decode);
 };
 
 // The part of a path after its last '/' or '\\' (the whole path when there is none).

@@ -130,6 +130,7 @@ TEST(PrepareView, ShortcutsGiveTheReferenceBytes) {
     const std::string even = WriteBmp(dir, "even.bmp", PatternPicture(600, 400));
     const std::string odd = WriteBmp(dir, "odd.bmp", PatternPicture(601, 401));
     const std::string tall = WriteBmp(dir, "tall.bmp", PatternPicture(300, 600));
+    const std::string oddHeight = WriteBmp(dir, "rows.bmp", PatternPicture(600, 401));
     CImage grey(310, 200, 8);
     for (int y = 0; y < 200; ++y)
         for (int x = 0; x < 310; ++x)
@@ -168,6 +169,44 @@ TEST(PrepareView, ShortcutsGiveTheReferenceBytes) {
          odd,
          {30, 5, 300, 370},
          [](ViewEntry& v) { v.posx[2] = 4; },
+         false},
+        {"odd height: the fit lands halfway between rows",
+         oddHeight,
+         {25, 30, 445, 350},
+         [](ViewEntry& v) { v.posy[1] = 3; },
+         false},
+        {"shifts moving the zone partly off the canvas",
+         even,
+         {10, 20, 410, 320},
+         [](ViewEntry& v) {
+             v.posx[1] = 75;
+             v.posy[2] = -30;
+         },
+         false},
+        {"rotation with the zone partly shifted off the canvas",
+         odd,
+         {30, 5, 300, 370},
+         [](ViewEntry& v) {
+             v.angle[2] = 0.0035f;
+             v.posx[1] = -40;
+             v.posy[2] = 25;
+         },
+         false},
+        {"zoom alone, shifted off the bottom",
+         oddHeight,
+         {25, 30, 445, 350},
+         [](ViewEntry& v) {
+             v.zoom[1] = 1.01f;
+             v.posy[1] = 60;
+         },
+         false},
+        {"shift past the whole zone with a rotation",
+         even,
+         {10, 20, 410, 320},
+         [](ViewEntry& v) {
+             v.angle[1] = 0.2f;
+             v.posx[1] = -1000;
+         },
          false},
         {"tall picture", tall, {100, 0, 300, 380}, [](ViewEntry& v) { v.posy[1] = 2; }, false},
         {"contrast and brightness",

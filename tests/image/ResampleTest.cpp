@@ -144,6 +144,8 @@ const Resampling kResamplings[] = {
     {"pad and crop, integer centre", 37, 23, 50, 9, 18, 11, 1, 1, kScale, 0x123456},
     {"half-pixel centre", 37, 23, 37, 23, 18.5, 11.5, 1, 1, kScale, 0},
     {"whole rows, split columns", 37, 23, 40, 20, 17.25, 11, 1, 1, kScale, 0x00FF00},
+    {"whole columns, rows halfway", 38, 23, 38, 31, 19, 11.5, 1, 1, kScale, 0},
+    {"whole columns, split rows", 37, 23, 41, 26, 18, 11.25, 1, 1, kScale, 0x405060},
     {"zoom in", 37, 23, 64, 48, 17.3, 10.9, 2.37, 1.9, kScale, 0x808080},
     {"zoom out", 101, 77, 31, 19, 50.5, 38.5, 0.31, 0.247, kScale, 0},
     {"strip", 203, 61, 7, 61, 101, 30.5, 7.0 / 202, 1, kScale, 0},
@@ -205,6 +207,48 @@ TEST(Resample, RowKernelsGiveTheBytesOfThePerPixelDefinition) {
                          k < fast.GetRowStride(); ++k)
                         ASSERT_EQ(fast.Row(y)[k], 0) << "padding of row " << y;
             }
+        }
+    }
+}
+
+// A window of a resampling holds the bytes of the same rectangle of the whole
+// result, for every kernel (copy, blend, general scaling, rotation) and for
+// windows touching each edge.
+TEST(Resample, WindowsGiveTheBytesOfTheWholeResult) {
+    for (const auto& r : kResamplings) {
+        if (r.newW < 4 || r.newH < 4 || std::isnan(r.cx) || r.scaleX == 0 || std::isinf(r.scaleX))
+            continue;
+        const bool rotate = !std::isnan(r.angle);
+        for (uint16_t bits : {8, 24}) {
+            const CImage src = NoisePicture(r.srcW, r.srcH, bits, 99);
+            CImage whole;
+            if (rotate)
+                ASSERT_TRUE(CCoordinateTransform::ScaleAndRotateFixed(
+                    src, whole, r.cx, r.cy, r.newW, r.newH, r.scaleX, r.scaleY, r.angle,
+                    r.background));
+            else
+                ASSERT_TRUE(CCoordinateTransform::ScaleFixed(src, whole, r.cx, r.cy, r.newW, r.newH,
+                                                             r.scaleX, r.scaleY, r.background));
+            const int w = r.newW, h = r.newH;
+            const pelorin::ResampleWindow windows[] = {
+                {w, h, 0, 0, w, h}, {w, h, 1, 2, w / 2, h - 3}, {w, h, w - 3, h / 2, 3, h - h / 2}};
+            for (const auto& win : windows) {
+                SCOPED_TRACE(testing::Message() << r.name << ", " << bits << " bits, window at "
+                                                << win.x0 << "," << win.y0);
+                CImage part, expected;
+                ASSERT_TRUE(rotate ? pelorin::ScaleAndRotateWindow(src, part, r.cx, r.cy, win,
+                                                                   r.scaleX, r.scaleY, r.angle,
+                                                                   r.background)
+                                   : pelorin::ScaleWindow(src, part, r.cx, r.cy, win, r.scaleX,
+                                                          r.scaleY, r.background));
+                ASSERT_TRUE(expected.CopySubImage(whole, win.x0, win.y0, win.x0 + win.width,
+                                                  win.y0 + win.height));
+                EXPECT_TRUE(part.SameContent(expected));
+            }
+            CImage untouched = src;
+            EXPECT_FALSE(pelorin::ScaleWindow(src, untouched, r.cx, r.cy, {w, h, 1, 0, w, h},
+                                              r.scaleX, r.scaleY, 0));
+            EXPECT_TRUE(untouched.SameContent(src));
         }
     }
 }

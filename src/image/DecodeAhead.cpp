@@ -1,0 +1,57 @@
+#include "DecodeAhead.h"
+
+#include <system_error>
+#include <utility>
+
+#include "ImageFile.h"
+
+namespace pelorin {
+
+DecodeAhead::DecodeAhead(std::vector<std::string> paths, size_t ahead)
+    : m_paths(std::move(paths)), m_ahead(ahead), m_pending(m_paths.size()) {}
+
+DecodeAhead::~DecodeAhead() {
+    for (auto& f : m_pending)
+        if (f.valid())
+            f.wait();
+}
+
+DecodeAhead::Decoded DecodeAhead::DecodeFile(const std::string& path) {
+    Decoded d;
+    d.ok = LoadImageFile(path, d.image);
+    return d;
+}
+
+void DecodeAhead::StartUpTo(size_t last) {
+    for (; m_started <= last && m_started < m_paths.size(); ++m_started) {
+        const std::string& path = m_paths[m_started];
+        try {
+            m_pending[m_started] = std::async(std::launch::async, DecodeFile, path);
+        } catch (...) {
+            // No thread to be had: the file is decoded when it is taken.
+            m_pending[m_started] = std::async(std::launch::deferred, DecodeFile, path);
+        }
+    }
+}
+
+bool DecodeAhead::Take(size_t k, CStdImage& image) {
+    if (k >= m_paths.size() || (k < m_started && !m_pending[k].valid()))
+        return false;
+    // File k itself is decoded on the calling thread when nothing was started
+    // for it yet; the ones after it start on other threads.
+    Decoded d;
+    if (k >= m_started) {
+        m_started = k + 1;
+        StartUpTo(k + m_ahead);
+        d = DecodeFile(m_paths[k]);
+    } else {
+        StartUpTo(k + m_ahead);
+        d = m_pending[k].get();
+    }
+    if (!d.ok)
+        return false;
+    image = std::move(d.image);
+    return true;
+}
+
+}  // namespace pelorin

@@ -1,0 +1,46 @@
+#pragma once
+// Decodes picture files ahead of their use, on other threads.
+//
+// Decoding a large file is single-threaded work; a job that goes through a list
+// of files (loading a project, computing a print) can decode the next files
+// while it works on the current one. The files are decoded in list order,
+// at most `ahead` beyond the one being taken, so that no more than that many
+// extra full-size pictures are alive at a time. Decoding writes no message:
+// the caller reports a failed file when it takes it, in its own order.
+#include <cstddef>
+#include <future>
+#include <string>
+#include <vector>
+
+#include "StdImage.h"
+
+namespace pelorin {
+
+class DecodeAhead {
+  public:
+    DecodeAhead(std::vector<std::string> paths, size_t ahead);
+    // Waits for the decodings still running (their results are dropped).
+    ~DecodeAhead();
+    DecodeAhead(const DecodeAhead&) = delete;
+    DecodeAhead& operator=(const DecodeAhead&) = delete;
+
+    // LoadImageFile(paths[k], image): the result of the decoding of file k,
+    // started now if it was not yet. Files must be taken in increasing order;
+    // taking one twice or out of range returns false.
+    bool Take(size_t k, CStdImage& image);
+
+  private:
+    struct Decoded {
+        bool ok = false;
+        CStdImage image;
+    };
+    static Decoded DecodeFile(const std::string& path);
+    void StartUpTo(size_t last);
+
+    std::vector<std::string> m_paths;
+    size_t m_ahead;
+    size_t m_started = 0;  // files [0, m_started) have a decoding
+    std::vector<std::future<Decoded>> m_pending;
+};
+
+}  // namespace pelorin
