@@ -9,6 +9,11 @@
 #include "decode/Decoders.h"
 #include "decode/EmfRender.h"
 
+// Text in metafiles is laid out through fontconfig, which keeps its font
+// patterns for the life of the process; the leak checker of the sanitizer
+// build is told so rather than failing on them.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 namespace pelorin::test::readers {
 namespace {
 
