@@ -89,13 +89,15 @@ InterleaveOutcome ComputeInterleave(PrintProject& project, float& widthCm, float
     if (N < 1)
         return outcome;
 
-    // The files are decoded one ahead on another thread while the current view
-    // is prepared (one more full-size picture alive); view 0's picture gives
-    // the zone's size and is then prepared without being read again.
+    // The next file is decoded on another thread while the current view is
+    // prepared, from the moment its preparation holds at most two full-size
+    // pictures (after the fit, step 2), so that no more than three are alive.
+    // View 0's picture gives the zone's size and is then prepared without
+    // being read again.
     std::vector<std::string> paths;
     for (const ViewEntry& v : project.views)
         paths.push_back(v.path);
-    DecodeAhead decoder(std::move(paths), 1);
+    DecodeAhead decoder(std::move(paths), 0);
     CImage firstPicture;
     const bool firstLoaded = decoder.Take(0, firstPicture);
     float zoneH = 0.0f, zoneW = 0.0f;
@@ -140,7 +142,9 @@ InterleaveOutcome ComputeInterleave(PrintProject& project, float& widthCm, float
         const bool loaded = j == 0 ? firstLoaded : decoder.Take(static_cast<size_t>(j), decoded);
         CImage prepared = PrepareDecodedView(project, project.views[static_cast<size_t>(j)], loaded,
                                              j == 0 ? std::move(firstPicture) : std::move(decoded),
-                                             [progress](int step, int total) {
+                                             [progress, &decoder, j](int step, int total) {
+                                                 if (step == 2)
+                                                     decoder.Start(static_cast<size_t>(j) + 1);
                                                  if (progress)
                                                      progress->Step(step, total);
                                              });

@@ -22,7 +22,7 @@ DecodeAhead::Decoded DecodeAhead::DecodeFile(const std::string& path) {
     return d;
 }
 
-void DecodeAhead::StartUpTo(size_t last) {
+void DecodeAhead::Start(size_t last) {
     for (; m_started <= last && m_started < m_paths.size(); ++m_started) {
         const std::string& path = m_paths[m_started];
         try {
@@ -42,10 +42,10 @@ bool DecodeAhead::Take(size_t k, CStdImage& image) {
     Decoded d;
     if (k >= m_started) {
         m_started = k + 1;
-        StartUpTo(k + m_ahead);
+        Start(k + m_ahead);
         d = DecodeFile(m_paths[k]);
     } else {
-        StartUpTo(k + m_ahead);
+        Start(k + m_ahead);
         d = m_pending[k].get();
     }
     if (!d.ok)

@@ -3,10 +3,11 @@
 //
 // Decoding a large file is single-threaded work; a job that goes through a list
 // of files (loading a project, computing a print) can decode the next files
-// while it works on the current one. The files are decoded in list order,
-// at most `ahead` beyond the one being taken, so that no more than that many
-// extra full-size pictures are alive at a time. Decoding writes no message:
-// the caller reports a failed file when it takes it, in its own order.
+// while it works on the current one. Taking file k starts the files up to
+// k + ahead; Start begins one earlier than that, at the moment the caller has
+// the memory for it. Either way no more than the files started are alive
+// beside the caller's own pictures. Decoding writes no message: the caller
+// reports a failed file when it takes it, in its own order.
 #include <cstddef>
 #include <future>
 #include <string>
@@ -28,6 +29,8 @@ class DecodeAhead {
     // started now if it was not yet. Files must be taken in increasing order;
     // taking one twice or out of range returns false.
     bool Take(size_t k, CStdImage& image);
+    // Starts the decoding of the files up to k (those not started yet).
+    void Start(size_t k);
 
   private:
     struct Decoded {
@@ -35,11 +38,10 @@ class DecodeAhead {
         CStdImage image;
     };
     static Decoded DecodeFile(const std::string& path);
-    void StartUpTo(size_t last);
 
     std::vector<std::string> m_paths;
     size_t m_ahead;
-    size_t m_started = 0;  // files [0, m_started) have a decoding
+    size_t m_started = 0;  // files [0, m_started) have a decoding or were skipped
     std::vector<std::future<Decoded>> m_pending;
 };
 
