@@ -12,7 +12,9 @@
 // Text in metafiles is laid out through fontconfig, which keeps its font
 // patterns for the life of the process; the leak checker of the sanitizer
 // build is told so rather than failing on them.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
 
 namespace pelorin::test::readers {
 namespace {
@@ -73,6 +75,9 @@ TEST(EmfDecoder, DamagedFilesAreRefusedAndLeaveThePictureAlone) {
         {"record size not a multiple of 4", firstRecord + 4, 22},
         {"record size beyond the file", firstRecord + 4, 0x7FFFFFF0},
         {"record size zero", firstRecord + 4, 0},
+        // Found by fuzzing: libemf2svg read the description past the buffer.
+        {"description offset without a description", 64, 176},
+        {"description beyond the header", 60, 100},
     };
     for (const Damage& d : damages) {
         Bytes file = good;

@@ -35,12 +35,34 @@ uint32_t Le32(const uint8_t* p) {
     return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 
-// A header record with the signature, then records whose sizes are multiples
+// A header record with the signature and its description and pixel format
+// inside it, then records whose sizes are multiples
 // of 4 and chain exactly up to an end-of-file record inside the data.
+// A byte range inside the header record, or no range at all (offset and
+// count both zero). libemf2svg reads the header's description and pixel
+// format wherever their offsets point, so they are checked here.
+bool RangeInHeader(uint32_t offset, uint64_t bytes, uint32_t headerSize) {
+    if (offset == 0 && bytes == 0)
+        return true;
+    return bytes > 0 && offset >= kMinHeaderSize && offset + bytes <= headerSize;
+}
+
 bool RecordChainIntact(const uint8_t* data, size_t size) {
     if (size < kMinHeaderSize)
         return false;
     if (Le32(data) != kHeaderRecord || Le32(data + 40) != kEmfSignature)
+        return false;
+    const uint32_t headerSize = Le32(data + 4);
+    if (headerSize > size)
+        return false;
+    // Description: nDescription UTF-16 characters at offDescription.
+    if (!RangeInHeader(Le32(data + 64), uint64_t{Le32(data + 60)} * 2, headerSize))
+        return false;
+    // Pixel format: cbPixelFormat bytes at offPixelFormat, fields that exist
+    // only when the header is long enough and no description starts there.
+    const uint32_t descriptionOffset = Le32(data + 64);
+    const bool extended = headerSize >= 100 && (descriptionOffset == 0 || descriptionOffset >= 100);
+    if (extended && !RangeInHeader(Le32(data + 92), Le32(data + 88), headerSize))
         return false;
     size_t pos = 0;
     while (size - pos >= 8) {
