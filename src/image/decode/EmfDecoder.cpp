@@ -35,9 +35,6 @@ uint32_t Le32(const uint8_t* p) {
     return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 
-// A header record with the signature and its description and pixel format
-// inside it, then records whose sizes are multiples
-// of 4 and chain exactly up to an end-of-file record inside the data.
 // A byte range inside the header record, or no range at all (offset and
 // count both zero). libemf2svg reads the header's description and pixel
 // format wherever their offsets point, so they are checked here.
@@ -47,6 +44,9 @@ bool RangeInHeader(uint32_t offset, uint64_t bytes, uint32_t headerSize) {
     return bytes > 0 && offset >= kMinHeaderSize && offset + bytes <= headerSize;
 }
 
+// A header record with the signature and its description and pixel format
+// inside it, then records whose sizes are multiples of 4 and chain exactly up
+// to an end-of-file record inside the data.
 bool RecordChainIntact(const uint8_t* data, size_t size) {
     if (size < kMinHeaderSize)
         return false;
