@@ -201,10 +201,6 @@ bool MainWindow::ReadControls() {
 
 // --- window events ---
 
-void MainWindow::mousePressEvent(QMouseEvent* event) {
-    QDialog::mousePressEvent(event);
-}
-
 void MainWindow::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) {
         OpenViewer();

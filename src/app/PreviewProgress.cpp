@@ -87,8 +87,4 @@ void PreviewProgress::Step(int step, int total) {
     });
 }
 
-void ShowBusyMessage(PreviewWidget& preview, const std::string& text) {
-    PreviewProgress(&preview).BusyMessage(text);
-}
-
 }  // namespace pelorin

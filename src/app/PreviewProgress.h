@@ -15,6 +15,7 @@ class PreviewProgress : public ComputeProgress {
   public:
     explicit PreviewProgress(PreviewWidget* preview) : m_preview(preview) {}
 
+    // Fills the preview black and writes text at (50, 190) in yellow on black.
     void BusyMessage(const std::string& text) override;
     void Caption(const std::string& text, int view, int count) override;
     void Background() override;
@@ -33,8 +34,5 @@ class PreviewProgress : public ComputeProgress {
 
     QPointer<PreviewWidget> m_preview;
 };
-
-// Fills the preview black and writes text at (50, 190) in yellow on black.
-void ShowBusyMessage(PreviewWidget& preview, const std::string& text);
 
 }  // namespace pelorin
