@@ -233,6 +233,22 @@ class MainWindowTest : public QObject {
         QCOMPARE(Ctl<QLineEdit>(1025)->text(), QStringLiteral("14"));
     }
 
+    void stepForwardBeforeAnyZoneFixesBothSizesAndStays() {
+        AddGeneratedViews(2);
+        StepTo(2);
+        QTest::mouseClick(Ctl<QCheckBox>(1043), Qt::LeftButton);
+        QVERIFY(!Ctl<QCheckBox>(1043)->isChecked());
+        auto* height = Ctl<QLineEdit>(1025);  // free: it takes what is typed
+        height->selectAll();
+        QTest::keyClicks(height, "8");
+        Click(1038);
+        QCOMPARE(m_window->Project().mode, 2);
+        QVERIFY(Ctl<QCheckBox>(1042)->isChecked() && Ctl<QCheckBox>(1043)->isChecked());
+        // The size at that moment is the accepted one.
+        QCOMPARE(m_window->Settings().acceptedWidthCm, 14.0f);
+        QCOMPARE(m_window->Settings().acceptedHeightCm, 8.0f);
+    }
+
     void lastCheckedFixedBoxCannotBeCleared() {
         auto* width = Ctl<QCheckBox>(1042);
         auto* height = Ctl<QCheckBox>(1043);
