@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "ByteReader.h"
@@ -111,7 +112,14 @@ std::unique_ptr<char, SvgDeleter> ConvertToSvg(const uint8_t* data, size_t size,
     options.imgHeight = 0;
     char* svg = nullptr;
     length = 0;
-    const int ok = emf2svg(copy.data(), copy.size(), &svg, &length, &options);
+    // Pictures may be decoded on several threads at once; libemf2svg does not
+    // promise to be reentrant, so its conversions take turns.
+    static std::mutex converting;
+    int ok = 0;
+    {
+        std::lock_guard<std::mutex> lock(converting);
+        ok = emf2svg(copy.data(), copy.size(), &svg, &length, &options);
+    }
     std::unique_ptr<char, SvgDeleter> owned(svg);
     if (!ok || !svg || length == 0)
         return nullptr;
