@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "DecodeCommon.h"
 #include "StdImage.h"
 
 namespace pelorin::decode {
@@ -80,12 +81,5 @@ class ByteReader {
     size_t m_pos = 0;
     bool m_ok = true;
 };
-
-// True when a width x height picture fits the container's limits, so a reader
-// can refuse an oversized header before it allocates anything.
-inline bool FitsContainer(uint64_t width, uint64_t height) {
-    return width >= 1 && height >= 1 && width <= CStdImage::kMaxSide &&
-           height <= CStdImage::kMaxSide && width * height <= CStdImage::kMaxPixels;
-}
 
 }  // namespace pelorin::decode

@@ -164,7 +164,7 @@ bool RenderEmf(const uint8_t* data, size_t size, uint64_t maxPixels, CStdImage& 
     const double scaledHeight = whole(svgHeight * scale);
     const int width = static_cast<int>(std::max(1.0, scaledWidth));
     const int height = static_cast<int>(std::max(1.0, scaledHeight));
-    if (!FitsContainer(width, height) || uint64_t(width) * height > maxPixels)
+    if (!WithinContainerLimits(width, height) || uint64_t(width) * height > maxPixels)
         return false;
 
     std::unique_ptr<cairo_surface_t, SurfaceDeleter> surface(

@@ -227,7 +227,7 @@ bool ChooseMetafileDensity(const uint8_t* data, size_t size, uint64_t maxPixels,
     char density[64];
     std::snprintf(density, sizeof density, "%.6fx%.6f", 72.0 * scale, 72.0 * scale);
     if (!PingMetafile(data, size, density, columns, rows) || uint64_t{columns} * rows > maxPixels ||
-        !FitsContainer(columns, rows))
+        !WithinContainerLimits(columns, rows))
         return false;
     CloneString(&info.density, density);
     return true;
@@ -254,7 +254,7 @@ bool DecodeWithMagickWithin(const uint8_t* data, size_t size, const char* magick
     if (!frames || exception.get()->severity >= ErrorException)
         return false;
     const Image& first = *frames;
-    if (!FitsContainer(first.columns, first.rows))
+    if (!WithinContainerLimits(first.columns, first.rows))
         return false;
 
     CStdImage decoded;

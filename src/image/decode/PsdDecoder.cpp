@@ -85,7 +85,7 @@ bool ReadHeader(ByteReader& r, PsdHeader& h) {
         default:
             return false;  // Lab and anything unknown
     }
-    return h.channels >= ChannelsUsed(h.mode) && FitsContainer(h.width, h.height);
+    return h.channels >= ChannelsUsed(h.mode) && WithinContainerLimits(h.width, h.height);
 }
 
 // The number of colours an indexed file declares in its image resources

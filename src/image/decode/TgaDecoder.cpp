@@ -215,7 +215,7 @@ bool DecodeTga(const uint8_t* data, size_t size, CStdImage& image) {
     if (!data || size < kHeaderSize)
         return false;
     const TgaHeader h = ReadHeader(data);
-    if (!Decodable(h) || !FitsContainer(h.width, h.height))
+    if (!Decodable(h) || !WithinContainerLimits(h.width, h.height))
         return false;
 
     ByteReader reader(data, size);
