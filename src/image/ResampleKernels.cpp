@@ -297,6 +297,9 @@ void RotateBytes(const CStdImage& src, CStdImage& dst, const Request& r,
     const std::vector<uint8_t> bgRow = BackgroundRow(src.GetWidth(), C, bg);
     const int w = int(src.GetWidth()), h = int(src.GetHeight());
     const double lastX = w - 1.0, lastY = h - 1.0;
+    const double innerX = w - 2.0, innerY = h - 2.0;  // a right and a lower neighbour inside
+    const uint8_t* base = src.Data();
+    const size_t stride = src.GetRowStride();
     ParallelRows(
         dst.GetHeight(), size_t(width) * C * kWorkPerByte, [&](uint32_t begin, uint32_t end) {
             std::vector<double> xsRow(width), ysRow(width);
@@ -306,6 +309,22 @@ void RotateBytes(const CStdImage& src, CStdImage& dst, const Request& r,
                 ZeroPadding(dst, j, size_t(width) * C);
                 for (uint32_t i = 0; i < width; ++i, out += C) {
                     const double xs = xsRow[i], ys = ysRow[i];
+                    if (xs >= 0 && xs <= innerX && ys >= 0 && ys <= innerY) {
+                        // All four neighbours inside the picture (almost every
+                        // pixel of a small rotation): no edge cases to select.
+                        const int x0 = int(xs), y0 = int(ys);
+                        const double fx = xs - x0, fy = ys - y0;
+                        const double gx = 1 - fx, gy = 1 - fy;
+                        const uint8_t* pa = base + size_t(y0) * stride + size_t(x0) * C;
+                        const uint8_t* pc = pa + stride;
+                        for (int k = 0; k < C; ++k) {
+                            const double v =
+                                gy * (gx * kByteDouble.v[pa[k]] + fx * kByteDouble.v[pa[k + C]]) +
+                                fy * (gx * kByteDouble.v[pc[k]] + fx * kByteDouble.v[pc[k + C]]);
+                            out[k] = Round ? uint8_t(int(v + 0.5)) : uint8_t(int(v));
+                        }
+                        continue;
+                    }
                     if (!(xs >= 0 && xs <= lastX && ys >= 0 && ys <= lastY)) {
                         for (int k = 0; k < C; ++k)
                             out[k] = bg.bytes[k];
