@@ -5,10 +5,11 @@
 // applies them, so the print shows the preview's geometry.
 //
 // PrepareView skips the steps that cannot change a byte (zoom 1 and angle 0,
-// a zero shift, neutral contrast and brightness), places the picture on its
-// canvas with row copies when the fit is a whole-pixel placement, and fuses
-// the first shift into the zone crop. PrepareViewReference runs every step as
-// written; the tests hold the two to identical bytes.
+// a zero shift, neutral contrast and brightness) and, for 24-bit pictures,
+// resamples only the zone: the last resampling before the crop (the fit, or
+// the slot 1 + 2 zoom and rotation) computes just the window of its result
+// the shifted zone keeps. PrepareViewReference runs every step as written;
+// the tests hold the two to identical bytes.
 #include "PrepareView.h"
 
 #include <algorithm>
