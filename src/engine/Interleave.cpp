@@ -98,6 +98,7 @@ InterleaveOutcome ComputeInterleave(PrintProject& project, float& widthCm, float
     for (const ViewEntry& v : project.views)
         paths.push_back(v.path);
     DecodeAhead decoder(std::move(paths), 0);
+    decoder.Start(1);  // nothing else is alive yet: views 0 and 1 decode side by side
     CImage firstPicture;
     const bool firstLoaded = decoder.Take(0, firstPicture);
     float zoneH = 0.0f, zoneW = 0.0f;
