@@ -44,12 +44,13 @@ void Scanner::SkipWord() {
         m_rest.remove_prefix(1);
 }
 
-bool Scanner::Int(int32_t& value) {
+template <class T>
+bool Scanner::Number(T& value) {
     SkipSpace();
     std::string_view s = m_rest;
     if (!s.empty() && s.front() == '+')
         s.remove_prefix(1);
-    int32_t v = 0;
+    T v{};
     auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
     if (ec != std::errc())
         return false;
@@ -58,19 +59,8 @@ bool Scanner::Int(int32_t& value) {
     return true;
 }
 
-bool Scanner::Real(float& value) {
-    SkipSpace();
-    std::string_view s = m_rest;
-    if (!s.empty() && s.front() == '+')
-        s.remove_prefix(1);
-    float v = 0.0f;
-    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (ec != std::errc())
-        return false;
-    value = v;
-    m_rest.remove_prefix(static_cast<size_t>(end - m_rest.data()));
-    return true;
-}
+template bool Scanner::Number<int32_t>(int32_t&);
+template bool Scanner::Number<float>(float&);
 
 std::string_view FirstWord(std::string_view line) {
     size_t b = 0;

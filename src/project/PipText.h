@@ -41,10 +41,15 @@ class Scanner {
     explicit Scanner(std::string_view text) : m_rest(text) {}
     // Skips the first word (the line's keyword).
     void SkipWord();
-    bool Int(int32_t& value);
-    bool Real(float& value);
+    bool Int(int32_t& value) { return Number(value); }
+    bool Real(float& value) { return Number(value); }
 
   private:
+    // One number of the value's type after optional spaces and an optional '+';
+    // the value is changed only when a number was read.
+    template <class T>
+    bool Number(T& value);
+
     void SkipSpace();
     std::string_view m_rest;
 };
