@@ -20,16 +20,16 @@ bool Load(const Bytes& file, CImage& img) {
     return LoadImageMemory(file.data(), file.size(), img);
 }
 
-TiffSpec Tiff(uint16_t photometric, uint16_t bits, uint16_t samples, uint16_t orientation = 1,
+TiffLayout Tiff(uint16_t photometric, uint16_t bits, uint16_t samples, uint16_t orientation = 1,
               uint16_t compression = 1, bool tiled = false) {
-    TiffSpec s;
+    TiffLayout s;
     s.photometric = photometric, s.bitsPerSample = bits, s.samplesPerPixel = samples;
     s.orientation = orientation, s.compression = compression, s.tiled = tiled;
     return s;
 }
 
-PngSpec Png(int colourType, int bitDepth, bool interlaced, std::vector<uint32_t> palette) {
-    PngSpec s;
+PngLayout Png(int colourType, int bitDepth, bool interlaced, std::vector<uint32_t> palette) {
+    PngLayout s;
     s.colourType = colourType, s.bitDepth = bitDepth, s.interlaced = interlaced;
     s.palette = std::move(palette);
     return s;
@@ -126,7 +126,7 @@ TEST(JpegLoading, AdobeCmykBecomesRgb) {
 TEST(PngLoading, DepthPaletteAndPixelsPerColourType) {
     struct Case {
         const char* name;
-        PngSpec spec;
+        PngLayout layout;
         std::vector<uint16_t> samples;  // 3 x 2 pixels
         uint16_t bits;
         size_t paletteSize;
@@ -196,7 +196,7 @@ TEST(PngLoading, DepthPaletteAndPixelsPerColourType) {
     };
     for (const Case& c : cases) {
         CImage img;
-        ASSERT_TRUE(Load(EncodePng(3, 2, c.spec, c.samples), img)) << c.name;
+        ASSERT_TRUE(Load(EncodePng(3, 2, c.layout, c.samples), img)) << c.name;
         EXPECT_EQ(img.GetBits(), c.bits) << c.name;
         EXPECT_EQ(img.GetPalette().size(), c.paletteSize) << c.name;
         const Rgb8 got = ToRgb(img);
@@ -253,7 +253,7 @@ TEST(TiffLoading, LayoutsKeepDepthAndGiveTheStoredPixels) {
 
     struct Case {
         const char* name;
-        TiffSpec spec;
+        TiffLayout layout;
         std::vector<Bytes> rows;
         uint16_t bits;
         const Rgb8* expected;
@@ -270,7 +270,7 @@ TEST(TiffLoading, LayoutsKeepDepthAndGiveTheStoredPixels) {
     };
     for (const Case& c : cases) {
         CImage img;
-        ASSERT_TRUE(Load(EncodeTiff(w, h, c.spec, c.rows), img)) << c.name;
+        ASSERT_TRUE(Load(EncodeTiff(w, h, c.layout, c.rows), img)) << c.name;
         EXPECT_EQ(img.GetBits(), c.bits) << c.name;
         EXPECT_EQ(ToRgb(img), *c.expected) << c.name;
     }
@@ -278,7 +278,7 @@ TEST(TiffLoading, LayoutsKeepDepthAndGiveTheStoredPixels) {
 
 TEST(TiffLoading, PaletteAndBilevelPictures) {
     // 4-bit palette: 16 entries from a 16-bit colour map, indices widened.
-    TiffSpec mapped = Tiff(PHOTOMETRIC_PALETTE, 4, 1);
+    TiffLayout mapped = Tiff(PHOTOMETRIC_PALETTE, 4, 1);
     for (int ch = 0; ch < 3; ++ch)
         for (int i = 0; i < 16; ++i)
             mapped.colourMap.push_back(uint16_t((i * 16 + ch) * 257));

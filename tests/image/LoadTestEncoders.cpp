@@ -94,7 +94,7 @@ Bytes EncodeJpegCmyk(uint32_t w, uint32_t h, const uint8_t cmyk[4]) {
     return j.Finish();
 }
 
-Bytes EncodePng(uint32_t w, uint32_t h, const PngSpec& spec, const std::vector<uint16_t>& samples) {
+Bytes EncodePng(uint32_t w, uint32_t h, const PngLayout& layout, const std::vector<uint16_t>& samples) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
     Bytes out;
@@ -105,11 +105,11 @@ Bytes EncodePng(uint32_t w, uint32_t h, const PngSpec& spec, const std::vector<u
             o->insert(o->end(), data, data + n);
         },
         nullptr);
-    png_set_IHDR(png, info, w, h, spec.bitDepth, spec.colourType,
-                 spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+    png_set_IHDR(png, info, w, h, layout.bitDepth, layout.colourType,
+                 layout.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     std::vector<png_color> pal;
-    for (uint32_t c : spec.palette)
+    for (uint32_t c : layout.palette)
         pal.push_back({png_byte(c >> 16), png_byte(c >> 8), png_byte(c)});
     if (!pal.empty())
         png_set_PLTE(png, info, pal.data(), int(pal.size()));
@@ -120,14 +120,14 @@ Bytes EncodePng(uint32_t w, uint32_t h, const PngSpec& spec, const std::vector<u
     for (uint32_t y = 0; y < h; ++y)
         for (size_t i = 0; i < perRow; ++i) {
             const uint16_t v = samples[y * perRow + i];
-            if (spec.bitDepth == 16) {
+            if (layout.bitDepth == 16) {
                 rows[y][2 * i] = uint8_t(v >> 8);
                 rows[y][2 * i + 1] = uint8_t(v);
-            } else if (spec.bitDepth == 8) {
+            } else if (layout.bitDepth == 8) {
                 rows[y][i] = uint8_t(v);
             } else {
-                const int per = 8 / spec.bitDepth;
-                const int shift = 8 - spec.bitDepth * (int(i % per) + 1);
+                const int per = 8 / layout.bitDepth;
+                const int shift = 8 - layout.bitDepth * (int(i % per) + 1);
                 rows[y][i / per] |= uint8_t(v << shift);
             }
         }
@@ -140,7 +140,7 @@ Bytes EncodePng(uint32_t w, uint32_t h, const PngSpec& spec, const std::vector<u
     return out;
 }
 
-Bytes EncodeTiff(uint32_t w, uint32_t h, const TiffSpec& s, const std::vector<Bytes>& rows) {
+Bytes EncodeTiff(uint32_t w, uint32_t h, const TiffLayout& s, const std::vector<Bytes>& rows) {
     const std::string path = (ScratchDir() / "fixture.tif").string();
     TIFF* t = TIFFOpen(path.c_str(), "w");
     if (!t)

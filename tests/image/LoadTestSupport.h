@@ -168,7 +168,7 @@ inline Rgb8 TestPicture(uint32_t w, uint32_t h) {
 Bytes EncodeJpeg(const Rgb8& picture, int quality, bool progressive);
 Bytes EncodeJpegGrey(const Rgb8& picture);                            // the red channel as grey
 Bytes EncodeJpegCmyk(uint32_t w, uint32_t h, const uint8_t cmyk[4]);  // one flat Adobe CMYK colour
-struct PngSpec {
+struct PngLayout {
     int colourType = 2;  // PNG_COLOR_TYPE_*
     int bitDepth = 8;
     bool interlaced = false;
@@ -176,8 +176,8 @@ struct PngSpec {
 };
 // samples: one value per sample of each pixel, row after row (16-bit depths
 // take the value as the sample).
-Bytes EncodePng(uint32_t w, uint32_t h, const PngSpec& spec, const std::vector<uint16_t>& samples);
-struct TiffSpec {
+Bytes EncodePng(uint32_t w, uint32_t h, const PngLayout& layout, const std::vector<uint16_t>& samples);
+struct TiffLayout {
     uint16_t photometric = 2;
     uint16_t bitsPerSample = 8;
     uint16_t samplesPerPixel = 3;
@@ -187,7 +187,7 @@ struct TiffSpec {
     std::vector<uint16_t> colourMap;  // r..., g..., b... for palette pictures
 };
 // rows: packed bytes of each row as the file stores them.
-Bytes EncodeTiff(uint32_t w, uint32_t h, const TiffSpec& spec, const std::vector<Bytes>& rows);
+Bytes EncodeTiff(uint32_t w, uint32_t h, const TiffLayout& layout, const std::vector<Bytes>& rows);
 struct GifFrame {
     int left = 0, top = 0, width = 0, height = 0;
     bool interlaced = false;
