@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "LoadTestSupport.h"
 #include "StdImage.h"
 
 namespace pelorin::test::readers {
@@ -77,16 +78,10 @@ inline std::optional<Reference> DecodeWithGm(const std::filesystem::path& path,
                                              const std::string& magick) {
     const std::string cmd = "MAGICK_CONFIGURE_PATH='" PELORIN_MAGICK_CONFIG_DIR "' gm convert '" +
                             magick + ":" + path.string() + "[0]' -depth 8 PPM:- 2>/dev/null";
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p)
+    const std::optional<Bytes> out = RunForOutput(cmd);
+    if (!out)
         return std::nullopt;
-    Bytes d;
-    uint8_t buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
-        d.insert(d.end(), buf, buf + n);
-    if (::pclose(p) != 0)
-        return std::nullopt;
+    const Bytes& d = *out;
     Reference ref;
     unsigned maxval = 0;
     int consumed = 0;
