@@ -1,9 +1,5 @@
 // The project file (".pip"): a short text of keyword lines. Six header lines
 // (title, zone, mode, print size, lens, flip), then seven lines per view.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -14,8 +10,8 @@
 #include "AtomicFile.h"
 #include "DecodeAhead.h"
 #include "ImageFile.h"
-#include "PipText.h"
 #include "PrintProject.h"
+#include "TextLines.h"
 #include "UserMessages.h"
 
 namespace pelorin {
@@ -24,25 +20,6 @@ namespace {
 
 // Longest view path the reader accepts (the system's own path limit).
 constexpr size_t kMaxPathLength = 4096;
-
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
-// Opens a regular file for reading; nullptr for anything else. Opening does
-// not wait (a FIFO would block a plain open until someone writes to it).
-std::FILE* OpenRegularFile(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return nullptr;
-    struct stat st {};
-    std::FILE* file = nullptr;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
-        file = ::fdopen(fd, "rb");
-    if (!file)
-        ::close(fd);
-    return file;
-}
 
 // A path with a line break cannot be written as one line and read back.
 bool FitsOnOneLine(const std::string& s) {
@@ -55,9 +32,9 @@ void AppendList(std::string& out, const char* keyword, const std::array<T, N>& v
     for (T v : values) {
         out += ' ';
         if constexpr (std::is_integral_v<T>)
-            pip::AppendInt(out, v);
+            textfile::AppendInt(out, v);
         else
-            pip::AppendReal(out, v);
+            textfile::AppendReal(out, v);
     }
     out += '\n';
 }
@@ -66,7 +43,7 @@ void AppendList(std::string& out, const char* keyword, const std::array<T, N>& v
 // value that is not a finite number is refused whole.
 template <size_t N>
 void ReadReals(std::string_view line, std::array<float, N>& into) {
-    pip::Scanner scan(line);
+    textfile::Scanner scan(line);
     scan.SkipWord();
     std::array<float, N> values = into;
     for (size_t k = 0; k < N; ++k) {
@@ -80,7 +57,7 @@ void ReadReals(std::string_view line, std::array<float, N>& into) {
 
 template <size_t N>
 void ReadInts(std::string_view line, std::array<int32_t, N>& into) {
-    pip::Scanner scan(line);
+    textfile::Scanner scan(line);
     scan.SkipWord();
     for (size_t k = 0; k < N; ++k)
         if (!scan.Int(into[k]))
@@ -95,14 +72,9 @@ struct NameLine {
     bool tooLong = false;
 };
 
-NameLine ReadNameLine(const pip::LineReader& lines) {
-    const std::string& line = lines.Text();
+NameLine ReadNameLine(const textfile::LineReader& lines) {
     NameLine n;
-    const size_t space = line.find(' ');
-    if (space != std::string::npos)
-        n.path = line.substr(space + 1);
-    if (lines.EndedWithLineFeed() && !n.path.empty() && n.path.back() == '\r')
-        n.path.pop_back();
+    n.path = textfile::RestAfterFirstSpace(lines);
     n.tooLong = lines.Truncated() || n.path.size() > kMaxPathLength;
     return n;
 }
@@ -111,10 +83,10 @@ NameLine ReadNameLine(const pip::LineReader& lines) {
 // reader refuses and at most limit of them: the files loading will decode.
 std::vector<std::string> ListViewPaths(std::FILE* file, size_t limit) {
     std::vector<std::string> paths;
-    pip::LineReader lines(file);
+    textfile::LineReader lines(file);
     int lineNo = 0;
     while (paths.size() < limit && lines.Next()) {
-        if (++lineNo <= 6 || pip::FirstWord(lines.Text()) != "name")
+        if (++lineNo <= 6 || textfile::FirstWord(lines.Text()) != "name")
             continue;
         NameLine n = ReadNameLine(lines);
         if (n.tooLong)
@@ -139,15 +111,15 @@ bool PrintProject::SaveProject(const std::string& path, float widthCm, float hei
     text += "Title: " + path + "\n";
     AppendList(text, "sub", sub);
     text += "mode ";
-    pip::AppendInt(text, mode);
+    textfile::AppendInt(text, mode);
     text += "\ndim ";
-    pip::AppendReal(text, widthCm);
+    textfile::AppendReal(text, widthCm);
     text += ' ';
-    pip::AppendReal(text, heightCm);
+    textfile::AppendReal(text, heightCm);
     text += "\nlens ";
-    pip::AppendReal(text, lpi);
+    textfile::AppendReal(text, lpi);
     text += "\nflip ";
-    pip::AppendInt(text, flipCode);
+    textfile::AppendInt(text, flipCode);
     text += '\n';
     for (const ViewEntry& v : views) {
         text += "name " + v.path + "\n";
@@ -156,9 +128,9 @@ bool PrintProject::SaveProject(const std::string& path, float widthCm, float hei
         AppendList(text, "angle", v.angle);
         AppendList(text, "zoom", v.zoom);
         text += "fixed_x ";
-        pip::AppendInt(text, v.fixed_x);
+        textfile::AppendInt(text, v.fixed_x);
         text += "\nfixed_y ";
-        pip::AppendInt(text, v.fixed_y);
+        textfile::AppendInt(text, v.fixed_y);
         text += '\n';
     }
     // Written beside the old file and renamed over it: a failed save keeps
@@ -173,7 +145,7 @@ bool PrintProject::SaveProject(const std::string& path, float widthCm, float hei
 ProjectLoadResult PrintProject::LoadProject(const std::string& path, PrintSettings& settings,
                                             const ViewAddedCallback& onViewAdded) {
     ProjectLoadResult result;
-    std::unique_ptr<std::FILE, FileCloser> file(OpenRegularFile(path));
+    textfile::FilePtr file(textfile::OpenRegularFile(path));
     if (!file)
         return result;  // no message: the caller shows nothing either
 
@@ -186,7 +158,7 @@ ProjectLoadResult PrintProject::LoadProject(const std::string& path, PrintSettin
     DecodeAhead decoder(viewPaths, 1);
     size_t nextPath = 0;  // the listed path the next "name" line should give
 
-    pip::LineReader lines(file.get());
+    textfile::LineReader lines(file.get());
     int lineNo = 0;
     int currentIndex = -1;  // the view the parameter lines go to
     while (lines.Next()) {
@@ -196,7 +168,7 @@ ProjectLoadResult PrintProject::LoadProject(const std::string& path, PrintSettin
             continue;  // the title
         if (lineNo <= 6) {
             // The header is taken by position, whatever its keywords.
-            pip::Scanner scan(line);
+            textfile::Scanner scan(line);
             scan.SkipWord();
             switch (lineNo) {
                 case 2:
@@ -236,7 +208,7 @@ ProjectLoadResult PrintProject::LoadProject(const std::string& path, PrintSettin
             continue;
         }
 
-        const std::string_view keyword = pip::FirstWord(line);
+        const std::string_view keyword = textfile::FirstWord(line);
         if (keyword == "name") {
             const NameLine name = ReadNameLine(lines);
             const std::string& viewPath = name.path;

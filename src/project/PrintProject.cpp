@@ -15,11 +15,6 @@ const char* ModeName(int mode) {
     return mode >= 0 && mode < kModeCount ? kNames[mode] : "";
 }
 
-std::string ShortNameOf(const std::string& path) {
-    const size_t cut = path.find_last_of("/\\");
-    return cut == std::string::npos ? path : path.substr(cut + 1);
-}
-
 PrintProject::PrintProject() {
     ResetProject();
 }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "PathNames.h"
 #include "PrintSettings.h"
 #include "StdImage.h"
 #include "ViewEntry.h"
@@ -136,8 +137,5 @@ class PrintProject {
     int AddViewWith(const std::string& path, const std::string& shortName,
                     const std::function<bool(CStdImage&)>& decode);
 };
-
-// The part of a path after its last '/' or '\\' (the whole path when there is none).
-std::string ShortNameOf(const std::string& path);
 
 }  // namespace pelorin

@@ -1,5 +1,5 @@
-// Line reading, number scanning and number writing for the project file, all
-// independent of the locale.
+// Line reading, number scanning and number writing for the program's keyword
+// text files (the project and the scene), all independent of the locale.
 #pragma once
 #include <cstdint>
 #include <cstdio>
@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace pelorin::pip {
+namespace pelorin::textfile {
 
 // Reads whole lines of any length from a file; only the first kMaxKept
 // characters of a line are kept, so a hostile file cannot exhaust memory.
@@ -54,12 +54,33 @@ class Scanner {
     std::string_view m_rest;
 };
 
+// Opens a regular file for binary reading; nullptr for anything else (a folder,
+// a FIFO, a device). Opening does not wait: a FIFO would block a plain open
+// until someone writes to it.
+std::FILE* OpenRegularFile(const std::string& path);
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
 // The first word of a line (white space skipped before it).
 std::string_view FirstWord(std::string_view line);
+
+// The text after the line's first space (empty when there is none), without a
+// CR that ended the line: the value of a "keyword value with spaces" line.
+std::string RestAfterFirstSpace(const LineReader& lines);
+
+// The text of line from its second word to its end (white space before the
+// second word skipped); empty when there is no second word.
+std::string_view FromSecondWord(std::string_view line);
+
+// The line without the CR of a CR LF line break.
+std::string_view WithoutLineBreak(const LineReader& lines);
 
 // Appends value in decimal ("%d").
 void AppendInt(std::string& out, int64_t value);
 // Appends value with six digits after the point ("%f"), in any locale.
 void AppendReal(std::string& out, double value);
 
-}  // namespace pelorin::pip
+}  // namespace pelorin::textfile

@@ -1,8 +1,12 @@
-#include "PipText.h"
+#include "TextLines.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <charconv>
 
-namespace pelorin::pip {
+namespace pelorin::textfile {
 
 namespace {
 bool IsSpace(char c) {
@@ -62,6 +66,43 @@ bool Scanner::Number(T& value) {
 template bool Scanner::Number<int32_t>(int32_t&);
 template bool Scanner::Number<float>(float&);
 
+std::FILE* OpenRegularFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return nullptr;
+    struct stat st {};
+    std::FILE* file = nullptr;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
+        file = ::fdopen(fd, "rb");
+    if (!file)
+        ::close(fd);
+    return file;
+}
+
+std::string_view FromSecondWord(std::string_view line) {
+    size_t i = 0;
+    while (i < line.size() && IsSpace(line[i]))
+        ++i;
+    while (i < line.size() && !IsSpace(line[i]))
+        ++i;
+    while (i < line.size() && IsSpace(line[i]))
+        ++i;
+    return line.substr(i);
+}
+
+std::string_view WithoutLineBreak(const LineReader& lines) {
+    std::string_view line = lines.Text();
+    if (lines.EndedWithLineFeed() && !line.empty() && line.back() == '\r')
+        line.remove_suffix(1);
+    return line;
+}
+
+std::string RestAfterFirstSpace(const LineReader& lines) {
+    const std::string_view line = WithoutLineBreak(lines);
+    const size_t space = line.find(' ');
+    return space == std::string_view::npos ? std::string() : std::string(line.substr(space + 1));
+}
+
 std::string_view FirstWord(std::string_view line) {
     size_t b = 0;
     while (b < line.size() && IsSpace(line[b]))
@@ -89,4 +130,4 @@ void AppendReal(std::string& out, double value) {
     out.append(buf, end);
 }
 
-}  // namespace pelorin::pip
+}  // namespace pelorin::textfile
