@@ -1,0 +1,147 @@
+// Loading a picture into a layer's texels, writing them as a bitmap, and
+// reading the image names of a sequence.
+#include "SceneLayer.h"
+
+#include <new>
+
+#include "CoordinateTransform.h"
+#include "ImageFile.h"
+#include "PathNames.h"
+#include "TextLines.h"
+#include "UserMessages.h"
+
+namespace pelorin {
+
+namespace {
+
+constexpr uint32_t kMagenta = 0xFF00FFu;
+
+// 1- and 8-bit pictures become 24-bit through their palette (an index past a
+// short palette reads as its grey level); 24-bit pictures are kept.
+bool ToTwentyFourBits(const CStdImage& picture, CStdImage& out) {
+    const uint16_t bits = picture.GetBits();
+    if (bits != 1 && bits != 8)
+        return false;
+    const std::vector<uint32_t>& palette = picture.GetPalette();
+    uint32_t colour[256];
+    for (uint32_t i = 0; i < 256; ++i) {
+        const uint32_t grey = bits == 1 ? (i ? 0xFFFFFFu : 0u) : (i << 16) | (i << 8) | i;
+        colour[i] = (i < palette.size() ? palette[i] : grey) & 0xFFFFFFu;
+    }
+    if (!out.Alloc(picture.GetWidth(), picture.GetHeight(), 24))
+        return false;
+    const int w = static_cast<int>(picture.GetWidth());
+    for (uint32_t y = 0; y < picture.GetHeight(); ++y)
+        for (int x = 0; x < w; ++x)
+            out.SetPixelFast(x, static_cast<int>(y),
+                             colour[picture.GetPixelFast(x, static_cast<int>(y))]);
+    return true;
+}
+
+}  // namespace
+
+bool FitPictureIntoTexels(const CStdImage& picture, int width, int height, TexelPicture& out) {
+    if (picture.IsEmpty() || width != kTexelSide || height != kTexelSide)
+        return false;
+    CStdImage converted;
+    const CStdImage* source = &picture;
+    if (picture.GetBits() != 24) {
+        if (!ToTwentyFourBits(picture, converted))
+            return false;
+        source = &converted;
+    }
+    // The side that touches the box first sets the scale; the picture's centre
+    // (integer halves) lands on the box's centre.
+    const double w = source->GetWidth();
+    const double h = source->GetHeight();
+    const double s = (static_cast<double>(width) / height < w / h) ? width / w : height / h;
+    CStdImage fitted;
+    if (!CCoordinateTransform::ScaleFixed(*source, fitted, source->GetWidth() / 2,
+                                          source->GetHeight() / 2, width, height, s, s, kMagenta))
+        return false;
+    // The container's rows run top-down, the texels' bottom-up.
+    for (int row = 0; row < kTexelSide; ++row) {
+        const uint8_t* src = fitted.Row(static_cast<uint32_t>(kTexelSide - 1 - row));
+        uint8_t* dst = out.At(row, 0);
+        for (int x = 0; x < kTexelSide; ++x, src += 3, dst += 4) {
+            const uint8_t b = src[0], g = src[1], r = src[2];
+            dst[0] = r;
+            dst[1] = g;
+            dst[2] = b;
+            // Magenta one interpolation step softened at the picture's edge
+            // (blue 254) is cut out as well.
+            dst[3] = (r == 255 && g == 0 && b >= 254) ? 0 : 255;
+        }
+    }
+    return true;
+}
+
+bool SceneLayer::LoadImage(const std::string& path, int width, int height) {
+    name = path;
+    loadWidth = width;
+    loadHeight = height;
+    CImage picture;
+    bool ok = false;
+    try {
+        auto fitted = std::make_unique<TexelPicture>();
+        ok = LoadImageFile(path, picture) && FitPictureIntoTexels(picture, width, height, *fitted);
+        if (ok) {
+            if (texels)
+                texels->pixels = std::move(*fitted);  // in place: clones see it too
+            else
+                texels = std::make_shared<LayerTexels>(LayerTexels{std::move(*fitted), 0});
+        }
+    } catch (const std::bad_alloc&) {
+        ok = false;
+    }
+    if (!ok)
+        ShowUserMessage("loading <" + path + "> failed");
+    return ok;
+}
+
+bool SceneLayer::Reload() {
+    return LoadImage(name, loadWidth, loadHeight);
+}
+
+bool SceneLayer::SaveBmp(const std::string& path) const {
+    const TexelPicture* pixels = Pixels();
+    CImage picture;
+    if (!pixels || !picture.Alloc(kTexelSide, kTexelSide, 24)) {
+        ShowUserMessage("Unable to create file");
+        return false;
+    }
+    for (int y = 0; y < kTexelSide; ++y) {
+        const uint8_t* src = pixels->At(kTexelSide - 1 - y, 0);
+        uint8_t* dst = picture.Row(static_cast<uint32_t>(y));
+        for (int x = 0; x < kTexelSide; ++x, src += 4, dst += 3) {
+            const bool transparent = src[3] == 0;
+            dst[0] = transparent ? 255 : src[2];
+            dst[1] = transparent ? 0 : src[1];
+            dst[2] = transparent ? 255 : src[0];
+        }
+    }
+    if (!picture.Save(path)) {
+        ShowUserMessage("Unable to create file");
+        return false;
+    }
+    return true;
+}
+
+int SceneLayer::ReadSequenceNames(const std::string& path) {
+    sequenceNames.clear();
+    textfile::FilePtr file(textfile::OpenRegularFile(path));
+    if (!file) {
+        ShowUserMessage("Unable to open file");
+        return 0;
+    }
+    textfile::LineReader lines(file.get());
+    while (static_cast<int>(sequenceNames.size()) < kMaxSequenceNames && lines.Next()) {
+        if (textfile::FirstWord(lines.Text()) != "name" || lines.Truncated())
+            continue;
+        const std::string_view name = textfile::FromSecondWord(textfile::WithoutLineBreak(lines));
+        sequenceNames.push_back(ResolveBeside(path, std::string(name)));
+    }
+    return static_cast<int>(sequenceNames.size());
+}
+
+}  // namespace pelorin

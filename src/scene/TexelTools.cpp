@@ -1,0 +1,152 @@
+#include "TexelTools.h"
+
+#include <cstring>
+
+namespace pelorin {
+
+SceneLayer* TexelTools::LayerAt(int index) const {
+    if (!m_layers || index < 0 || index >= m_layers->Count())
+        return nullptr;
+    return m_layers->GetLayer(index);
+}
+
+TexelPicture* TexelTools::TexelsAt(int index) const {
+    SceneLayer* layer = LayerAt(index);
+    return layer && layer->isImage ? layer->Pixels() : nullptr;
+}
+
+bool TexelTools::PaintAt(int x, int y, int width, int height, Rgb colour, int mode) {
+    brushSize = width;
+    painting = true;
+    TexelPicture* texels = TexelsAt(currentLayer);
+    if (!texels)
+        return false;
+    return PaintBrush(*texels, ViewPointToTexel(x, y, view), width, height, colour, mode);
+}
+
+bool TexelTools::PickColourAt(int x, int y, Rgb& colour) {
+    const TexelPoint p = ViewPointToTexel(x, y, view);
+    seedColumn = p.column;
+    seedRow = p.row;
+    SceneLayer* layer = LayerAt(currentLayer);
+    const TexelPicture* texels = TexelsAt(currentLayer);
+    if (!texels || !TexelPicture::Inside(p.row, p.column))
+        return false;
+    const uint8_t* t = texels->At(p.row, p.column);
+    colour = {t[0], t[1], t[2]};
+    layer->referenceColour = colour;
+    return true;
+}
+
+void TexelTools::PanImage(float dx, float dy) {
+    view.imagePanX += dx / view.imageZoom;
+    view.imagePanY += dy / view.imageZoom;
+}
+
+void TexelTools::SetSelectionTolerance(int tr, int tg, int tb, int index) {
+    if (SceneLayer* layer = LayerAt(index))
+        layer->tolerance = {tr, tg, tb};
+}
+
+bool TexelTools::SelectByColour(int index) {
+    SceneLayer* layer = LayerAt(index);
+    const TexelPicture* texels = TexelsAt(index);
+    if (!texels)
+        return false;
+    if (localSelection)
+        mask.SelectRegion(*texels, layer->referenceColour, layer->tolerance, seedColumn, seedRow);
+    else
+        mask.SelectMatching(*texels, layer->referenceColour, layer->tolerance);
+    return true;
+}
+
+void TexelTools::InvertSelection(int) {
+    mask.Invert();
+}
+
+bool TexelTools::FillSelection(int index, const Rgba& rgba) {
+    TexelPicture* texels = TexelsAt(index);
+    if (texels)
+        pelorin::FillSelection(*texels, mask, rgba);
+    mask.Clear();
+    return texels != nullptr;
+}
+
+void TexelTools::ClearSelection() {
+    mask.Clear();
+}
+
+bool TexelTools::MirrorLayer(int index) {
+    TexelPicture* texels = TexelsAt(index);
+    if (texels)
+        MirrorTexels(*texels);
+    return texels != nullptr;
+}
+
+bool TexelTools::RotateLayer(int index) {
+    TexelPicture* texels = TexelsAt(index);
+    if (texels)
+        TransposeTexels(*texels);
+    return texels != nullptr;
+}
+
+bool TexelTools::SetTransparency(int index, int v) {
+    TexelPicture* texels = TexelsAt(index);
+    if (v >= 100 || !texels)
+        return false;
+    LayerAt(index)->transparency = TransparencyForSlider(v);
+    SetVisibleAlpha(*texels, AlphaForSlider(v));
+    return true;
+}
+
+bool TexelTools::SetBrightness(int index, float v) {
+    SceneLayer* layer = LayerAt(index);
+    if (!layer)
+        return false;
+    layer->brightness = v;
+    return TexelsAt(index) != nullptr;
+}
+
+bool TexelTools::SetContrast(int index, float v) {
+    SceneLayer* layer = LayerAt(index);
+    if (!layer)
+        return false;
+    layer->contrast = v;
+    return TexelsAt(index) != nullptr;
+}
+
+float TexelTools::GetBrightness(int index) const {
+    const SceneLayer* layer = LayerAt(index);
+    return layer ? layer->brightness : 50.0f;
+}
+
+float TexelTools::GetContrast(int index) const {
+    const SceneLayer* layer = LayerAt(index);
+    return layer ? layer->contrast : 50.0f;
+}
+
+int TexelTools::GetTransparency(int index) const {
+    const SceneLayer* layer = LayerAt(index);
+    return layer ? layer->transparency : 0;
+}
+
+void TexelTools::SaveUndo(int index) {
+    const TexelPicture* texels = TexelsAt(index);
+    if (!texels)
+        return;
+    m_undoBuffer.assign(texels->Data(), texels->Data() + TexelPicture::Size());
+    m_undoLayer = index;
+    m_undoTexels = LayerAt(index)->texels;
+}
+
+bool TexelTools::Undo(int index) {
+    TexelPicture* texels = TexelsAt(index);
+    // The saved picture goes back only into the texels it was taken from
+    // (removing a layer moves another one to its index).
+    if (!texels || index != m_undoLayer || m_undoTexels.lock() != LayerAt(index)->texels)
+        return false;
+    std::memcpy(texels->Data(), m_undoBuffer.data(), TexelPicture::Size());
+    return true;
+}
+
+}  // namespace pelorin
