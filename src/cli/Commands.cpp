@@ -66,6 +66,20 @@ const Command kCommands[] = {
      "canvas, saved as res_infini<i>.bmp in the work folder. Prints the frame paths.\n",
      RunRepeatMosaic},
 #endif
+#ifdef PELORIN_HAVE_SCENE
+    {"scene", "read a .hsl scene as the 3D composer does and print it as JSON",
+     "usage: pelorin-cli scene SCENE.hsl\n"
+     "Loads the scene's layers (images, texts, clones, sequences) and prints\n"
+     "fixedPointMode, fixedPointDistance, imageCount, angle, ground (path or null),\n"
+     "sequenceMode, complete and the layers with their properties. Exit 1 when the\n"
+     "file cannot be opened or a layer cannot be added (reading stops there).\n",
+     RunScene},
+    {"layer", "write the 512 x 512 layer picture the 3D composer makes of IMAGE",
+     "usage: pelorin-cli layer IMAGE -o OUT.bmp\n"
+     "IMAGE fitted and centred into 512 x 512 texels; what is transparent\n"
+     "(the uncovered part and magenta pixels) is written magenta.\n",
+     RunLayer},
+#endif
 #ifdef PELORIN_HAVE_CAPTURE
     {"cameras", "list the webcams that can be opened as JSON",
      "usage: pelorin-cli cameras\n"

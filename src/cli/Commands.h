@@ -38,6 +38,10 @@ int RunRepeatMosaic(const std::vector<std::string>& args);
 int RunPrint(const std::vector<std::string>& args);
 int RunTestPage(const std::vector<std::string>& args);
 
+// The 3D composer's scene (SceneCommands.cpp)
+int RunScene(const std::vector<std::string>& args);
+int RunLayer(const std::vector<std::string>& args);
+
 // Webcam commands (CaptureCommands.cpp)
 int RunCameras(const std::vector<std::string>& args);
 int RunGrab(const std::vector<std::string>& args);

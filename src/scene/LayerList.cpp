@@ -23,10 +23,13 @@ int LayerList::AddLayer(const std::string& path, const std::string& text, int wi
         return 1;
     };
     std::unique_ptr<SceneLayer> layer;
+    // A sequence's names are read once: counted first, kept by the layer.
+    std::vector<std::string> sequenceNames;
     try {
         if (kind == LAYER_SEQUENCE) {
             SceneLayer counter;
             const int names = counter.ReadSequenceNames(path);
+            sequenceNames = std::move(counter.sequenceNames);
             if (imageCount)
                 *imageCount = names;
             if (sequenceLength == -1)
@@ -59,7 +62,7 @@ int LayerList::AddLayer(const std::string& path, const std::string& text, int wi
             break;
         case LAYER_SEQUENCE: {
             layer->isSequence = 1;
-            layer->ReadSequenceNames(path);
+            layer->sequenceNames = std::move(sequenceNames);
             const std::string first =
                 layer->sequenceNames.empty() ? std::string() : layer->sequenceNames.front();
             loaded = layer->LoadImage(first, width, height);
