@@ -7,8 +7,8 @@
 
 namespace pelorin::test {
 
-inline constexpr int kTestWidth = 320;
-inline constexpr int kTestHeight = 240;
+inline constexpr int kTestWidth = 640;
+inline constexpr int kTestHeight = 480;
 
 // The shared target (kTestWidth x kTestHeight), made current; nullptr when no
 // context can be made (the test then fails with the reason).
