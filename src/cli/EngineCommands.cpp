@@ -6,14 +6,17 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <memory>
 #include <optional>
 
 #include <nlohmann/json.hpp>
 
 #include "Args.h"
 #include "Commands.h"
+#include "DeviceInterleave.h"
 #include "ImageFile.h"
 #include "Interleave.h"
+#include "PrintFileWriter.h"
 #include "PrintProject.h"
 #include "ProjectPicture.h"
 #include "Repetition.h"
@@ -198,13 +201,45 @@ bool ReadCount(Args& args, const char* name, int& value) {
     return true;
 }
 
+
+// interleave --dpi: the picture at a device resolution, streamed into a TIFF
+// or PNG that carries that resolution.
+int RunInterleaveAtResolution(Args& args, const char* usage) {
+    const std::optional<double> dpi = args.Number("--dpi");
+    const std::optional<std::string> out = args.Value("-o");
+    if (!args.Ok() || !dpi || !out || args.Positionals().size() != 1)
+        return Usage(usage);
+    std::unique_ptr<RowSink> writer = OpenPrintFileWriter(*out);
+    if (!writer) {
+        std::fprintf(stderr, "--dpi writes a .tif, .tiff or .png file, not %s\n", out->c_str());
+        return 2;
+    }
+    DeviceInterleaveOutcome outcome;
+    PrintSettings settings;
+    const int computed =
+        ComputeProjectAtResolution(args, args.Positionals()[0], *dpi, *writer, outcome, settings);
+    if (computed == 2)
+        return Usage(usage);
+    if (computed != 0)
+        return 1;
+    nlohmann::json j = DevicePrintJson(outcome, settings);
+    j["file"] = *out;
+    std::printf("%s\n", j.dump().c_str());
+    return 0;
+}
+
 }  // namespace
 
 int RunInterleave(const std::vector<std::string>& argv) {
     static const char* usage =
         "usage: pelorin-cli interleave PROJECT.pip -o OUT.bmp [--lpi L] [--width CM]\n"
-        "       [--height CM] [--margin MM] [--3d | --flip] [--zone X0,Y0,X1,Y1]\n";
-    Args args(argv, kPrintOptions);
+        "       [--height CM] [--margin MM] [--3d | --flip] [--zone X0,Y0,X1,Y1]\n"
+        "       pelorin-cli interleave PROJECT.pip --dpi D -o OUT.tif|OUT.png [...]\n";
+    std::vector<std::string> options = kPrintOptions;
+    options.push_back("--dpi");
+    Args args(argv, options);
+    if (args.Value("--dpi"))
+        return RunInterleaveAtResolution(args, usage);
     PrintOverrides o;
     const std::optional<std::string> out = args.Value("-o");
     if (!ReadOverrides(args, o) || args.Positionals().size() != 1 || !out)
@@ -284,6 +319,48 @@ int RunRepeatMosaic(const std::vector<std::string>& argv) {
 }
 
 const std::vector<std::string>& InterleaveValueOptions() { return kPrintOptions; }
+
+int ComputeProjectAtResolution(Args& args, const std::string& path, double dpi, RowSink& sink,
+                               DeviceInterleaveOutcome& outcome, PrintSettings& settings) {
+    PrintOverrides o;
+    if (!ReadOverrides(args, o))
+        return 2;
+    Job job;
+    // Up to "Calcul" only: the picture of the printer's resolution replaces
+    // the computation of "Impression".
+    if (!LoadToMode(path, o, kModeCompute, job))
+        return 1;
+    const PrintSettings& s = job.settings;
+    const DevicePrintRequest request{job.project.viewCount, s.printWidthCm, s.printHeightCm,
+                                     s.lpi, s.marginMm, s.flip, dpi};
+    outcome = InterleaveAtResolution(job.project, request, sink, &job.progress);
+    if (!outcome.geometry.ok)
+        return 1;  // the reason was shown
+    if (!outcome.computed) {
+        ShowUserMessage("Unable to create file");
+        return 1;
+    }
+    settings = job.settings;
+    settings.printWidthCm = outcome.geometry.widthCm;
+    settings.printHeightCm = outcome.geometry.heightCm;
+    settings.marginMm = outcome.geometry.marginMm;
+    return 0;
+}
+
+nlohmann::json DevicePrintJson(const DeviceInterleaveOutcome& outcome,
+                               const PrintSettings& settings) {
+    const DevicePrintGeometry& g = outcome.geometry;
+    return {{"printWidthCm", settings.printWidthCm},
+            {"printHeightCm", settings.printHeightCm},
+            {"marginMm", settings.marginMm},
+            {"flip", settings.flip},
+            {"dpi", g.dpi},
+            {"pixelsPerLens", g.pixelsPerLens},
+            {"nL", g.nL},
+            {"marginLenses", g.marginLenses},
+            {"width", g.width},
+            {"height", g.height}};
+}
 
 int ComputeProjectPicture(Args& args, const std::string& path, CStdImage& picture,
                           PrintSettings& settings) {

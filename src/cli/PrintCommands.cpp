@@ -6,6 +6,7 @@
 #include <QPageSize>
 #include <QPrinter>
 
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -17,6 +18,7 @@
 #include "HeadlessDesktop.h"
 #include "LensPattern.h"
 #include "LensTestPage.h"
+#include "PrintAtResolution.h"
 #include "PrintResult.h"
 #include "ProjectPicture.h"
 #include "UserMessages.h"
@@ -104,7 +106,8 @@ int Usage(const char* text) {
 
 const char* const kPrintUsage =
     "usage: pelorin-cli print PROJECT.pip --pdf OUT.pdf [--lpi L] [--width CM] [--height CM]\n"
-    "       [--margin MM] [--3d | --flip] [--zone X0,Y0,X1,Y1] [--paper A4|A3|Letter|WxHmm]\n";
+    "       [--margin MM] [--3d | --flip] [--zone X0,Y0,X1,Y1] [--paper A4|A3|Letter|WxHmm]\n"
+    "       [--dpi D]\n";
 
 const char* const kTestPageUsage =
     "usage: pelorin-cli testpage --pdf OUT.pdf [--lpi L] [--lines N] [--delta D] [--images K]\n"
@@ -143,16 +146,53 @@ std::optional<QPageSize> ReadPaper(Args& args) {
     return paper;
 }
 
+
+// print --dpi: the picture computed at the PDF's resolution and drawn onto
+// its page one picture pixel per device pixel.
+int PrintAtResolutionToPdf(Args& args, const std::string& pdf, const QPageSize& paper) {
+    const std::optional<double> dpi = args.Number("--dpi");
+    if (!args.Ok() || !dpi)
+        return Usage(kPrintUsage);
+    const auto app = StartGui();
+    PdfTarget target(pdf, paper);
+    // A resolution the geometry refuses is reported by it, not by the printer.
+    if (*dpi >= 1.0 && *dpi <= 1e5)
+        target.Printer().setResolution(static_cast<int>(std::lround(*dpi)));
+    PrinterRowSink sink(target.Printer(), nullptr);
+    DeviceInterleaveOutcome outcome;
+    PrintSettings settings;
+    const int computed =
+        ComputeProjectAtResolution(args, args.Positionals()[0], *dpi, sink, outcome, settings);
+    if (computed == 2)
+        return Usage(kPrintUsage);
+    if (computed != 0 || !target.Commit())
+        return 1;
+    const PrintGeometry geometry{settings.printWidthCm, settings.printHeightCm, settings.marginMm,
+                                 settings.flip};
+    const QRectF rect = PrintedPictureRect(geometry, 2.54, 2.54);  // in cm
+    const QPointF corner = target.PrintableCornerMm();
+    nlohmann::json j = DevicePrintJson(outcome, settings);
+    j["pdf"] = pdf;
+    j["printedWidthCm"] = rect.width();
+    j["printedHeightCm"] = rect.height();
+    j["leftMm"] = corner.x();
+    j["topMm"] = corner.y();
+    std::printf("%s\n", j.dump().c_str());
+    return 0;
+}
+
 }  // namespace
 
 int RunPrint(const std::vector<std::string>& argv) {
     std::vector<std::string> options = InterleaveValueOptions();
-    options.insert(options.end(), {"--pdf", "--paper"});
+    options.insert(options.end(), {"--pdf", "--paper", "--dpi"});
     Args args(argv, options);
     const std::optional<std::string> pdf = args.Value("--pdf");
     const std::optional<QPageSize> paper = ReadPaper(args);
     if (!args.Ok() || args.Positionals().size() != 1 || !pdf || !paper)
         return Usage(kPrintUsage);
+    if (args.Value("--dpi"))
+        return PrintAtResolutionToPdf(args, *pdf, *paper);
 
     CImage picture;
     PrintSettings settings;

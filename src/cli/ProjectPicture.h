@@ -6,8 +6,12 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "Args.h"
+#include "DeviceInterleave.h"
 #include "PrintSettings.h"
+#include "RowSink.h"
 #include "StdImage.h"
 
 namespace pelorin::cli {
@@ -21,5 +25,17 @@ const std::vector<std::string>& InterleaveValueOptions();
 // 0: computed; 1: stopped (the reason was shown); 2: bad options (reason on stderr).
 int ComputeProjectPicture(Args& args, const std::string& path, CStdImage& picture,
                           PrintSettings& settings);
+
+// The same options and project taken to "Calcul" only, then the picture at
+// dpi device pixels per inch streamed into sink; settings get the print size
+// the computation corrected. 0: written; 1: stopped (reason shown); 2: bad
+// options (reason on stderr).
+int ComputeProjectAtResolution(Args& args, const std::string& path, double dpi, RowSink& sink,
+                               DeviceInterleaveOutcome& outcome, PrintSettings& settings);
+
+// What both commands report of such a picture: the corrected print size, dpi,
+// pixelsPerLens, the lens counts and the picture's size in pixels.
+nlohmann::json DevicePrintJson(const DeviceInterleaveOutcome& outcome,
+                               const PrintSettings& settings);
 
 }  // namespace pelorin::cli

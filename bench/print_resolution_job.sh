@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# End-to-end timing of the picture computed at the printer's resolution, on the
+# same job as bench/interleave_job.sh (8 views of 4252 x 2835 JPEG, 3D at 60
+# lpi, 10 x 15 cm), written as TIFF at 720 and 1440 dpi, beside the specified
+# computation (BMP) of the same project and the time libjpeg-turbo alone
+# (djpeg) takes to decode the views, measured in the same run.
+# Reports wall times, their ratio to djpeg, and peak memory against two views
+# plus one band (16 MB).
+#
+# usage: bench/print_resolution_job.sh [BUILD_DIR] [RUNS]
+#   BUILD_DIR holds pelorin-cli and bench_make_views (default: build/release)
+#   RUNS      repetitions; the best time of each is reported (default 3)
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+build=${1:-$here/../build/release}
+runs=${2:-3}
+cli=$(find "$build" -name pelorin-cli -type f -perm -u+x | head -n1)
+make_views=$(find "$build" -name bench_make_views -type f -perm -u+x | head -n1)
+if [[ -z "$cli" || -z "$make_views" ]]; then
+    echo "pelorin-cli or bench_make_views not found under $build" >&2
+    exit 2
+fi
+for tool in djpeg cjpeg bc /usr/bin/time; do
+    command -v "$tool" >/dev/null || { echo "missing $tool" >&2; exit 2; }
+done
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export PELORIN_WORK_DIR=$work/work
+
+W=4252 H=2835 N=8
+echo "generating $N views of ${W}x${H} in $work" >&2
+for ((i = 0; i < N; i++)); do
+    "$make_views" $W $H $i $N | cjpeg -quality 92 -optimize >"$work/view$i.jpg"
+done
+
+# The project, as the main window writes it (saved in mode 3, "Calcul").
+pip=$work/job.pip
+{
+    printf 'Title: %s\n' "$pip"
+    printf 'sub 25 30 445 350\nmode 3\ndim 10.000000 15.000000\nlens 60.000000\nflip 1\n'
+    for ((i = 0; i < N; i++)); do
+        angle=0.000000 zoom1=1.000000
+        ((i == 2 || i == 5)) && angle=0.003491  # 0.2 degree
+        ((i == 6)) && zoom1=1.010000            # slots 1 and 2 average to 1.005
+        printf 'name %s\n' "$work/view$i.jpg"
+        printf 'posx 0 0 0 0 0\nposy 0 0 0 0 0\n'
+        printf 'angle 0.000000 %s 0.000000 0.000000 0.000000\n' "$angle"
+        printf 'zoom 1.000000 %s 1.000000 1.000000 1.000000\n' "$zoom1"
+        printf 'fixed_x %d\nfixed_y %d\n' $((235 + (i * 3) % 7 - 3)) $((190 + (i * 2) % 5 - 2))
+    done
+} >"$pip"
+
+now() { date +%s.%N; }
+seconds() {
+    awk -F': ' '/Elapsed \(wall clock\)/ {n = split($2, p, ":"); s = 0;
+        for (i = 1; i <= n; i++) s = s * 60 + p[i]; print s}' "$1"
+}
+peak() { awk -F': ' '/Maximum resident set size/ {print $2}' "$1"; }
+min() { if [[ -z "$1" ]] || (($(echo "$2 < $1" | bc -l))); then echo "$2"; else echo "$1"; fi; }
+
+declare -A best peak_kb
+jobs=(bmp tif720 tif1440)
+for ((r = 0; r < runs; r++)); do
+    cat "$work"/view*.jpg >/dev/null  # same cache state for every side
+    t0=$(now)
+    for ((i = 0; i < N; i++)); do djpeg -outfile /dev/null "$work/view$i.jpg"; done
+    best[djpeg]=$(min "${best[djpeg]:-}" "$(echo "$(now) - $t0" | bc -l)")
+    for job in "${jobs[@]}"; do
+        case $job in
+            bmp) args=(-o "$work/out.bmp") ;;
+            tif720) args=(--dpi 720 -o "$work/out720.tif") ;;
+            tif1440) args=(--dpi 1440 -o "$work/out1440.tif") ;;
+        esac
+        /usr/bin/time -v -o "$work/time.txt" "$cli" interleave "$pip" "${args[@]}" \
+            >"$work/$job.json"
+        s=$(seconds "$work/time.txt")
+        kb=$(peak "$work/time.txt")
+        best[$job]=$(min "${best[$job]:-}" "$s")
+        ((kb > ${peak_kb[$job]:-0})) && peak_kb[$job]=$kb
+        echo "run $((r + 1)) $job: ${s}s, peak ${kb} kB" >&2
+    done
+done
+
+view_mb=$(echo "$W * $H * 3 / 1048576" | bc -l)
+printf 'djpeg, %d files:            %.3f s\n' $N "${best[djpeg]}"
+for job in "${jobs[@]}"; do
+    result=$(cat "$work/$job.json")
+    out_w=$(sed -n 's/.*"width":\([0-9]*\).*/\1/p' <<<"$result")
+    out_h=$(sed -n 's/.*"height":\([0-9]*\).*/\1/p' <<<"$result")
+    out_mb=$(echo "$out_w * $out_h * 3 / 1048576" | bc -l)
+    printf '%-8s %6d x %-6d  %.3f s  ratio %.2f  peak %.1f MB (picture %.1f MB; 2 views + band %.1f MB)\n' \
+        "$job" "$out_w" "$out_h" "${best[$job]}" "$(echo "${best[$job]} / ${best[djpeg]}" | bc -l)" \
+        "$(echo "${peak_kb[$job]} / 1024" | bc -l)" "$out_mb" "$(echo "2 * $view_mb + 16" | bc -l)"
+done
+ls -l "$work"/out*.tif "$work"/out.bmp | awk '{print $5, $9}'

@@ -1,0 +1,86 @@
+#pragma once
+// The interleaved picture computed at the printer's own resolution: every
+// device line across the lenses shows the view its lens phase chooses (see
+// DevicePrintGeometry.h), sampled where that line lies on the print, so each
+// view keeps its physical size and every lens holds every view in order.
+//
+// The picture is made in bands of rows and handed to a RowSink as it goes:
+// beside the view being prepared, memory holds each view reduced to the lines
+// it shows (together one picture as wide as the print and as high as the
+// views in 3D, as high as the print and as wide as the views in Flip) and one
+// band, never the whole print. Rows of a band are computed on every core.
+#include <cstdint>
+#include <vector>
+
+#include "ComputeProgress.h"
+#include "DevicePrintGeometry.h"
+#include "RowSink.h"
+#include "StdImage.h"
+
+namespace pelorin {
+
+class PrintProject;
+
+// The views as they arrive, reduced, then the picture band by band.
+class DeviceInterleaver {
+  public:
+    DeviceInterleaver(const DevicePrintRequest& request, const DevicePrintGeometry& geometry);
+    // Takes what view j (24-bit, the prepared view) shows. An empty picture,
+    // or a view never given, leaves that view's lines black.
+    void AddView(int j, const CStdImage& prepared);
+    // Begin, all rows in bands of bandRows (0: about 16 MB a band), Finish.
+    bool Write(RowSink& sink, int bandRows = 0) const;
+    // Rows [y0, y0 + count) into rgb (count * width * 3 bytes).
+    void ComputeRows(int y0, int count, uint8_t* rgb) const;
+
+    // Linear sampling of a picture side of size pixels at position (0 .. 1
+    // across it, pixel centres at (i + 0.5) / size): pixels i0 and i1 with
+    // i1's weight w in 256ths; the edge pixels continue past the edges.
+    struct Tap {
+        int32_t i0 = 0, i1 = 0;
+        uint32_t w = 0;
+    };
+    static Tap TapAt(double position, int size);
+    static uint8_t Mix(uint8_t a, uint8_t b, uint32_t w) {
+        return static_cast<uint8_t>((a * (256u - w) + b * w + 128u) >> 8);
+    }
+
+  private:
+    struct ViewPlane {
+        bool present = false;
+        int sourceWidth = 0, sourceHeight = 0;
+        std::vector<int32_t> lines;  // device lines (columns in 3D, rows in Flip) it shows
+        std::vector<Tap> lineTaps;   // where each samples the view across the lenses
+        std::vector<Tap> alongTaps;  // Flip: every device column in the view's columns
+        std::vector<uint8_t> pixels; // 3D: sourceHeight rows of lines.size() RGB pixels;
+                                     // Flip: lines.size() rows of sourceWidth RGB pixels
+    };
+    void ComputeRow(int y, uint8_t* out) const;
+
+    DevicePrintRequest m_request;
+    DevicePrintGeometry m_geometry;
+    std::vector<LensLine> m_lines;
+    std::vector<int32_t> m_slot;  // index of each device line among its view's lines
+    std::vector<ViewPlane> m_views;
+};
+
+struct DeviceInterleaveOutcome {
+    bool computed = false;  // false: refused (message shown) or the sink failed
+    DevicePrintGeometry geometry;
+};
+
+// The whole job on the project's views (in mode "Calcul" or later): geometry,
+// every view prepared at full resolution and reduced, then the picture into
+// sink. A refused geometry shows its message; a view that cannot be read shows
+// "Loading failed" and stays black, as in the interleave computation.
+DeviceInterleaveOutcome InterleaveAtResolution(const PrintProject& project,
+                                               const DevicePrintRequest& request, RowSink& sink,
+                                               ComputeProgress* progress, int bandRows = 0);
+
+// The same picture written plainly, pixel by pixel, from whole prepared
+// views: what DeviceInterleaver's reductions are checked against.
+std::vector<uint8_t> DeviceInterleaveReference(const DevicePrintRequest& request,
+                                               const DevicePrintGeometry& geometry,
+                                               const std::vector<CImage>& prepared);
+
+}  // namespace pelorin

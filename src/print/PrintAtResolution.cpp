@@ -1,0 +1,56 @@
+#include "PrintAtResolution.h"
+
+#include <QImage>
+#include <QPrinter>
+
+#include "Desktop.h"
+#include "PrintJob.h"
+
+namespace pelorin {
+
+bool PrinterRowSink::Begin(int width, int height, double dpi) {
+    if (width < 1 || height < 1 || !(dpi > 0.0))
+        return false;
+    if (!BeginPrintJob(m_printer, m_painter, "CDC::StartDoc() Code Fragment", m_owner))
+        return false;
+    m_width = width;
+    m_y = 0;
+    m_scaleX = m_printer.logicalDpiX() / dpi;
+    m_scaleY = m_printer.logicalDpiY() / dpi;
+    // Device pixels are whole: no smoothing between neighbouring lines.
+    m_painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    return true;
+}
+
+bool PrinterRowSink::WriteRows(const uint8_t* rgb, int count) {
+    if (!m_painter.isActive() || count < 1)
+        return count == 0;
+    const QImage band(rgb, m_width, count, m_width * 3, QImage::Format_RGB888);
+    if (m_scaleX == 1.0 && m_scaleY == 1.0)
+        m_painter.drawImage(QPoint(0, m_y), band);
+    else
+        m_painter.drawImage(QRectF(0.0, m_y * m_scaleY, m_width * m_scaleX, count * m_scaleY),
+                            band);
+    m_y += count;
+    return true;
+}
+
+bool PrinterRowSink::Finish() {
+    return m_painter.isActive() && EndPrintJob(m_printer, m_painter);
+}
+
+double PrinterLensAxisDpi(const QPrinter& printer, bool flip) {
+    return flip ? printer.logicalDpiY() : printer.logicalDpiX();
+}
+
+bool PrintAtResolution(QWidget* owner, const PrintProject& project, DevicePrintRequest request,
+                       ComputeProgress* progress) {
+    QPrinter printer(QPrinter::HighResolution);
+    if (!CurrentDesktop().ChoosePrinter(owner, printer))
+        return false;
+    request.dpi = PrinterLensAxisDpi(printer, request.flip);
+    PrinterRowSink sink(printer, owner);
+    return InterleaveAtResolution(project, request, sink, progress).computed;
+}
+
+}  // namespace pelorin
