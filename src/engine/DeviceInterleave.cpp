@@ -229,17 +229,16 @@ DeviceInterleaveOutcome InterleaveAtResolution(const PrintProject& project,
             progress->Background();
         }
         CImage decoded;
+        // A file that cannot be read is reported by the preparation.
         const bool loaded = decoder.Take(static_cast<size_t>(j), decoded);
-        if (!loaded)
-            ShowUserMessage("Loading failed");
-        CImage prepared = PrepareDecodedView(project, project.views[static_cast<size_t>(j)],
-                                             loaded, std::move(decoded),
-                                             [progress, &decoder, j](int step, int total) {
-                                                 if (step == 2)
-                                                     decoder.Start(static_cast<size_t>(j) + 1);
-                                                 if (progress)
-                                                     progress->Step(step, total);
-                                             });
+        CImage prepared =
+            PrepareDecodedView(project, project.views[static_cast<size_t>(j)], loaded,
+                               std::move(decoded), [progress, &decoder, j](int step, int total) {
+                                   if (step == 2)
+                                       decoder.Start(static_cast<size_t>(j) + 1);
+                                   if (progress)
+                                       progress->Step(step, total);
+                               });
         interleaver.AddView(j, ToTrueColour(std::move(prepared)));
     }
     outcome.computed = interleaver.Write(sink, bandRows);
@@ -269,9 +268,8 @@ std::vector<uint8_t> DeviceInterleaveReference(const DevicePrintRequest& request
             const int pw = static_cast<int>(v.GetWidth()), ph = static_cast<int>(v.GetHeight());
             // 3D samples across the row first, Flip down the column first.
             const Tap across = DeviceInterleaver::TapAt(line.position, request.flip ? ph : pw);
-            const Tap along = request.flip
-                                  ? DeviceInterleaver::TapAt((x + 0.5) / g.width, pw)
-                                  : DeviceInterleaver::TapAt((y + 0.5) / g.height, ph);
+            const Tap along = request.flip ? DeviceInterleaver::TapAt((x + 0.5) / g.width, pw)
+                                           : DeviceInterleaver::TapAt((y + 0.5) / g.height, ph);
             for (int c = 0; c < 3; ++c) {
                 const int shift = 16 - 8 * c;  // red, green, blue of 0x00RRGGBB
                 auto at = [&](int sx, int sy) {
@@ -279,12 +277,16 @@ std::vector<uint8_t> DeviceInterleaveReference(const DevicePrintRequest& request
                 };
                 uint8_t value;
                 if (!request.flip) {
-                    const uint8_t top = mix(at(across.i0, along.i0), at(across.i1, along.i0), across.w);
-                    const uint8_t bottom = mix(at(across.i0, along.i1), at(across.i1, along.i1), across.w);
+                    const uint8_t top =
+                        mix(at(across.i0, along.i0), at(across.i1, along.i0), across.w);
+                    const uint8_t bottom =
+                        mix(at(across.i0, along.i1), at(across.i1, along.i1), across.w);
                     value = mix(top, bottom, along.w);
                 } else {
-                    const uint8_t left = mix(at(along.i0, across.i0), at(along.i0, across.i1), across.w);
-                    const uint8_t right = mix(at(along.i1, across.i0), at(along.i1, across.i1), across.w);
+                    const uint8_t left =
+                        mix(at(along.i0, across.i0), at(along.i0, across.i1), across.w);
+                    const uint8_t right =
+                        mix(at(along.i1, across.i0), at(along.i1, across.i1), across.w);
                     value = mix(left, right, along.w);
                 }
                 p[c] = value;

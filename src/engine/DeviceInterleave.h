@@ -49,11 +49,11 @@ class DeviceInterleaver {
     struct ViewPlane {
         bool present = false;
         int sourceWidth = 0, sourceHeight = 0;
-        std::vector<int32_t> lines;  // device lines (columns in 3D, rows in Flip) it shows
-        std::vector<Tap> lineTaps;   // where each samples the view across the lenses
-        std::vector<Tap> alongTaps;  // Flip: every device column in the view's columns
-        std::vector<uint8_t> pixels; // 3D: sourceHeight rows of lines.size() RGB pixels;
-                                     // Flip: lines.size() rows of sourceWidth RGB pixels
+        std::vector<int32_t> lines;   // device lines (columns in 3D, rows in Flip) it shows
+        std::vector<Tap> lineTaps;    // where each samples the view across the lenses
+        std::vector<Tap> alongTaps;   // Flip: every device column in the view's columns
+        std::vector<uint8_t> pixels;  // 3D: sourceHeight rows of lines.size() RGB pixels;
+                                      // Flip: lines.size() rows of sourceWidth RGB pixels
     };
     void ComputeRow(int y, uint8_t* out) const;
 

@@ -27,9 +27,12 @@ PrintFileFormat PrintFileFormatOf(const std::string& path) {
 
 std::unique_ptr<RowSink> OpenPrintFileWriter(const std::string& path) {
     switch (PrintFileFormatOf(path)) {
-        case PrintFileFormat::kTiff: return OpenTiffWriter(path);
-        case PrintFileFormat::kPng: return OpenPngWriter(path);
-        case PrintFileFormat::kNone: break;
+        case PrintFileFormat::kTiff:
+            return OpenTiffWriter(path);
+        case PrintFileFormat::kPng:
+            return OpenPngWriter(path);
+        case PrintFileFormat::kNone:
+            break;
     }
     return nullptr;
 }

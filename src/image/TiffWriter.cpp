@@ -22,7 +22,7 @@ namespace {
 
 constexpr size_t kStripBytes = size_t{256} << 10;  // about 256 KB of pixels a strip
 constexpr int kStripsPerBatch = 16;
-constexpr int kDeflateLevel = 3;
+constexpr int kDeflateLevel = 1;
 
 void SilenceLibtiff() {
     // libtiff's default handlers print to stderr; failures are reported

@@ -1,0 +1,174 @@
+// Print files: the pixels come back as written, the resolution tags as libtiff's
+// and libpng's own tools read them, and no failure harms an existing file.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <regex>
+
+#include "ImageFile.h"
+#include "ParallelRows.h"
+#include "PrintFileWriter.h"
+
+namespace pelorin {
+namespace {
+
+namespace fs = std::filesystem;
+
+class PrintFileWriterTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ = fs::path(testing::TempDir()) / "print-file-writer";
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+    size_t FilesInDir() const {
+        return size_t(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()));
+    }
+    fs::path dir_;
+};
+
+std::vector<uint8_t> Pixels(int w, int h) {
+    std::vector<uint8_t> rgb(size_t(w) * h * 3);
+    std::mt19937 rng(5);
+    for (size_t i = 0; i < rgb.size(); ++i)
+        rgb[i] = uint8_t(i % 3 == 0 ? (i / 3) % w : rng());  // red a ramp, the rest noise
+    return rgb;
+}
+
+// Writes rgb in bands of the given heights (repeated), as the engine does.
+bool WriteInBands(RowSink& sink, const std::vector<uint8_t>& rgb, int w, int h, double dpi,
+                  int band) {
+    if (!sink.Begin(w, h, dpi))
+        return false;
+    for (int y = 0; y < h; y += band)
+        if (!sink.WriteRows(&rgb[size_t(y) * w * 3], std::min(band, h - y)))
+            return false;
+    return sink.Finish();
+}
+
+std::string ToolOutput(const std::string& cmd) {
+    std::string out;
+    FILE* p = ::popen(cmd.c_str(), "r");
+    if (!p)
+        return out;
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
+        out.append(buf, n);
+    ::pclose(p);
+    return out;
+}
+
+bool HaveTool(const char* name) {
+    return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+void ExpectPixels(const std::string& path, const std::vector<uint8_t>& rgb, int w, int h) {
+    CImage back;
+    ASSERT_TRUE(LoadImageFile(path, back)) << path;
+    ASSERT_EQ(int(back.GetWidth()), w);
+    ASSERT_EQ(int(back.GetHeight()), h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint8_t* p = &rgb[(size_t(y) * w + x) * 3];
+            ASSERT_EQ(back.GetPixelFast(x, y), uint32_t(p[0] << 16 | p[1] << 8 | p[2]))
+                << path << " x " << x << " y " << y;
+        }
+}
+
+TEST_F(PrintFileWriterTest, TiffKeepsPixelsAndResolution) {
+    // Many strips compressed side by side, and a short last strip.
+    const ParallelLimits saved = GetParallelLimits();
+    SetParallelLimits({0, 1024});
+    const int w = 523, h = 1201;  // a strip holds 167 rows of 523 pixels
+    const std::vector<uint8_t> rgb = Pixels(w, h);
+    const std::string path = Path("print.tif");
+    for (int band : {1, 64, h}) {
+        const auto writer = OpenPrintFileWriter(path);
+        ASSERT_TRUE(writer);
+        ASSERT_TRUE(WriteInBands(*writer, rgb, w, h, 720, band));
+        ExpectPixels(path, rgb, w, h);
+    }
+    SetParallelLimits(saved);
+    EXPECT_EQ(FilesInDir(), 1u);  // no temporary left
+
+    if (!HaveTool("tiffinfo"))
+        GTEST_SKIP() << "tiffinfo (libtiff-tools) not installed";
+    const std::string info = ToolOutput("tiffinfo '" + path + "' 2>&1");
+    EXPECT_NE(info.find("Image Width: 523 Image Length: 1201"), std::string::npos) << info;
+    EXPECT_NE(info.find("Resolution: 720, 720 pixels/inch"), std::string::npos) << info;
+    EXPECT_NE(info.find("Bits/Sample: 8"), std::string::npos) << info;
+    EXPECT_NE(info.find("Compression Scheme: AdobeDeflate"), std::string::npos) << info;
+    EXPECT_NE(info.find("Photometric Interpretation: RGB color"), std::string::npos) << info;
+    EXPECT_NE(info.find("Samples/Pixel: 3"), std::string::npos) << info;
+}
+
+TEST_F(PrintFileWriterTest, PngKeepsPixelsAndResolution) {
+    const int w = 97, h = 61;
+    const std::vector<uint8_t> rgb = Pixels(w, h);
+    const std::string path = Path("print.PNG");
+    const auto writer = OpenPrintFileWriter(path);
+    ASSERT_TRUE(writer);
+    ASSERT_TRUE(WriteInBands(*writer, rgb, w, h, 1440, 10));
+    ExpectPixels(path, rgb, w, h);
+    EXPECT_EQ(FilesInDir(), 1u);
+
+    if (!HaveTool("pngcheck"))
+        GTEST_SKIP() << "pngcheck not installed";
+    const std::string info = ToolOutput("pngcheck -v '" + path + "' 2>&1");
+    // 1440 per inch = 56693 per metre.
+    EXPECT_NE(info.find("56693x56693 pixels/meter (1440 dpi)"), std::string::npos) << info;
+    EXPECT_NE(info.find("97 x 61 image, 24-bit RGB"), std::string::npos) << info;
+    EXPECT_NE(info.find("No errors detected"), std::string::npos) << info;
+}
+
+TEST_F(PrintFileWriterTest, FailuresLeaveTheEarlierFileAlone) {
+    EXPECT_EQ(PrintFileFormatOf("a.TIFF"), PrintFileFormat::kTiff);
+    EXPECT_EQ(PrintFileFormatOf("a.tif"), PrintFileFormat::kTiff);
+    EXPECT_EQ(PrintFileFormatOf("a.png"), PrintFileFormat::kPng);
+    EXPECT_EQ(PrintFileFormatOf("a.bmp"), PrintFileFormat::kNone);
+    EXPECT_EQ(PrintFileFormatOf(".png"), PrintFileFormat::kNone);
+    EXPECT_EQ(OpenPrintFileWriter("a.jpg"), nullptr);
+
+    const std::vector<uint8_t> rgb = Pixels(20, 10);
+    for (const char* name : {"old.tif", "old.png"}) {
+        SCOPED_TRACE(name);
+        const std::string path = Path(name);
+        { std::ofstream(path) << "earlier"; }
+        {
+            // Abandoned halfway.
+            const auto writer = OpenPrintFileWriter(path);
+            ASSERT_TRUE(writer->Begin(20, 10, 300));
+            ASSERT_TRUE(writer->WriteRows(rgb.data(), 4));
+        }
+        {
+            // Finished with rows missing, or given too many.
+            const auto writer = OpenPrintFileWriter(path);
+            ASSERT_TRUE(writer->Begin(20, 10, 300));
+            ASSERT_TRUE(writer->WriteRows(rgb.data(), 9));
+            EXPECT_FALSE(writer->WriteRows(rgb.data(), 2));
+            EXPECT_FALSE(writer->Finish());
+        }
+        // Sizes no file can hold.
+        EXPECT_FALSE(OpenPrintFileWriter(path)->Begin(0, 10, 300));
+        EXPECT_FALSE(OpenPrintFileWriter(path)->Begin(10, 10, 0));
+        std::ifstream in(path);
+        std::string text;
+        std::getline(in, text);
+        EXPECT_EQ(text, "earlier");
+        // A folder that does not exist.
+        const auto lost = OpenPrintFileWriter(Path("none/") + name);
+        EXPECT_FALSE(lost->Begin(20, 10, 300));
+        EXPECT_FALSE(lost->Finish());
+    }
+    EXPECT_EQ(FilesInDir(), 2u);
+}
+
+}  // namespace
+}  // namespace pelorin
