@@ -201,7 +201,6 @@ bool ReadCount(Args& args, const char* name, int& value) {
     return true;
 }
 
-
 // interleave --dpi: the picture at a device resolution, streamed into a TIFF
 // or PNG that carries that resolution.
 int RunInterleaveAtResolution(Args& args, const char* usage) {
@@ -331,8 +330,8 @@ int ComputeProjectAtResolution(Args& args, const std::string& path, double dpi, 
     if (!LoadToMode(path, o, kModeCompute, job))
         return 1;
     const PrintSettings& s = job.settings;
-    const DevicePrintRequest request{job.project.viewCount, s.printWidthCm, s.printHeightCm,
-                                     s.lpi, s.marginMm, s.flip, dpi};
+    const DevicePrintRequest request{
+        job.project.viewCount, s.printWidthCm, s.printHeightCm, s.lpi, s.marginMm, s.flip, dpi};
     outcome = InterleaveAtResolution(job.project, request, sink, &job.progress);
     if (!outcome.geometry.ok)
         return 1;  // the reason was shown

@@ -146,7 +146,6 @@ std::optional<QPageSize> ReadPaper(Args& args) {
     return paper;
 }
 
-
 // print --dpi: the picture computed at the PDF's resolution and drawn onto
 // its page one picture pixel per device pixel.
 int PrintAtResolutionToPdf(Args& args, const std::string& pdf, const QPageSize& paper) {
