@@ -17,8 +17,10 @@ bool PrinterRowSink::Begin(int width, int height, double dpi) {
     m_y = 0;
     m_scaleX = m_printer.logicalDpiX() / dpi;
     m_scaleY = m_printer.logicalDpiY() / dpi;
-    // Device pixels are whole: no smoothing between neighbouring lines.
+    // Device pixels are whole: no smoothing between neighbouring lines, and
+    // no lossy compression of the lines in a PDF.
     m_painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    m_painter.setRenderHint(QPainter::LosslessImageRendering, true);
     return true;
 }
 

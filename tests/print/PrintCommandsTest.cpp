@@ -89,6 +89,90 @@ TEST(PrintCommand, PdfHoldsTheInterleavedPictureAtItsPrintSize) {
     EXPECT_NEAR(img.Top(page.height), j["topMm"].get<double>() * kPointsPerMm, kHundredthMm);
 }
 
+// interleave --dpi writes a TIFF or PNG at that resolution; print --dpi puts
+// the same pixels on the page one per device pixel, at the print's size.
+TEST(PrintCommand, PictureAtTheDeviceResolutionInFilesAndOnThePage) {
+    EnsureQtApp();
+    const fs::path dir = TestOutputPath("cli-print-dpi");
+    const std::string pip = MakeProject(dir);
+    const std::string tif = (dir / "result.tif").string();
+    const std::string png = (dir / "result.png").string();
+    const std::string pdf = (dir / "result.pdf").string();
+    const std::vector<std::string> options = {"--flip", "--margin", "3", "--lpi", "40.5"};
+    auto with = [&](std::vector<std::string> args) {
+        args.insert(args.end(), options.begin(), options.end());
+        return args;
+    };
+
+    std::string out;
+    ASSERT_EQ(RunCommand(pelorin::cli::RunInterleave, with({pip, "--dpi", "300", "-o", tif}), &out),
+              0);
+    const nlohmann::json j = nlohmann::json::parse(out);
+    EXPECT_EQ(j["dpi"], 300.0);
+    EXPECT_NEAR(j["pixelsPerLens"].get<double>(), 300 / 40.5, 1e-9);
+    EXPECT_EQ(j["file"], tif);
+    EXPECT_EQ(j["flip"], true);
+    // Flip: W x (H + m/10) cm within a device pixel.
+    const double cmPerPixel = 2.54 / 300;
+    EXPECT_NEAR(j["width"].get<int>() * cmPerPixel, j["printWidthCm"].get<double>(),
+                cmPerPixel / 2);
+    EXPECT_NEAR(j["height"].get<int>() * cmPerPixel,
+                j["printHeightCm"].get<double>() + j["marginMm"].get<double>() / 10,
+                cmPerPixel / 2);
+    CStdImage picture;
+    ASSERT_TRUE(LoadImageFile(tif, picture));
+    ASSERT_EQ(int(picture.GetWidth()), j["width"].get<int>());
+    ASSERT_EQ(int(picture.GetHeight()), j["height"].get<int>());
+    // The margin rows come first: the first marked lens starts with red.
+    EXPECT_EQ(picture.GetPixelFast(5, 0), 0xC80000u);
+
+    ASSERT_EQ(RunCommand(pelorin::cli::RunInterleave, with({pip, "--dpi", "300", "-o", png}), &out),
+              0);
+    CStdImage fromPng;
+    ASSERT_TRUE(LoadImageFile(png, fromPng));
+    EXPECT_TRUE(fromPng.SameContent(picture));
+
+    ASSERT_EQ(RunCommand(pelorin::cli::RunPrint, with({pip, "--dpi", "300", "--pdf", pdf}), &out),
+              0);
+    const nlohmann::json p = nlohmann::json::parse(out);
+    EXPECT_EQ(p["width"], j["width"]);
+    EXPECT_EQ(p["height"], j["height"]);
+    PdfPage page;
+    std::string error;
+    ASSERT_TRUE(ReadPdfFirstPage(pdf, page, error)) << error;
+    ASSERT_FALSE(page.images.empty());
+    // The bands one below the other, one picture pixel per 1/300 inch.
+    std::vector<unsigned char> samples;
+    double top = page.images[0].Top(page.height);
+    for (const PdfImageDraw& img : page.images) {
+        ASSERT_EQ(img.width, int(picture.GetWidth()));
+        EXPECT_NEAR(img.Right() - img.Left(), img.width * 72.0 / 300, kHundredthMm);
+        EXPECT_NEAR(img.Bottom(page.height) - img.Top(page.height), img.height * 72.0 / 300,
+                    kHundredthMm);
+        EXPECT_NEAR(img.Top(page.height), top, kHundredthMm);
+        top += img.height * 72.0 / 300;
+        samples.insert(samples.end(), img.samples.begin(), img.samples.end());
+    }
+    std::vector<unsigned char> expected;
+    for (uint32_t y = 0; y < picture.GetHeight(); ++y)
+        for (uint32_t x = 0; x < picture.GetWidth(); ++x) {
+            const uint32_t v = picture.GetPixelFast(int(x), int(y));
+            expected.insert(expected.end(), {uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)});
+        }
+    for (const PdfImageDraw& img : page.images)
+        EXPECT_EQ(img.filter, "FlateDecode");  // never JPEG
+    EXPECT_TRUE(samples == expected);
+
+    // Refused: another file type, a resolution out of range (existing file kept).
+    const auto before = fs::last_write_time(tif);
+    EXPECT_EQ(RunCommand(pelorin::cli::RunInterleave,
+                         with({pip, "--dpi", "300", "-o", (dir / "x.bmp").string()})),
+              2);
+    EXPECT_EQ(RunCommand(pelorin::cli::RunInterleave, with({pip, "--dpi", "5", "-o", tif})), 1);
+    EXPECT_EQ(RunCommand(pelorin::cli::RunInterleave, with({pip, "--dpi", "x", "-o", tif})), 2);
+    EXPECT_EQ(fs::last_write_time(tif), before);
+}
+
 TEST(TestPageCommand, OptionsPaperAndFailures) {
     EnsureQtApp();
     const fs::path dir = TestOutputPath("cli-testpage");
