@@ -2,6 +2,7 @@
 // a seed found by following its contour.
 #include "SelectionMask.h"
 
+#include <cstring>
 #include <vector>
 
 #include "TexelOps.h"
@@ -30,10 +31,13 @@ class CellMap {
   public:
     CellMap(const TexelPicture& texels, Rgb reference, const std::array<int, 3>& tolerance)
         : m_cells(static_cast<size_t>(kMapSide) * kMapSide, kRejected) {
-        for (int k = 2; k <= 510; ++k)
-            for (int j = 2; j <= 510; ++j)
-                At(k, j) = ColourMatches(texels.At(k - 1, j - 1), reference, tolerance) ? kMatch
-                                                                                        : kNoMatch;
+        const ColourRange range(reference, tolerance);
+        for (int k = 2; k <= 510; ++k) {
+            const uint8_t* texel = texels.At(k - 1, 1);
+            uint8_t* cell = &At(k, 2);
+            for (int j = 2; j <= 510; ++j, texel += 4)
+                *cell++ = range.Matches(texel) ? kMatch : kNoMatch;
+        }
     }
     uint8_t& At(int k, int j) { return m_cells[static_cast<size_t>(k) * kMapSide + j]; }
     static bool Inside(int k, int j) { return k >= 0 && k < kMapSide && j >= 0 && j < kMapSide; }
@@ -132,10 +136,12 @@ void SelectionMask::Clear() {
 void SelectionMask::SelectMatching(const TexelPicture& texels, Rgb reference,
                                    const std::array<int, 3>& tolerance) {
     Clear();
-    for (int r = 0; r < kTexelSide; ++r)
-        for (int c = 0; c < kTexelSide; ++c)
-            if (ColourMatches(texels.At(r, c), reference, tolerance))
-                m_mask.At(r, c)[3] = kSelectedAlpha;
+    const ColourRange range(reference, tolerance);
+    const uint8_t* texel = texels.Data();
+    uint8_t* mask = m_mask.Data();
+    for (size_t i = 0; i < TexelPicture::Size(); i += 4)
+        if (range.Matches(texel + i))
+            mask[i + 3] = kSelectedAlpha;
 }
 
 void SelectionMask::SelectRegion(const TexelPicture& texels, Rgb reference,
@@ -155,13 +161,15 @@ void SelectionMask::SelectRegion(const TexelPicture& texels, Rgb reference,
     // Between the crossings of the contour, row by row.
     for (int k = 1; k <= 512; ++k) {
         bool inside = false;
-        for (int j = 1; j <= 512; ++j) {
-            const uint8_t b = map.At(k, j);
-            const uint8_t a = map.At(k, j + 1);
+        const uint8_t* cells = &map.At(k, 0);
+        uint8_t* texel = m_mask.At(k - 1, 0);
+        for (int j = 1; j <= 512; ++j, texel += 4) {
+            const uint8_t b = cells[j];
+            const uint8_t a = cells[j + 1];
             if (b == kRejected)
-                m_mask.Set(k - 1, j - 1, kBorder);
+                std::memcpy(texel, kBorder.data(), 4);
             if (inside && b == kMatch) {
-                m_mask.At(k - 1, j - 1)[3] = kSelectedAlpha;
+                texel[3] = kSelectedAlpha;
                 continue;
             }
             if (b == kRejected && a == kOnContour)

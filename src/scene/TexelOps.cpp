@@ -53,17 +53,17 @@ bool PaintBrush(TexelPicture& texels, const TexelPoint& centre, int width, int h
     return true;
 }
 
-bool ColourMatches(const uint8_t* texel, Rgb reference, const std::array<int, 3>& tolerance) {
-    if (texel[3] == 0)
-        return false;
+ColourRange::ColourRange(Rgb reference, const std::array<int, 3>& tolerance) {
     const int ref[3] = {reference.r, reference.g, reference.b};
     for (int k = 0; k < 3; ++k) {
-        const long lo = std::max(0L, static_cast<long>(ref[k]) - tolerance[k]);
-        const long hi = std::min(255L, static_cast<long>(ref[k]) + tolerance[k]);
-        if (texel[k] < lo || texel[k] > hi)
-            return false;
+        // In 64 bits: a tolerance near the int limits must not overflow.
+        m_lo[k] = static_cast<int>(std::max<int64_t>(0, int64_t{ref[k]} - tolerance[k]));
+        m_hi[k] = static_cast<int>(std::min<int64_t>(255, int64_t{ref[k]} + tolerance[k]));
     }
-    return true;
+}
+
+bool ColourMatches(const uint8_t* texel, Rgb reference, const std::array<int, 3>& tolerance) {
+    return ColourRange(reference, tolerance).Matches(texel);
 }
 
 void MirrorTexels(TexelPicture& texels) {

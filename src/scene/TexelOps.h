@@ -46,6 +46,20 @@ bool PaintBrush(TexelPicture& texels, const TexelPoint& centre, int width, int h
 // [max(0, ref - tol), min(255, ref + tol)] of that channel.
 bool ColourMatches(const uint8_t* texel, Rgb reference, const std::array<int, 3>& tolerance);
 
+// The same test with its bounds worked out once, for loops over the picture.
+class ColourRange {
+  public:
+    ColourRange(Rgb reference, const std::array<int, 3>& tolerance);
+    bool Matches(const uint8_t* texel) const {
+        return texel[3] != 0 && texel[0] >= m_lo[0] && texel[0] <= m_hi[0] && texel[1] >= m_lo[1] &&
+               texel[1] <= m_hi[1] && texel[2] >= m_lo[2] && texel[2] <= m_hi[2];
+    }
+
+  private:
+    int m_lo[3];
+    int m_hi[3];
+};
+
 // Each row reversed: column c takes column 511 - c.
 void MirrorTexels(TexelPicture& texels);
 // Transposed: (row r, column c) takes the texel at (row c, column r).
