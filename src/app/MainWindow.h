@@ -113,6 +113,7 @@ class MainWindow : public QDialog {
     void OnCreateRepetition();
     void OnApplyRepetition();
     void AfterViewsReplaced();
+    void OnComposer();
     void OnWebcamStart();
     void OnWebcamCapture();
     void WebcamOff();

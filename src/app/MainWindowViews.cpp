@@ -28,6 +28,7 @@ void MainWindow::ConnectControls() {
     OnButton(1032, &MainWindow::OnAddViews);
     OnButton(1033, &MainWindow::OnRemoveView);
     OnButton(1037, &MainWindow::OnRemoveAll);
+    OnButton(1050, &MainWindow::OnComposer);
     OnButton(1035, &MainWindow::OnMoveLater);
     OnButton(1036, &MainWindow::OnMoveEarlier);
     OnButton(1019, &MainWindow::OnNextView);

@@ -114,7 +114,7 @@ class MainWindowTest : public QObject {
         QCOMPARE(Ctl<QLineEdit>(1028)->text(), QStringLiteral("62.4"));
         QCOMPARE(Ctl<QLineEdit>(1034)->text(), QStringLiteral("5"));
         QVERIFY(Ctl<QCheckBox>(1042)->isChecked() && Ctl<QCheckBox>(1043)->isChecked());
-        QVERIFY(!Ctl<QPushButton>(1050)->isEnabled());
+        QVERIFY(Ctl<QPushButton>(1050)->isEnabled());
         QCOMPARE(Preview()->Surface(), StartPicture().copy(0, 0, 470, 380));
         // Never larger than the screen, from its top-left corner.
         const QRect screen = m_window->screen()->availableGeometry();

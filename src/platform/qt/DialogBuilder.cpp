@@ -103,8 +103,12 @@ QWidget* MakeControl(const ControlLayout& c, QWidget& dialog) {
             return new QCheckBox(Utf8(c.text), &dialog);
         case ControlKind::Radio:
             return new QRadioButton(Utf8(c.text), &dialog);
-        case ControlKind::Slider:
-            return new QSlider(c.height > c.width ? Qt::Vertical : Qt::Horizontal, &dialog);
+        case ControlKind::Slider: {
+            auto* slider = new QSlider(c.height > c.width ? Qt::Vertical : Qt::Horizontal, &dialog);
+            // Sliders run from 0 to 100, whole steps, as the windows expect.
+            slider->setRange(0, 100);
+            return slider;
+        }
     }
     return nullptr;
 }

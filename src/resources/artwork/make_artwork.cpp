@@ -1,4 +1,4 @@
-// Draws the main window's artwork: the start picture and the program icon
+// Draws the windows' artwork: the start picture and the program icon
 // (artwork/start.png, artwork/icon.png) and one picture per button
 // (bitmaps/IDB_*.png). The PNG files are committed, so the program never runs
 // this; run it again from the source tree after changing a drawing:
@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -176,6 +177,48 @@ void Sun(QPainter& p, char sign) {
     Badge(p, QPointF(48, 46), 14, sign == '+' ? kGreen : kRed, sign);
 }
 
+// A picture standing in depth: a photograph drawn as a sheared card, the sign
+// of a composer layer.
+void Layer(QPainter& p, QRectF r) {
+    p.save();
+    p.translate(r.left(), r.top());
+    p.shear(0, -0.18);
+    p.translate(0, r.width() * 0.18);
+    Photo(p, QRectF(0, 0, r.width(), r.height()));
+    p.restore();
+}
+
+// A check board, the sign of transparent texels.
+void Checks(QPainter& p, QRectF r, double cell) {
+    p.setPen(Qt::NoPen);
+    for (int j = 0; j * cell < r.height(); ++j)
+        for (int i = 0; i * cell < r.width(); ++i) {
+            p.setBrush((i + j) % 2 ? QColor(200, 200, 205) : Qt::white);
+            p.drawRect(QRectF(r.left() + i * cell, r.top() + j * cell,
+                              std::min(cell, r.width() - i * cell),
+                              std::min(cell, r.height() - j * cell)));
+        }
+}
+
+// A dashed selection outline ("marching ants").
+void Marquee(QPainter& p, QRectF r) {
+    QPen pen(kInk, 3, Qt::DashLine);
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(r);
+}
+
+void Floppy(QPainter& p, QRectF r) {
+    p.setPen(Stroke(kInk, 3));
+    p.setBrush(kBlue);
+    p.drawRoundedRect(r, 3, 3);
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(r.left() + r.width() * 0.2, r.top(), r.width() * 0.55, r.height() * 0.38));
+    p.setBrush(QColor(220, 225, 235));
+    p.drawRect(QRectF(r.left() + r.width() * 0.15, r.top() + r.height() * 0.6, r.width() * 0.7,
+                      r.height() * 0.4));
+}
+
 struct Picture {
     const char* name;
     std::function<void(QPainter&)> draw;
@@ -298,6 +341,189 @@ const Picture kButtons[] = {
     {"IDB_CONT_PLUS", [](QPainter& p) { Contrast(p, '+'); }},
     {"IDB_LUM_MIN", [](QPainter& p) { Sun(p, '-'); }},
     {"IDB_LUM_PLUS", [](QPainter& p) { Sun(p, '+'); }},
+    // The composer's buttons.
+    {"IDB_3D_IMG_ADD",
+     [](QPainter& p) {
+         Layer(p, QRectF(4, 10, 40, 34));
+         Badge(p, QPointF(46, 46), 15, kGreen, '+');
+     }},
+    {"IDB_3D_IMG_DEL",
+     [](QPainter& p) {
+         Layer(p, QRectF(4, 10, 40, 34));
+         Badge(p, QPointF(46, 46), 15, kRed, '-');
+     }},
+    {"IDB_3D_IMG_DEL_ALL",
+     [](QPainter& p) {
+         Layer(p, QRectF(16, 2, 34, 28));
+         Layer(p, QRectF(9, 11, 34, 28));
+         Layer(p, QRectF(2, 20, 34, 28));
+         Badge(p, QPointF(47, 47), 15, kRed, 'x');
+     }},
+    {"IDB_3D_IMG_SAVE",
+     [](QPainter& p) {
+         Layer(p, QRectF(4, 6, 38, 32));
+         Floppy(p, QRectF(32, 30, 28, 28));
+     }},
+    {"IDB_3D_RELOAD",
+     [](QPainter& p) {
+         Layer(p, QRectF(4, 6, 36, 30));
+         p.save();
+         p.translate(22, 22);
+         p.scale(0.65, 0.65);
+         Turn(p, true);
+         p.restore();
+     }},
+    {"IDB_CLONE",
+     [](QPainter& p) {
+         Layer(p, QRectF(4, 6, 34, 28));
+         p.setOpacity(0.75);
+         Layer(p, QRectF(24, 24, 34, 28));
+         p.setOpacity(1);
+         Arrow(p, QPointF(14, 46), QPointF(24, 58), kBlue, 4);
+     }},
+    {"IDB_3D_MODE_IMG", [](QPainter& p) { Photo(p, QRectF(6, 10, 52, 44)); }},
+    {"IDB_3D_MODE_2D",
+     [](QPainter& p) {
+         // The plan from above: layer bars in front of a camera cone.
+         p.setPen(Stroke(kFrame, 2));
+         p.setBrush(QColor(235, 238, 242));
+         p.drawRect(QRectF(4, 4, 56, 56));
+         p.setPen(Stroke(QColor(230, 150, 0), 2));
+         p.setBrush(QColor(250, 210, 120, 120));
+         p.drawPolygon(QPolygonF({QPointF(32, 56), QPointF(8, 10), QPointF(56, 10)}));
+         p.setPen(Stroke(kBlue, 5));
+         p.drawLine(QPointF(16, 20), QPointF(34, 20));
+         p.setPen(Stroke(kRed, 5));
+         p.drawLine(QPointF(28, 34), QPointF(46, 34));
+         p.setPen(Stroke(kInk, 3));
+         p.setBrush(kInk);
+         p.drawEllipse(QPointF(32, 54), 4, 4);
+     }},
+    {"IDB_3D_MODE_3D",
+     [](QPainter& p) {
+         // Layers one behind the other in perspective.
+         auto card = [&](double x, double y, double w, double h, const QColor& c) {
+             p.setPen(Stroke(kFrame, 2));
+             p.setBrush(c);
+             p.drawPolygon(QPolygonF({QPointF(x, y + h * 0.2), QPointF(x + w, y),
+                                      QPointF(x + w, y + h), QPointF(x, y + h * 0.9)}));
+         };
+         card(30, 6, 28, 30, QColor(150, 200, 245));
+         card(18, 16, 28, 32, QColor(90, 160, 80));
+         card(4, 26, 30, 34, QColor(250, 200, 40));
+     }},
+    {"IDB_3D_CLIC",
+     [](QPainter& p) {
+         Camera(p, QRectF(4, 20, 44, 32));
+         // A flash: the frame is taken.
+         p.setPen(Stroke(QColor(200, 140, 0), 2));
+         p.setBrush(QColor(255, 210, 40));
+         p.drawPolygon(QPolygonF({QPointF(50, 4), QPointF(40, 26), QPointF(50, 24), QPointF(44, 44),
+                                  QPointF(60, 18), QPointF(50, 20)}));
+     }},
+    {"IDB_3D_PICK",
+     [](QPainter& p) {
+         // An eyedropper.
+         p.setPen(Stroke(kInk, 3));
+         p.setBrush(QColor(220, 235, 250));
+         p.drawPolygon(QPolygonF(
+             {QPointF(8, 56), QPointF(8, 48), QPointF(34, 22), QPointF(42, 30), QPointF(16, 56)}));
+         p.setBrush(kInk);
+         p.drawPolygon(
+             QPolygonF({QPointF(30, 18), QPointF(46, 34), QPointF(52, 28), QPointF(36, 12)}));
+         p.drawEllipse(QPointF(50, 14), 9, 9);
+         p.setPen(Qt::NoPen);
+         p.setBrush(kRed);
+         p.drawEllipse(QPointF(9, 55), 4, 4);
+     }},
+    {"IDB_3D_GOMME",
+     [](QPainter& p) {
+         // An eraser over a check board.
+         Checks(p, QRectF(4, 40, 56, 20), 7);
+         p.save();
+         p.translate(32, 30);
+         p.rotate(-35);
+         p.setPen(Stroke(kInk, 3));
+         p.setBrush(QColor(240, 120, 140));
+         p.drawRoundedRect(QRectF(-24, -10, 26, 20), 3, 3);
+         p.setBrush(QColor(90, 130, 220));
+         p.drawRoundedRect(QRectF(2, -10, 22, 20), 3, 3);
+         p.restore();
+     }},
+    {"IDB_3D_PEN",
+     [](QPainter& p) {
+         p.save();
+         p.translate(32, 32);
+         p.rotate(45);
+         p.setPen(Stroke(kInk, 3));
+         p.setBrush(QColor(250, 200, 40));
+         p.drawRect(QRectF(-6, -26, 12, 38));
+         p.setBrush(QColor(240, 210, 170));
+         p.drawPolygon(QPolygonF({QPointF(-6, 12), QPointF(6, 12), QPointF(0, 26)}));
+         p.setBrush(kInk);
+         p.drawPolygon(QPolygonF({QPointF(-2, 21), QPointF(2, 21), QPointF(0, 26)}));
+         p.restore();
+     }},
+    {"IDB_3D_PAINT",
+     [](QPainter& p) {
+         // A paint bucket pouring into a selection.
+         Marquee(p, QRectF(30, 34, 28, 24));
+         p.setPen(Qt::NoPen);
+         p.setBrush(kBlue);
+         p.drawRect(QRectF(32, 36, 24, 20));
+         p.save();
+         p.translate(22, 24);
+         p.rotate(-30);
+         p.setPen(Stroke(kInk, 3));
+         p.setBrush(QColor(220, 225, 235));
+         p.drawRect(QRectF(-14, -12, 28, 26));
+         p.setBrush(kBlue);
+         p.drawEllipse(QRectF(-14, -18, 28, 10));
+         p.restore();
+     }},
+    {"IDB_3D_INVERT",
+     [](QPainter& p) {
+         // Inside and outside of a selection swapped.
+         p.setPen(Qt::NoPen);
+         p.setBrush(kBlue);
+         p.drawRect(QRectF(4, 4, 56, 56));
+         p.setBrush(Qt::white);
+         p.drawEllipse(QPointF(32, 32), 16, 16);
+         Marquee(p, QRectF(4, 4, 56, 56));
+         p.setPen(QPen(kInk, 3, Qt::DashLine));
+         p.setBrush(Qt::NoBrush);
+         p.drawEllipse(QPointF(32, 32), 16, 16);
+     }},
+    {"IDB_3D_REMOVE",
+     [](QPainter& p) {
+         // The selection made transparent.
+         p.setPen(Qt::NoPen);
+         p.setBrush(QColor(90, 160, 80));
+         p.drawRect(QRectF(4, 4, 56, 56));
+         Checks(p, QRectF(16, 16, 32, 32), 8);
+         Marquee(p, QRectF(16, 16, 32, 32));
+     }},
+    {"IDB_3D_REVERSE",
+     [](QPainter& p) {
+         // A shape and its mirror image about a vertical axis.
+         p.setPen(Stroke(kInk, 2));
+         p.setBrush(kBlue);
+         p.drawPolygon(QPolygonF({QPointF(28, 10), QPointF(28, 54), QPointF(6, 54)}));
+         p.setBrush(QColor(150, 200, 245));
+         p.drawPolygon(QPolygonF({QPointF(36, 10), QPointF(36, 54), QPointF(58, 54)}));
+         p.setPen(QPen(kRed, 3, Qt::DashLine));
+         p.drawLine(QPointF(32, 4), QPointF(32, 60));
+     }},
+    {"IDB_3D_ROTATE",
+     [](QPainter& p) {
+         // A picture turned a quarter about its diagonal.
+         Photo(p, QRectF(6, 20, 30, 38));
+         p.save();
+         p.translate(36, 2);
+         p.scale(0.42, 0.42);
+         Turn(p, true);
+         p.restore();
+     }},
 };
 
 // Lenticular stripes under a lens arc: the program's icon.

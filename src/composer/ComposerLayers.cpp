@@ -1,0 +1,312 @@
+// The composer's layer list and its buttons, text layers, the ground, and
+// scene files.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QSignalBlocker>
+#include <QSlider>
+
+#include "ColourSwatch.h"
+#include "ComposerView.h"
+#include "ComposerWindow.h"
+#include "Desktop.h"
+#include "DialogBuilder.h"
+#include "SceneFile.h"
+
+namespace pelorin {
+
+namespace {
+
+const char kLayerFilter[] =
+    "ALL (*.jpg;*.bmp;*.png;*.tif;*.pip)|*.jpg;*.bmp;*.png;*.tif;*.pip|Jpeg Files(*.jpg)|*.jpg|"
+    "Bitmap Files(*.bmp)|*.bmp|Tiff Files(*.tif)|*.tif|Png files(*.png)|*.png|"
+    "Pip files(*.pip)|*.pip|";
+const char kGroundFilter[] =
+    "Jpeg Files(*.jpg)|*.jpg|Bitmap Files(*.bmp)|*.bmp|Tiff Files(*.tif)|*.tif|"
+    "Png files(*.png)|*.png|";
+const char kSceneFilter[] = "Hsl! file |*.hsl|";
+const char kBmpFilter[] = "Bmp Files|*.bmp|";
+
+// The text after the path's last separator.
+std::string ShortName(const std::string& path) {
+    const size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool EndsWithPip(const std::string& path) {
+    return path.size() >= 3 && path.compare(path.size() - 3, 3, "pip") == 0;
+}
+
+Rgb ToRgb(QColor c) {
+    return Rgb{static_cast<uint8_t>(c.red()), static_cast<uint8_t>(c.green()),
+               static_cast<uint8_t>(c.blue())};
+}
+
+}  // namespace
+
+// Appends an entry and makes it the selected layer.
+void ComposerWindow::AppendEntry(const std::string& text) {
+    {
+        const QSignalBlocker quiet(m_list);
+        m_list->addItem(QString::fromStdString(text));
+        m_list->setCurrentRow(m_list->count() - 1);
+    }
+    m_selectedLayer = m_list->count() - 1;
+}
+
+void ComposerWindow::OnListSelection() {
+    m_selectedLayer = m_list->currentRow();
+    TexelTools& tools = m_view->Tools();
+    {
+        // The sliders show the layer's own values; showing them changes nothing.
+        auto set = [this](int id, int value) {
+            auto* slider = FindControlAs<QSlider>(*this, id);
+            const QSignalBlocker quiet(slider);
+            slider->setValue(value);
+        };
+        set(1096, static_cast<int>(tools.GetContrast(m_selectedLayer)));
+        set(1097, static_cast<int>(tools.GetBrightness(m_selectedLayer)));
+        set(1106, TransparencySliderFromValue(tools.GetTransparency(m_selectedLayer)));
+    }
+    ReadControls();
+    m_view->SelectLayer(m_selectedLayer);
+    m_view->pickedBar = m_selectedLayer;
+    Render();
+}
+
+void ComposerWindow::OnListDoubleClick() {
+    m_selectedLayer = m_list->currentRow();
+    if (SceneLayer* layer = m_selectedLayer >= 0 ? m_layers.GetLayer(m_selectedLayer) : nullptr)
+        layer->visible = layer->visible ? 0 : 1;
+    Render();
+}
+
+void ComposerWindow::OnAddLayers() {
+    const std::vector<std::string> paths = CurrentDesktop().OpenFiles(this, kLayerFilter, "", true);
+    for (const std::string& path : paths) {
+        const std::string shortName = ShortName(path);
+        if (!EndsWithPip(path)) {
+            if (m_layers.AddLayer(path, shortName, 512, 512, LAYER_IMAGE) != 0)
+                continue;
+        } else {
+            Render();
+            int count = 0;
+            if (m_layers.AddLayer(path, shortName, 512, 512, LAYER_SEQUENCE, {}, &count) != 0)
+                break;
+            m_imageCount = count;
+            m_sequenceMode = true;
+            WriteControls();
+        }
+        AppendEntry(shortName);
+        m_view->Tools().SetSelectionTolerance(10, 10, 10, m_selectedLayer);
+        m_view->CreateLayerTexture(m_selectedLayer);
+        OnListSelection();
+    }
+}
+
+void ComposerWindow::OnRemoveLayer() {
+    const int i = m_list->currentRow();
+    if (i < 0)
+        return;
+    if (m_layers.HasClones(i)) {
+        CurrentDesktop().Message(this, "Effacer d'abord les clônes de cette image");
+        return;
+    }
+    if (!m_layers.RemoveLayer(i))
+        return;
+    {
+        const QSignalBlocker quiet(m_list);
+        delete m_list->takeItem(i);
+        m_list->setCurrentRow(i > 0 ? i - 1 : 0);
+    }
+    // Sequence mode lasts as long as a sequence layer does.
+    m_sequenceMode = false;
+    for (int k = 0; k < m_layers.Count(); ++k)
+        m_sequenceMode = m_sequenceMode || m_layers.GetLayer(k)->isSequence;
+    if (m_layers.Count() > 0) {
+        OnListSelection();
+    } else {
+        m_selectedLayer = -1;
+        m_view->SelectLayer(-1);
+        m_view->pickedBar = -1;
+        Render();
+    }
+}
+
+void ComposerWindow::OnRemoveAll() {
+    ClearScene();
+}
+
+void ComposerWindow::ClearScene() {
+    {
+        const QSignalBlocker quiet(m_list);
+        m_list->clear();
+    }
+    m_layers.RemoveAll();
+    m_sequenceMode = false;
+    m_selectedLayer = -1;
+    m_view->SelectLayer(-1);
+    m_view->pickedBar = -1;
+    m_view->Tools().ClearSelection();
+    m_view->UploadMask();
+    Render();
+}
+
+void ComposerWindow::OnReloadLayer() {
+    SceneLayer* layer = m_selectedLayer >= 0 ? m_layers.GetLayer(m_selectedLayer) : nullptr;
+    if (!layer || !layer->Pixels())
+        return;
+    if (layer->Reload())
+        m_view->UploadLayerTexture(m_selectedLayer);
+    Render();
+}
+
+void ComposerWindow::OnSaveLayer() {
+    SceneLayer* layer = m_selectedLayer >= 0 ? m_layers.GetLayer(m_selectedLayer) : nullptr;
+    if (!layer || !layer->Pixels())
+        return;
+    const std::optional<std::string> path = CurrentDesktop().SaveFile(this, kBmpFilter, "*.bmp");
+    if (!path)
+        return;
+    // An image layer is from now on the saved picture, painted texels included.
+    if (layer->SaveBmp(*path) && !layer->isClone && !layer->isSequence)
+        layer->name = *path;
+}
+
+void ComposerWindow::OnCloneLayer() {
+    if (m_selectedLayer < 0)
+        return;
+    std::string name;
+    if (!m_layers.CloneLayer(m_selectedLayer, name))
+        return;
+    AppendEntry(name);
+    OnListSelection();
+}
+
+void ComposerWindow::OnAddText() {
+    const std::string text = FindControlAs<QLineEdit>(*this, 1075)->text().toStdString();
+    if (text.empty())
+        return;
+    if (m_layers.AddLayer(text, text, 512, 512, LAYER_TEXT, ToRgb(m_penSwatch->GetColour())) != 0)
+        return;
+    AppendEntry(text);
+    OnListSelection();
+}
+
+void ComposerWindow::OnFontFace() {
+    m_fontName = FindControlAs<QComboBox>(*this, 1073)->currentText().toStdString();
+    m_view->SetFontFace(m_fontName);
+    Render();
+}
+
+void ComposerWindow::OnFontStyle() {
+    ReadControls();
+    m_view->SetFontStyle(m_bold, m_italic, m_underline);
+    Render();
+}
+
+void ComposerWindow::OnGroundCheck() {
+    m_groundEnabled = FindControlAs<QCheckBox>(*this, 1104)->isChecked();
+    m_view->groundEnabled = m_groundEnabled;
+    Render();
+}
+
+void ComposerWindow::OnGroundImage() {
+    const std::vector<std::string> paths =
+        CurrentDesktop().OpenFiles(this, kGroundFilter, "", false);
+    if (paths.empty())
+        return;
+    m_view->LoadGroundTexture(paths.front());
+    Render();
+}
+
+void ComposerWindow::OnLoadScene() {
+    const std::vector<std::string> paths =
+        CurrentDesktop().OpenFiles(this, kSceneFilter, "*.hsl", false);
+    if (!paths.empty())
+        LoadScene(paths.front());
+}
+
+void ComposerWindow::OnSaveScene() {
+    const std::optional<std::string> path = CurrentDesktop().SaveFile(this, kSceneFilter, "*.hsl");
+    if (path)
+        SaveScene(*path);
+}
+
+bool ComposerWindow::SaveScene(const std::string& path) {
+    SceneHeader header;
+    header.cameraMode = m_cameraChoice;
+    header.fixedPointDistance = m_view->fixedPointDistance;
+    header.imageCount = m_imageCount;
+    header.angle = m_viewAngle;
+    header.groundPath = m_view->GroundPath();
+    return pelorin::SaveScene(m_layers, path, header);
+}
+
+namespace {
+
+// The window and the view follow the scene file as it is read.
+class WindowSceneListener : public SceneLoadListener {
+  public:
+    using Callback = std::function<void()>;
+    std::function<void(const SceneHeader&)> header;
+    std::function<void(int, const std::string&)> added;
+    std::function<void(int)> sequence;
+    std::function<void(int)> completed;
+
+    void HeaderRead(const SceneHeader& h) override { header(h); }
+    void LayerAdded(int index, const std::string& shortName) override { added(index, shortName); }
+    void SequenceAdded(int imageCount) override { sequence(imageCount); }
+    void LayerCompleted(int index) override { completed(index); }
+};
+
+}  // namespace
+
+void ComposerWindow::LoadScene(const std::string& path) {
+    ClearScene();
+    WindowSceneListener listener;
+    listener.header = [this](const SceneHeader& h) {
+        m_cameraChoice = h.cameraMode == 1 ? 1 : 0;
+        m_view->SetCameraMode(m_cameraChoice == 0 ? 1 : 0);
+        m_view->fixedPointDistance = h.fixedPointDistance;
+        m_imageCount = h.imageCount;
+        m_viewAngle = h.angle;
+        m_view->SetViewAngle(m_viewAngle);
+        if (!h.groundPath.empty() && m_view->LoadGroundTexture(h.groundPath)) {
+            m_groundEnabled = true;
+            m_view->groundEnabled = true;
+        }
+        WriteControls();
+        Render();
+    };
+    listener.added = [this](int index, const std::string& shortName) {
+        AppendEntry(shortName);
+        const SceneLayer* layer = m_layers.GetLayer(index);
+        if (layer && layer->isImage && !layer->isClone) {
+            m_view->CreateLayerTexture(index);
+            m_view->SelectLayer(index);
+        }
+    };
+    listener.sequence = [this](int imageCount) {
+        m_imageCount = imageCount;
+        m_sequenceMode = true;
+        WriteControls();
+    };
+    listener.completed = [this](int index) {
+        m_view->UploadLayerTexture(index);
+        Render();
+    };
+    SceneHeader header;
+    header.imageCount = m_imageCount;
+    header.angle = m_viewAngle;
+    header.cameraMode = m_cameraChoice;
+    header.fixedPointDistance = m_view->fixedPointDistance;
+    pelorin::LoadScene(m_layers, path, header, &listener);
+    WriteControls();
+    if (m_list->count() > 0)
+        OnListSelection();
+    Render();
+}
+
+}  // namespace pelorin
