@@ -10,7 +10,7 @@
 #include "ComposerWindow.h"
 #include "Desktop.h"
 #include "DialogBuilder.h"
-#include "ViewExport.h"
+#include "ViewProject.h"
 #include "WorkFolder.h"
 
 namespace pelorin {
@@ -51,7 +51,7 @@ bool ComposerWindow::Calculate() {
     setEnabled(false);
 
     const int n = m_imageCount;
-    std::vector<ExportedView> views;
+    std::vector<ViewProjectEntry> views;
     m_view->SetViewMode(VIEW_3D);
     for (int i = 0; i < n; ++i) {
         progress.setText(QStringLiteral("view %1 of %2").arg(i + 1).arg(n));
@@ -59,14 +59,14 @@ bool ComposerWindow::Calculate() {
         m_view->SetPreviewPosition(ViewPreviewPosition(i, n));
         SetSequenceFrame(i);
         Render();
-        ExportedView exported;
+        ViewProjectEntry exported;
         exported.path = ViewFileName(*base, i);
         // A view that cannot be saved is reported by the picture writer; the
         // project still names it.
         m_view->SaveScreen(exported.path);
         if (m_cameraChoice == 1)
-            exported.fixedX = TravelFixedX(m_view->TravelScale(), m_view->PreviewPosition(),
-                                           m_viewWidth, m_view->fixedPointDistance);
+            exported.fixedX = ViewFixedX(m_view->TravelScale(), m_view->PreviewPosition(),
+                                         m_viewWidth, m_view->fixedPointDistance);
         views.push_back(std::move(exported));
     }
 
@@ -92,6 +92,7 @@ bool ComposerWindow::Calculate() {
 }
 
 void ComposerWindow::OnOk() {
+    ReleaseWebcam();
     accept();
 }
 

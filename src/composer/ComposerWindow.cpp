@@ -21,6 +21,8 @@
 #include "DialogLayout.h"
 #include "FieldExchange.h"
 #include "UserMessages.h"
+#include "WebcamPanel.h"
+#include "WebcamPreviewWidget.h"
 
 namespace pelorin {
 
@@ -251,6 +253,8 @@ void ComposerWindow::ConnectControls() {
     button(1094, [this] { OnSaveScene(); });
     button(1099, [this] { OnCameraChoice(0); });
     button(1101, [this] { OnCameraChoice(1); });
+    button(1070, [this] { OnWebcamShow(); });
+    button(1071, [this] { OnWebcamGrab(); });
     button(1081, [this] { OnCalculate(); });
     button(1105, [this] { OnOk(); });
 

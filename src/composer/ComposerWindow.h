@@ -18,6 +18,8 @@ namespace pelorin {
 
 class ColourSwatch;
 class ComposerView;
+class WebcamPanel;
+class WebcamPreviewWidget;
 class FieldExchange;
 class PrintProject;
 
@@ -132,6 +134,11 @@ class ComposerWindow : public QDialog {
     void RightDoubleClick();
     void Wheel(int delta);
 
+    // The webcam (ComposerWebcam.cpp).
+    void OnWebcamShow();
+    void OnWebcamGrab();
+    void ReleaseWebcam();
+
     // "Calculate" and "OK" (ComposerCalculate.cpp).
     void OnCalculate();
     void OnOk();
@@ -165,6 +172,10 @@ class ComposerWindow : public QDialog {
     // Slider positions the window remembers between exchanges.
     int m_brightnessSlider = 50, m_contrastSlider = 50, m_transparencySlider = 0;
     bool m_exchanging = false;  // the window itself moves the controls
+    // The live picture over the view and the capture that feeds it (which
+    // goes first); made when "web" is first pressed.
+    std::unique_ptr<WebcamPreviewWidget> m_webcamWidget;
+    std::unique_ptr<WebcamPanel> m_webcam;
 };
 
 }  // namespace pelorin

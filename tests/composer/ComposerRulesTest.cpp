@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ComposerRules.h"
-#include "ViewExport.h"
+#include "ViewProject.h"
 
 namespace pelorin {
 namespace {
@@ -84,7 +84,7 @@ TEST(ComposerRules, ToolTransitions) {
     EXPECT_EQ(s.tool, TOOL_NONE);
 }
 
-TEST(ViewExport, FileNamesAndCameraPositions) {
+TEST(ViewProject, FileNamesAndCameraPositions) {
     EXPECT_EQ(ViewFileName("/out/scene", 0), "/out/scene0.bmp");
     EXPECT_EQ(ViewFileName("/out/scene.bmp", 12), "/out/scene.bmp12.bmp");
     // Camera parameter 0.1 * position - 5: -5, -2.5, 0, 2.5 for four views.
@@ -93,20 +93,20 @@ TEST(ViewExport, FileNamesAndCameraPositions) {
         EXPECT_FLOAT_EQ(ViewPreviewPosition(i, 4), expected[i]);
 }
 
-TEST(ViewExport, TravellingFixedPoints) {
+TEST(ViewProject, TravellingFixedPoints) {
     // Scale 1, distance 100, a 630-pixel view: view 0 (c = -5) gives
     // v = -38 (-38.03) and fixed_x 19.
-    EXPECT_EQ(TravelFixedX(1.0f, -5.0f, 630, 100), 19);
+    EXPECT_EQ(ViewFixedX(1.0f, -5.0f, 630, 100), 19);
     // Four views: positive, positive, 0, negative.
-    EXPECT_GT(TravelFixedX(1.0f, -2.5f, 630, 100), 0);
-    EXPECT_EQ(TravelFixedX(1.0f, 0.0f, 630, 100), 0);
-    EXPECT_LT(TravelFixedX(1.0f, 2.5f, 630, 100), 0);
+    EXPECT_GT(ViewFixedX(1.0f, -2.5f, 630, 100), 0);
+    EXPECT_EQ(ViewFixedX(1.0f, 0.0f, 630, 100), 0);
+    EXPECT_LT(ViewFixedX(1.0f, 2.5f, 630, 100), 0);
     // A fixed point dragged onto or behind the camera has no shift.
-    EXPECT_EQ(TravelFixedX(1.0f, -5.0f, 630, 0), 0);
-    EXPECT_EQ(TravelFixedX(1.0f, -5.0f, 630, -20), 0);
+    EXPECT_EQ(ViewFixedX(1.0f, -5.0f, 630, 0), 0);
+    EXPECT_EQ(ViewFixedX(1.0f, -5.0f, 630, -20), 0);
 }
 
-TEST(ViewExport, ProjectText) {
+TEST(ViewProject, ProjectText) {
     const std::string text = ComposeViewProject({{"/o/s0.bmp", 0}, {"/o/s1.bmp", -3}});
     EXPECT_EQ(text,
               "Title: test\nsub 0 0 0 0\nmode 2\ndim 14 10\nlens 62.4\nflip 1\n"

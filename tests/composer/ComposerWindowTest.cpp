@@ -16,10 +16,13 @@
 #include "ColourSwatch.h"
 #include "ComposerView.h"
 #include "ComposerWindow.h"
+#include "DriverTable.h"
 #include "ImageFile.h"
 #include "PrintProject.h"
 #include "ScriptedDesktop.h"
 #include "StdImage.h"
+#include "VideoSources.h"
+#include "WorkFolder.h"
 
 using namespace pelorin;
 
@@ -383,6 +386,24 @@ class ComposerWindowTest : public QObject {
         QFile::remove(QString::fromStdString(ComposerWindow::ProjectPath()));
         QVERIFY(!m_window->Calculate());
         QVERIFY(!QFile::exists(QString::fromStdString(ComposerWindow::ProjectPath())));
+    }
+
+    void webcamFrameBecomesALayer() {
+        driver_table::ResetForTesting();
+        SetVideoSourcesForTesting(std::vector<VideoSourceInfo>{TestPatternSource()});
+        // Nothing to grab before the camera runs.
+        Click(1071);
+        QCOMPARE(List()->count(), 0);
+        Click(1070);
+        QCOMPARE(m_window->ViewMode(), int(VIEW_WEBCAM));
+        Click(1071);
+        QCOMPARE(List()->count(), 1);
+        QCOMPARE(List()->item(0)->text().toStdString(), WorkPath("webcam0.bmp"));
+        QCOMPARE(m_window->ViewMode(), int(VIEW_IMAGE));
+        QCOMPARE(m_window->SelectedLayer(), 0);
+        m_window.reset();
+        SetVideoSourcesForTesting(std::nullopt);
+        driver_table::ResetForTesting();
     }
 
     void enterDoesNotEndTheComposerEscapeCancels() {

@@ -22,9 +22,9 @@ float ViewPreviewPosition(int index, int count);
 // point of a travelling view back onto view 0's line: half of
 // travelScale * cameraParameter * viewWidth / (distance * 0.8284), negated.
 // A fixed point at a distance of 0 or below has no such shift: 0.
-int TravelFixedX(float travelScale, float cameraParameter, int viewWidth, int fixedPointDistance);
+int ViewFixedX(float travelScale, float cameraParameter, int viewWidth, int fixedPointDistance);
 
-struct ExportedView {
+struct ViewProjectEntry {
     std::string path;
     int fixedX = 0;
 };
@@ -32,6 +32,6 @@ struct ExportedView {
 // The project text: a header that asks the main window to replay its workflow
 // up to the selection zone for a 14 x 10 cm print at 62.4 lpi in 3D, then one
 // block per view with neutral adjustments and its fixed point.
-std::string ComposeViewProject(const std::vector<ExportedView>& views);
+std::string ComposeViewProject(const std::vector<ViewProjectEntry>& views);
 
 }  // namespace pelorin

@@ -1,4 +1,4 @@
-#include "ViewExport.h"
+#include "ViewProject.h"
 
 namespace pelorin {
 
@@ -10,7 +10,7 @@ float ViewPreviewPosition(int index, int count) {
     return static_cast<float>(100 * index) / static_cast<float>(count);
 }
 
-int TravelFixedX(float travelScale, float cameraParameter, int viewWidth, int fixedPointDistance) {
+int ViewFixedX(float travelScale, float cameraParameter, int viewWidth, int fixedPointDistance) {
     if (fixedPointDistance <= 0)
         return 0;
     // 0.8284 is 2 * tan(22.5 degrees), the width at unit distance of a
@@ -22,7 +22,7 @@ int TravelFixedX(float travelScale, float cameraParameter, int viewWidth, int fi
     return -(v / 2);
 }
 
-std::string ComposeViewProject(const std::vector<ExportedView>& views) {
+std::string ComposeViewProject(const std::vector<ViewProjectEntry>& views) {
     std::string text =
         "Title: test\n"
         "sub 0 0 0 0\n"
@@ -30,7 +30,7 @@ std::string ComposeViewProject(const std::vector<ExportedView>& views) {
         "dim 14 10\n"
         "lens 62.4\n"
         "flip 1\n";
-    for (const ExportedView& view : views) {
+    for (const ViewProjectEntry& view : views) {
         text += "name " + view.path + "\n";
         text += "posx 0 0 0 0 0\n";
         text += "posy 0 0 0 0 0\n";
