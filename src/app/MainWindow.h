@@ -13,6 +13,7 @@
 #include "PrintSettings.h"
 
 class QListWidget;
+class QPrinter;
 class QLineEdit;
 class QScrollArea;
 
@@ -118,6 +119,10 @@ class MainWindow : public QDialog {
     void OnWebcamCapture();
     void WebcamOff();
 
+    // Files and prints at the printer's resolution (MainWindowPrintFiles.cpp).
+    void ExportPrintFile(const std::string& path);
+    bool PrintAtPrinterResolution(QPrinter& printer);
+
     // Preview pointer (MainWindowPreview.cpp).
     void OnPreviewPress(QPoint pos);
     void OnPreviewMove(QPoint pos);
@@ -134,6 +139,7 @@ class MainWindow : public QDialog {
     int m_currentView = -1;
     int m_viewMode = 0;  // 0 the project, 2 the live webcam picture
     std::string m_modeText;
+    bool m_printAtDeviceResolution = false;  // the printer dialog's last choice
     bool m_zoneDrag = false;
     int m_boundView = -1;  // the view the preview drew last
     QImage m_startPicture;

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPrinter>
 #include <cctype>
 
 #include "BusyRun.h"
@@ -16,6 +17,7 @@
 #include "MainWindow.h"
 #include "PreviewProgress.h"
 #include "PreviewWidget.h"
+#include "PrintFileWriter.h"
 #include "PrintResult.h"
 #include "Repetition.h"
 #include "SamplingDialog.h"
@@ -27,6 +29,10 @@ namespace {
 
 const char kProjectFilter[] = "Pip! file |*.pip|";
 const char kBitmapFilter[] = "Bmp file(*.bmp)|*.bmp";
+// In "Impression" the picture can also be computed at a printer's resolution
+// into a TIFF or PNG that carries it.
+const char kPrintFileFilter[] =
+    "Bmp file(*.bmp)|*.bmp|TIFF (*.tif)|*.tif;*.tiff|PNG (*.png)|*.png|";
 
 // A field being typed reads as the number at its start; text that is not a
 // number reads as 0.
@@ -98,7 +104,13 @@ void MainWindow::PrintResult() {
     geometry.heightCm = m_settings.printHeightCm;
     geometry.marginMm = m_settings.marginMm;
     geometry.flip = m_settings.flip;
-    pelorin::PrintResult(this, m_project.resultImage, geometry);
+    QPrinter printer(QPrinter::HighResolution);
+    if (!CurrentDesktop().ChoosePrinterAndResolution(this, printer, m_printAtDeviceResolution))
+        return;
+    if (m_printAtDeviceResolution)
+        PrintAtPrinterResolution(printer);
+    else
+        PrintResultTo(printer, m_project.resultImage, geometry, this);
 }
 
 void MainWindow::OnLoadProject() {
@@ -155,7 +167,8 @@ void MainWindow::OnSaveProject() {
 void MainWindow::OnExport() {
     if (m_project.mode < kModeFixedPoints)
         return;
-    const std::optional<std::string> path = CurrentDesktop().SaveFile(this, kBitmapFilter, "*.bmp");
+    const std::optional<std::string> path = CurrentDesktop().SaveFile(
+        this, m_project.mode == kModePrint ? kPrintFileFilter : kBitmapFilter, "*.bmp");
     if (!path) {
         RedrawPreview(m_currentView);
         return;
@@ -170,6 +183,8 @@ void MainWindow::OnExport() {
             ComputeInterleave(m_project, m_settings.printWidthCm, m_settings.printHeightCm,
                               m_settings.lpi, true, *path, false, &progress, noMargin);
         });
+    } else if (m_project.mode == kModePrint && PrintFileFormatOf(*path) != PrintFileFormat::kNone) {
+        ExportPrintFile(*path);
     } else if (m_project.mode == kModePrint) {
         SaveResult(m_project, *path);
     }

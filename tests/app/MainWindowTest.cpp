@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -443,6 +444,40 @@ class MainWindowTest : public QObject {
         CImage exported;
         QVERIFY(LoadImageFile(Path("result.bmp").toStdString(), exported));
         QVERIFY(exported.SameContent(result));
+        QCOMPARE(m_desktop->requests.back().filter,
+                 std::string("Bmp file(*.bmp)|*.bmp|TIFF (*.tif)|*.tif;*.tiff|PNG (*.png)|*.png|"));
+
+        // ... or, as a TIFF, the picture at the resolution asked (the default
+        // printer's offered, or 720), at the print's size.
+        m_desktop->Queue(ScriptedDesktop::Answer::Files({Path("result.tif").toStdString()}));
+        m_desktop->Queue(ScriptedDesktop::Answer::Number(200));
+        Click(1029);
+        QCOMPARE(m_desktop->requests.back().kind, std::string("number"));
+        const double offered = std::stod(m_desktop->requests.back().defaultExt);
+        QVERIFY(offered >= 10 && offered <= 9600);
+        CImage tiff;
+        QVERIFY(LoadImageFile(Path("result.tif").toStdString(), tiff));
+        QCOMPARE(int(tiff.GetWidth()), int(std::lround(expectW / 2.54 * 200)));
+        QCOMPARE(int(tiff.GetHeight()), int(std::lround(expectH / 2.54 * 200)));
+        QCOMPARE(m_window->Settings().printWidthCm, s.printWidthCm);  // the fields stay
+
+        // Printing at the printer's resolution: the picture of that resolution
+        // drawn one pixel per device pixel (a PDF printer at 200 dpi here).
+        const QString devicePdf = Path("device.pdf");
+        m_desktop->Queue(ScriptedDesktop::Answer::PrintToPdfAtDeviceResolution(devicePdf.toStdString()));
+        Click(1038);
+        QVERIFY(QFile::exists(devicePdf));
+        QProcess deviceList;
+        deviceList.start("pdfimages", {"-list", devicePdf});
+        QVERIFY(deviceList.waitForFinished(20000));
+        const QStringList deviceLines = QString(deviceList.readAllStandardOutput()).split('\n');
+        QVERIFY2(deviceLines.size() >= 3, "pdfimages lists no image");
+        const QStringList d = deviceLines[2].simplified().split(' ');
+        QPrinter reference(QPrinter::HighResolution);
+        reference.setOutputFormat(QPrinter::PdfFormat);
+        const double deviceDpi = reference.logicalDpiX();
+        QCOMPARE(d[3].toDouble(), std::round(expectW / 2.54 * deviceDpi));
+        QCOMPARE(d[12].toDouble(), deviceDpi);
 
         // A lens test page leaves the computed picture and its preview alone.
         const QImage shown = Preview()->Surface();

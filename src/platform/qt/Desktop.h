@@ -38,6 +38,24 @@ class Desktop {
     // Printer choice (no page range, no selection); on true, printer is set up
     // for the chosen device and ready for a QPainter.
     virtual bool ChoosePrinter(QWidget* owner, QPrinter& printer) = 0;
+
+    // The printer choice with the choice of printing at the printer's own
+    // resolution (atDeviceResolution in: shown, out: chosen). Without such a
+    // choice to offer: ChoosePrinter, the flag unchanged.
+    virtual bool ChoosePrinterAndResolution(QWidget* owner, QPrinter& printer,
+                                            bool& atDeviceResolution) {
+        (void)atDeviceResolution;
+        return ChoosePrinter(owner, printer);
+    }
+
+    // A number typed by the user between min and max, initial shown first.
+    // nullopt when cancelled (the default: no such dialog).
+    virtual std::optional<double> AskNumber(QWidget* owner, const std::string& title,
+                                            const std::string& label, double initial, double min,
+                                            double max) {
+        (void)owner, (void)title, (void)label, (void)initial, (void)min, (void)max;
+        return std::nullopt;
+    }
 };
 
 // The installed desktop; the Qt implementation when none was installed.

@@ -1,8 +1,10 @@
 #include "QtDesktop.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -62,6 +64,33 @@ bool QtDesktop::ChoosePrinter(QWidget* owner, QPrinter& printer) {
     dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintCollateCopies |
                       QAbstractPrintDialog::PrintShowPageSize);
     return dialog.exec() == QDialog::Accepted;
+}
+
+bool QtDesktop::ChoosePrinterAndResolution(QWidget* owner, QPrinter& printer,
+                                           bool& atDeviceResolution) {
+    QPrintDialog dialog(&printer, owner);
+    dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintCollateCopies |
+                      QAbstractPrintDialog::PrintShowPageSize);
+    // The choice sits on its own tab of the dialog's options.
+    QWidget tab;
+    tab.setWindowTitle(QStringLiteral("Lentilles"));
+    QCheckBox box(QStringLiteral("Imprimer à la résolution de l'imprimante"), &tab);
+    box.setChecked(atDeviceResolution);
+    dialog.setOptionTabs({&tab});
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    atDeviceResolution = box.isChecked();
+    return true;
+}
+
+std::optional<double> QtDesktop::AskNumber(QWidget* owner, const std::string& title,
+                                           const std::string& label, double initial, double min,
+                                           double max) {
+    bool ok = false;
+    const double value =
+        QInputDialog::getDouble(owner, QString::fromStdString(title), QString::fromStdString(label),
+                                initial, min, max, 2, &ok);
+    return ok ? std::optional<double>(value) : std::nullopt;
 }
 
 DesktopMessageSink::DesktopMessageSink() : m_previous(SetMessageSink(this)) {}

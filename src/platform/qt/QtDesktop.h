@@ -14,6 +14,11 @@ class QtDesktop : public Desktop {
                                         const std::string& defaultExt) override;
     std::optional<uint32_t> ChooseColour(QWidget* owner, uint32_t initial) override;
     bool ChoosePrinter(QWidget* owner, QPrinter& printer) override;
+    bool ChoosePrinterAndResolution(QWidget* owner, QPrinter& printer,
+                                    bool& atDeviceResolution) override;
+    std::optional<double> AskNumber(QWidget* owner, const std::string& title,
+                                    const std::string& label, double initial, double min,
+                                    double max) override;
 };
 
 // The core's messages (ShowUserMessage) as message boxes of the installed

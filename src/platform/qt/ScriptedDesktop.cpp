@@ -72,4 +72,26 @@ bool ScriptedDesktop::ChoosePrinter(QWidget*, QPrinter& printer) {
     return true;
 }
 
+bool ScriptedDesktop::ChoosePrinterAndResolution(QWidget*, QPrinter& printer,
+                                                 bool& atDeviceResolution) {
+    requests.push_back({"printer", {}, {}, false});
+    Answer a = Next();
+    if (!a.accept)
+        return false;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(a.pdfPath));
+    atDeviceResolution = a.atDeviceResolution;
+    return true;
+}
+
+std::optional<double> ScriptedDesktop::AskNumber(QWidget*, const std::string&,
+                                                 const std::string& label, double initial,
+                                                 double min, double max) {
+    requests.push_back({"number", label, std::to_string(initial), false});
+    Answer a = Next();
+    if (!a.accept || !(a.number >= min && a.number <= max))
+        return std::nullopt;
+    return a.number;
+}
+
 }  // namespace pelorin

@@ -13,17 +13,23 @@ class ScriptedDesktop : public Desktop, public MessageSink {
   public:
     struct Answer {
         bool accept = false;
-        std::vector<std::string> paths;  // open / save
-        uint32_t colour = 0;             // colour dialog
-        std::string pdfPath;             // printer dialog: print to this PDF file
+        std::vector<std::string> paths;   // open / save
+        uint32_t colour = 0;              // colour dialog
+        std::string pdfPath;              // printer dialog: print to this PDF file
+        bool atDeviceResolution = false;  // printer dialog: the resolution choice
+        double number = 0.0;              // number question
 
         static Answer Cancel() { return {}; }
         static Answer Files(std::vector<std::string> p) { return {true, std::move(p), 0, {}}; }
         static Answer Colour(uint32_t c) { return {true, {}, c, {}}; }
         static Answer PrintToPdf(std::string path) { return {true, {}, 0, std::move(path)}; }
+        static Answer PrintToPdfAtDeviceResolution(std::string path) {
+            return {true, {}, 0, std::move(path), true};
+        }
+        static Answer Number(double n) { return {true, {}, 0, {}, false, n}; }
     };
     struct Request {
-        std::string kind;  // "open", "save", "colour", "printer"
+        std::string kind;  // "open", "save", "colour", "printer", "number"
         std::string filter;
         std::string defaultExt;
         bool multiple = false;
@@ -43,6 +49,12 @@ class ScriptedDesktop : public Desktop, public MessageSink {
                                         const std::string& defaultExt) override;
     std::optional<uint32_t> ChooseColour(QWidget* owner, uint32_t initial) override;
     bool ChoosePrinter(QWidget* owner, QPrinter& printer) override;
+    bool ChoosePrinterAndResolution(QWidget* owner, QPrinter& printer,
+                                    bool& atDeviceResolution) override;
+    // Records the question (its label as the filter, the initial value as defaultExt).
+    std::optional<double> AskNumber(QWidget* owner, const std::string& title,
+                                    const std::string& label, double initial, double min,
+                                    double max) override;
     void ShowMessage(const std::string& text) override { messages.push_back(text); }
 
     std::vector<std::string> messages;
