@@ -464,7 +464,8 @@ class MainWindowTest : public QObject {
         // Printing at the printer's resolution: the picture of that resolution
         // drawn one pixel per device pixel (a PDF printer at 200 dpi here).
         const QString devicePdf = Path("device.pdf");
-        m_desktop->Queue(ScriptedDesktop::Answer::PrintToPdfAtDeviceResolution(devicePdf.toStdString()));
+        m_desktop->Queue(
+            ScriptedDesktop::Answer::PrintToPdfAtDeviceResolution(devicePdf.toStdString()));
         Click(1038);
         QVERIFY(QFile::exists(devicePdf));
         QProcess deviceList;
