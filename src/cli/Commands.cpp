@@ -110,6 +110,21 @@ const Command kCommands[] = {
      "(3 to 1000). Prints each line's label, pitch, width, lenses and pattern size.\n",
      RunTestPage},
 #endif
+#ifdef PELORIN_HAVE_RENDER_COMMANDS
+    {"render", "render a .hsl scene's views as the composer's \"Calculate\" does, without a display",
+     "usage: pelorin-cli render SCENE.hsl -o BASE [--views N] [--angle DEG]\n"
+     "       [--camera orbit|travel] [--size WxH] [--travel-scale S] [--height H]\n"
+     "       [--ground on|off] [--background R,G,B] [--mode image|plan|3d] [--preview P]\n"
+     "Renders N views (the scene's image count, angle and camera unless given) from the\n"
+     "camera parameters 10 i / N - 5, sequence layers at image i, as BASE<i>.bmp, and\n"
+     "writes the project BASE.pip naming them (fixed_x from the travel, 0 in orbit).\n"
+     "Size: the composer's view, 619x490, unless given. S: the travel scale (1); H: the\n"
+     "camera height (0 = 180 units above the ground); ground: on when the scene names\n"
+     "one; background: 128,128,128. Prints views, project, fixed_x, cameraParameters.\n"
+     "With --mode one frame of that view is written as BASE.bmp instead, the camera at\n"
+     "preview slider P (0..100, default 50 = the centre).\n",
+     RunRender},
+#endif
 };
 }  // namespace
 

@@ -42,6 +42,9 @@ int RunTestPage(const std::vector<std::string>& args);
 int RunScene(const std::vector<std::string>& args);
 int RunLayer(const std::vector<std::string>& args);
 
+// The composer's views rendered without a window (RenderCommands.cpp)
+int RunRender(const std::vector<std::string>& args);
+
 // Webcam commands (CaptureCommands.cpp)
 int RunCameras(const std::vector<std::string>& args);
 int RunGrab(const std::vector<std::string>& args);
