@@ -158,6 +158,9 @@ class Viewport {
     bool ReloadLayer(int index);
     bool SaveLayerImage(int index, const std::string& path);
 
+    // How many 512 x 512 pictures went to the graphics card so far.
+    long TextureUploads() const { return m_textureUploads; }
+
     // The camera as the plan shows it.
     PlanCamera Camera() const;
     // The layers as the plan shows them.
@@ -224,6 +227,8 @@ class Viewport {
     int PlanPickAt(PlanPick kind) const;
     PickBox PickBoxAtPointer() const;
     bool MakeCurrent();
+    // Every upload of texels to the bound texture goes through here.
+    void SendTexels(const TexelPicture& texels, bool create);
     // Sends the ground layer's texels as texture 1000.
     void LoadGroundPicture();
 
@@ -231,6 +236,7 @@ class Viewport {
     bool m_contextReady = false;
     // Scratch picture for uploads with brightness or contrast.
     TexelPicture m_uploadScratch;
+    long m_textureUploads = 0;
 };
 
 }  // namespace pelorin

@@ -14,7 +14,7 @@ namespace {
 // Sends 512 x 512 RGBA texels to the bound texture with every pixel-store and
 // pixel-transfer value at its default, and leaves those values as they were:
 // nothing of one upload reaches another.
-void SendTexels(const TexelPicture& texels, bool create) {
+void SendTexelsToBoundTexture(const TexelPicture& texels, bool create) {
     glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
     glPushAttrib(GL_PIXEL_MODE_BIT);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
@@ -52,6 +52,11 @@ bool TextureHasStorage(unsigned id) {
 
 }  // namespace
 
+void Viewport::SendTexels(const TexelPicture& texels, bool create) {
+    SendTexelsToBoundTexture(texels, create);
+    ++m_textureUploads;
+}
+
 // ---- textures ------------------------------------------------------------------
 
 void Viewport::CreateLayerTexture(int index) {
@@ -61,7 +66,7 @@ void Viewport::CreateLayerTexture(int index) {
     const TexelPicture* texels = l.Pixels();
     // A clone shares its source's texture (the name lives with the shared
     // texels); a layer that has one already only needs its texels again.
-    if (!texels || !l.isImage)
+    if (!texels || !l.isImage || l.isClone)
         return;
     if (l.TextureId() != 0) {
         UploadLayerTexels(index);

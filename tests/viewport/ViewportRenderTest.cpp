@@ -201,6 +201,42 @@ TEST(ViewportScene, ClonesShareTheirSourcesTexture) {
     EXPECT_EQ(gl.layers.GetLayer(1)->TextureId(), gl.layers.GetLayer(0)->TextureId());
 }
 
+// One upload per change: one per new layer, none for a clone, none for a
+// render, one per sequence layer whose image changes.
+TEST(ViewportScene, EveryChangeIsUploadedOnce) {
+    GlViewport gl;
+    const std::string dir = ::testing::TempDir();
+    std::string pip = "Title: s\nsub 0 0 0 0\nmode 0\ndim 14 10\nlens 62.4\nflip 1\n";
+    for (int i = 0; i < 3; ++i) {
+        const std::string frame = dir + "/upload_frame" + std::to_string(i) + ".bmp";
+        ASSERT_TRUE(CImage(8, 8, 24, 0x102030u * i).Save(frame));
+        pip += "name " + frame + "\n";
+    }
+    const std::string pipPath = dir + "/upload_sequence.pip";
+    FILE* f = std::fopen(pipPath.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs(pip.c_str(), f);
+    std::fclose(f);
+
+    AddPaintedLayer(gl.layers, 195, 100, 0, [](int, int) { return Solid(1, 2, 3); });
+    ASSERT_EQ(gl.layers.AddLayer(pipPath, pipPath, 512, 512, LAYER_SEQUENCE), 0);
+    std::string name;
+    ASSERT_TRUE(gl.layers.CloneLayer(0, name));
+    const long before = gl.viewport.TextureUploads();
+    for (int i = 0; i < gl.layers.Count(); ++i)
+        gl.viewport.CreateLayerTexture(i);
+    EXPECT_EQ(gl.viewport.TextureUploads() - before, 2);
+    gl.viewport.SetViewMode(VIEW_3D);
+    gl.viewport.Render();
+    gl.viewport.SetViewMode(VIEW_2D);
+    gl.viewport.Render();
+    EXPECT_EQ(gl.viewport.TextureUploads() - before, 2);
+    gl.viewport.ShowSequenceFrame(2);
+    EXPECT_EQ(gl.viewport.TextureUploads() - before, 3);
+    gl.viewport.UploadLayerTexture(1);
+    EXPECT_EQ(gl.viewport.TextureUploads() - before, 4);
+}
+
 // Uploads neither depend on nor change the pixel-transfer state around them,
 // and brightness and contrast change the texture, not the texels.
 TEST(ViewportScene, UploadsKeepThePixelTransferStateToThemselves) {
