@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "GlTestSupport.h"
+#include "PrivateFolders.h"
 
 namespace pelorin::test {
 
@@ -23,5 +24,9 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    pelorin::test::UsePrivateFolders();
+    const int status = RUN_ALL_TESTS();
+    if (status == 0)
+        pelorin::test::RemovePrivateFolders();
+    return status;
 }

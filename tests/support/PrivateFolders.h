@@ -1,0 +1,14 @@
+#pragma once
+// ctest runs every test case as a process of its own, two or more at a time.
+// Fixed names under /tmp or in the shared work folder would let one case delete
+// or overwrite another's files, so each process takes folders of its own.
+namespace pelorin::test {
+
+// Points gtest's TempDir() (TEST_TMPDIR) and PELORIN_WORK_DIR at folders that
+// belong to this process alone. Call once from main, before any test runs.
+void UsePrivateFolders();
+
+// Removes the private temporary folder (after a successful run).
+void RemovePrivateFolders();
+
+}  // namespace pelorin::test
