@@ -8,6 +8,7 @@
 
 #include "LayerList.h"
 #include "OffscreenTarget.h"
+#include "PrivateFolders.h"
 #include "ViewportWidget.h"
 
 namespace pelorin {
@@ -80,5 +81,9 @@ TEST(ViewportWidget, ShowsTheFrameTheOffscreenTargetGives) {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    pelorin::test::UsePrivateFolders();
+    const int status = RUN_ALL_TESTS();
+    if (status == 0)
+        pelorin::test::RemovePrivateFolders();
+    return status;
 }
