@@ -201,6 +201,27 @@ TEST(BmpReader, RowOrderDepthsAndMasks) {
     }
 }
 
+// A pixel that indexes past the palette shows black, as in the other formats.
+TEST(BmpReader, IndexPastThePaletteShowsBlack) {
+    for (uint16_t bits : {uint16_t(8), uint16_t(4), uint16_t(1)}) {
+        SCOPED_TRACE(bits);
+        BmpBuilder b;
+        b.width = 2, b.height = 1, b.bits = bits;
+        b.palette = {0x102030};
+        b.clrUsed = 1;
+        // Pixel 0 has index 0, pixel 1 the index past the one colour.
+        b.pixels = bits == 8   ? Bytes{0, 1, 0, 0}
+                   : bits == 4 ? Bytes{0x01, 0, 0, 0}
+                               : Bytes{0x40, 0, 0, 0};
+        CImage img;
+        ASSERT_TRUE(Load(b.Build(), img));
+        const auto& palette = img.GetPalette();
+        ASSERT_LT(img.GetPixelFast(1, 0), palette.size());
+        EXPECT_EQ(palette[img.GetPixelFast(0, 0)], 0x102030u);
+        EXPECT_EQ(palette[img.GetPixelFast(1, 0)], 0u);
+    }
+}
+
 TEST(BmpReader, MalformedFilesAreRefusedAndLeaveThePictureAlone) {
     auto base = [] {
         BmpBuilder b;
@@ -219,7 +240,6 @@ TEST(BmpReader, MalformedFilesAreRefusedAndLeaveThePictureAlone) {
     add("3 bits per pixel", [](BmpBuilder& b) { b.bits = 3; });
     add("header size 66", [](BmpBuilder& b) { b.headerSize = 66; });
     add("negative width", [](BmpBuilder& b) { b.width = -4; });
-    add("index past the palette", [](BmpBuilder& b) { b.pixels[3] = 4; });
     add("pixels cut short", [](BmpBuilder& b) { b.pixels.resize(5); });
     add("huge size, tiny file", [](BmpBuilder& b) { b.width = 30000, b.height = 30000; });
     add("above a gigapixel", [](BmpBuilder& b) { b.width = 60000, b.height = 60000; });
@@ -301,7 +321,9 @@ TEST_F(BmpSuite, GoodFilesMatchTheReferenceDecoder) {
 TEST_F(BmpSuite, BadFilesAreRefusedAndQuestionableOnesDoNotCrash) {
     // Wrong resolution or file-size fields do not touch the pixels; those
     // files load.
-    const std::set<std::string> harmless = {"baddens1.bmp", "baddens2.bmp", "badfilesize.bmp"};
+    // An index past the palette shows black.
+    const std::set<std::string> harmless = {"baddens1.bmp", "baddens2.bmp", "badfilesize.bmp",
+                                            "pal8badindex.bmp"};
     for (const auto& f : Files("b")) {
         CImage img(1, 1, 8, 7);
         const bool loaded = LoadImageFile(f.string(), img);

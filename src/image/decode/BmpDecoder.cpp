@@ -8,8 +8,9 @@
 //
 // The container holds 1, 8 and 24 bits: 1 and 8 bits stay as they are, 2 and
 // 4 bits widen to 8-bit indices with the file's palette, 16 and 32 bits become
-// 24-bit colour. A file that promises more than it holds, uses indices past its
-// palette, or runs its compressed data outside the picture is refused.
+// 24-bit colour. A file that promises more than it holds or runs its
+// compressed data outside the picture is refused; pixels that index past the
+// palette show black.
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -381,9 +382,9 @@ bool DecodeBmp(const uint8_t* data, size_t size, CStdImage& image) {
     if (!ok)
         return false;
     if (indexed) {
-        if (HighestIndex(decoded) >= palette.size())
-            return false;
+        // Pixels that index past the palette show black, as in the other formats.
         decoded.SetPalette(std::move(palette));
+        CoverUsedIndices(decoded);
     }
     // The container's row padding is part of its pixels (it is written out
     // as is): keep it zero whatever the file held there.
