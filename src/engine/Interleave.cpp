@@ -78,14 +78,16 @@ InterleaveOutcome ComputeInterleave(PrintProject& project, float& widthCm, float
     InterleaveOutcome outcome;
     const int N = project.viewCount;
     InterleaveRequest request{N, 0, 0, widthCm, heightCm, lpi, marginMm, flip};
+    // Earlier results go first: whatever stops this computation, no picture of
+    // another computation is left to be shown, printed or exported.
+    project.resultPreview.Empty();
+    project.resultImage.Empty();
     // Values that would divide by zero are refused before anything is read.
     if (const InterleaveGeometry check = ComputeInterleaveGeometry(request);
         !check.ok && check.message == kNonPositiveValuesMessage) {
         ShowUserMessage(check.message);
         return outcome;
     }
-    project.resultPreview.Empty();
-    project.resultImage.Empty();
     if (N < 1)
         return outcome;
 

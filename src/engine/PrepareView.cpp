@@ -21,6 +21,7 @@
 
 #include "CoordinateTransform.h"
 #include "ImageFile.h"
+#include "TrueColour.h"
 #include "UserMessages.h"
 
 namespace pelorin {
@@ -259,6 +260,8 @@ CImage Prepare(const PrintProject& project, const ViewEntry& view, CImage* decod
         ShowUserMessage("Loading failed");
         return {};
     }
+    // As when the view was added: 1-bit pictures are resampled as 8-bit blends.
+    s = WidenOneBit(std::move(s));
     const uint32_t sw = s.GetWidth();
     const uint32_t sh = s.GetHeight();
 

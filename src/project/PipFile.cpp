@@ -80,12 +80,12 @@ NameLine ReadNameLine(const textfile::LineReader& lines) {
 }
 
 // The paths of the views the file names, in order, up to the first one the
-// reader refuses and at most limit of them: the files loading will decode.
-std::vector<std::string> ListViewPaths(std::FILE* file, size_t limit) {
+// reader refuses: the files loading will decode.
+std::vector<std::string> ListViewPaths(std::FILE* file) {
     std::vector<std::string> paths;
     textfile::LineReader lines(file);
     int lineNo = 0;
-    while (paths.size() < limit && lines.Next()) {
+    while (lines.Next()) {
         if (++lineNo <= 6 || textfile::FirstWord(lines.Text()) != "name")
             continue;
         NameLine n = ReadNameLine(lines);
@@ -152,8 +152,7 @@ ProjectLoadResult PrintProject::LoadProject(const std::string& path, PrintSettin
     // The view files are decoded ahead, on other threads, while the lines are
     // read and each view is fitted here (one file more than the one being
     // fitted, so both cores decode); messages stay in file order on this thread.
-    std::vector<std::string> viewPaths =
-        ListViewPaths(file.get(), static_cast<size_t>(std::max(0, kMaxViews - viewCount)));
+    std::vector<std::string> viewPaths = ListViewPaths(file.get());
     std::rewind(file.get());
     DecodeAhead decoder(viewPaths, 1);
     size_t nextPath = 0;  // the listed path the next "name" line should give

@@ -1,10 +1,12 @@
 // The project's views: emptying, adding (load and fit), removing, reordering.
 #include "PrintProject.h"
 
+#include <new>
 #include <utility>
 
 #include "CoordinateTransform.h"
 #include "ImageFile.h"
+#include "TrueColour.h"
 #include "UserMessages.h"
 
 namespace pelorin {
@@ -43,6 +45,7 @@ bool PrintProject::LoadFittedWith(const std::function<bool(CStdImage&)>& decode,
         ShowUserMessage("Loading failed");
         return false;
     }
+    full = WidenOneBit(std::move(full));
     const double w = full.GetWidth();
     const double h = full.GetHeight();
     const double W = previewWidth;
@@ -66,11 +69,6 @@ int PrintProject::AddView(const std::string& path, const std::string& shortName)
 
 int PrintProject::AddViewWith(const std::string& path, const std::string& shortName,
                               const std::function<bool(CStdImage&)>& decode) {
-    if (viewCount >= kMaxViews) {
-        ShowUserMessage("Too many views: a project holds at most " + std::to_string(kMaxViews) +
-                        ".");
-        return 1;
-    }
     ViewEntry view;
     view.path = path;
     view.shortName = shortName;
@@ -78,7 +76,14 @@ int PrintProject::AddViewWith(const std::string& path, const std::string& shortN
         return 1;
     view.fixed_x = static_cast<int32_t>(view.sourceImage.GetWidth() / 2);
     view.fixed_y = static_cast<int32_t>(view.sourceImage.GetHeight() / 2);
-    views.push_back(std::move(view));
+    // The number of views is bounded by memory alone: when it runs out, the
+    // view is refused like an unreadable one and the project stays as it was.
+    try {
+        views.push_back(std::move(view));
+    } catch (const std::bad_alloc&) {
+        ShowUserMessage("Loading failed");
+        return 1;
+    }
     viewCount = static_cast<int>(views.size());
     return 0;
 }

@@ -24,10 +24,6 @@ namespace pelorin {
 inline constexpr int kPreviewWidth = 470;
 inline constexpr int kPreviewHeight = 380;
 
-// Most views a project holds: each view keeps two preview pictures (about
-// 1 MB), so a hostile project file cannot make us allocate without end.
-inline constexpr int kMaxViews = 256;
-
 // Workflow modes and the names the user sees for them.
 enum WorkflowMode : int {
     kModeLoading = 0,  // "Chargement"

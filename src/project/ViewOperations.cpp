@@ -8,6 +8,7 @@
 
 #include "CoordinateTransform.h"
 #include "PrintProject.h"
+#include "TrueColour.h"
 #include "UserMessages.h"
 
 namespace pelorin {
@@ -108,8 +109,8 @@ void PrintProject::SetFixedPoint(int index, int x, int y) {
     ViewEntry* v = GetView(index);
     if (!v)
         return;
-    // Strictly inside the preview frame's drawable area.
-    if (x > 0 && x < 467 && y > 0 && y < 379) {
+    // Strictly inside the preview: its outermost rows and columns set no point.
+    if (x > 0 && x < previewWidth - 1 && y > 0 && y < previewHeight - 1) {
         v->fixed_x = x;
         v->fixed_y = y;
     }
@@ -205,10 +206,22 @@ void PrintProject::RefreshDisplay(int index) {
     if ((dx != 0 || dy != 0) && !shown.IsEmpty())
         shown.CopyDisplace(ShiftWithin(dx, shown.GetWidth(), shown.GetBits()),
                            ShiftWithin(dy, shown.GetHeight(), shown.GetBits()));
+    // The mixes work on colours: palette views (grey JPEG, GIF, palette PNG
+    // or BMP) are shown in 24 bits while one is on.
+    const bool mixing = transparency > 0.0f || anaglyphPreview > 0;
+    if (mixing)
+        shown = ToTrueColour(std::move(shown));
     // View 0's picture as it was last computed (for view 0 itself, the one
     // just made). The mixing reads it at the same byte positions, so it is
     // used only when it matches this picture.
-    const CImage& first = index == 0 ? shown : views[0].displayImage;
+    CImage firstInColour;
+    const CImage* firstShown = index == 0 ? &shown : &views[0].displayImage;
+    if (mixing && firstShown->GetBits() != 24 && !firstShown->IsEmpty()) {
+        static_cast<CStdImage&>(firstInColour) = *firstShown;
+        firstInColour = ToTrueColour(std::move(firstInColour));
+        firstShown = &firstInColour;
+    }
+    const CImage& first = *firstShown;
     const bool matches = !shown.IsEmpty() && first.GetWidth() == shown.GetWidth() &&
                          first.GetHeight() == shown.GetHeight() &&
                          first.GetBits() == shown.GetBits() && shown.GetBits() == 24;

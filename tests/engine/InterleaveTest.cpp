@@ -220,6 +220,15 @@ TEST_F(InterleaveTest, StopsLeaveTheValuesAndShowTheMessage) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
+        {
+            // A picture computed before: a refused computation must not leave it
+            // behind for printing or export.
+            RecordingMessageSink quiet;
+            float W = 14, H = 10, m = 5;
+            ASSERT_TRUE(ComputeInterleave(p, W, H, 62.4f, false, "", false, nullptr, m).computed);
+            ASSERT_FALSE(p.resultImage.IsEmpty());
+            ASSERT_FALSE(p.resultPreview.IsEmpty());
+        }
         RecordingMessageSink messages;
         float W = c.W, H = c.H, m = 5;
         const InterleaveOutcome o = ComputeInterleave(p, W, H, c.lpi, false, "", false, nullptr, m);
@@ -229,7 +238,27 @@ TEST_F(InterleaveTest, StopsLeaveTheValuesAndShowTheMessage) {
         EXPECT_EQ(H, c.H);
         EXPECT_EQ(m, 5.0f);
         EXPECT_TRUE(p.resultImage.IsEmpty());
+        EXPECT_TRUE(p.resultPreview.IsEmpty());
     }
+}
+
+// 1-bit views (bilevel PNG, TIFF, BMP, PBM) print in their colours.
+TEST_F(InterleaveTest, OneBitViewsPrintInTheirColours) {
+    PrintProject p;
+    for (int j = 0; j < 2; ++j) {
+        CImage bilevel(120, 90, 1, 1);
+        bilevel.SetPalette({0x000000, 0x30C0F0});
+        const std::string path = (dir_ / ("bilevel" + std::to_string(j) + ".bmp")).string();
+        ASSERT_TRUE(bilevel.Save(path));
+        ASSERT_EQ(p.AddView(path, "b"), 0);
+    }
+    p.sub = {40, 40, 400, 300};
+    float W = 6, H = 4, m = 0;
+    ASSERT_TRUE(ComputeInterleave(p, W, H, 40, false, "", false, nullptr, m).computed);
+    const CImage& r = p.resultImage;
+    ASSERT_FALSE(r.IsEmpty());
+    EXPECT_EQ(r.GetPixelFast(int(r.GetWidth()) / 2, int(r.GetHeight()) / 2), 0x30C0F0u);
+    EXPECT_EQ(p.resultPreview.GetPixelFast(235, 190), 0x30C0F0u);
 }
 
 TEST_F(InterleaveTest, ProgressShowsACaptionAndSixStepsPerView) {

@@ -123,6 +123,28 @@ TEST(PipFile, RoundTripKeepsEverySlotFixedPointAndPath) {
     }
 }
 
+TEST(PipFile, AProjectOfManyViewsComesBackWhole) {
+    TempFolder dir;
+    std::string text = Header();
+    const int count = 300;
+    for (int i = 0; i < count; ++i)
+        text += "name " + WriteBmp(dir, "v" + std::to_string(i) + ".bmp", PatternPicture(8, 6)) +
+                "\nfixed_x " + std::to_string(i) + "\n";
+    WriteText(dir / "many.pip", text);
+    PrintProject project;
+    project.ResetProject(16, 12);
+    PrintSettings settings;
+    int listed = 0;
+    RecordingMessageSink messages;
+    const ProjectLoadResult result = project.LoadProject(
+        dir / "many.pip", settings, [&listed](int, const std::string&) { ++listed; });
+    EXPECT_TRUE(result.complete);
+    EXPECT_EQ(project.viewCount, count);
+    EXPECT_EQ(listed, count);
+    EXPECT_EQ(project.views.back().fixed_x, count - 1);
+    EXPECT_TRUE(messages.messages.empty());
+}
+
 TEST(PipFile, ReaderTakesLineEndsAsTheyComeAndKeepsTheWholePath) {
     TempFolder dir;
     const std::string view = WriteBmp(dir, "v.bmp", PatternPicture(94, 76));

@@ -151,12 +151,17 @@ TEST(ProjectModel, FixedPointAndZoneIgnoreOutOfRangeInput) {
     TempFolder dir;
     PrintProject project;
     ASSERT_EQ(project.AddView(WriteBmp(dir, "a.bmp", PatternPicture(94, 76)), "a"), 0);
-    for (auto [x, y] : {std::pair{0, 10}, {467, 10}, {10, 0}, {10, 379}, {-4, 500}})
+    // The outermost row and column of the 470 x 380 preview set no fixed point.
+    for (auto [x, y] : {std::pair{0, 10}, {469, 10}, {10, 0}, {10, 379}, {-4, 500}})
         project.SetFixedPoint(0, x, y);
     EXPECT_EQ(project.GetView(0)->fixed_x, 235);
     EXPECT_EQ(project.GetView(0)->fixed_y, 190);
-    project.SetFixedPoint(0, 466, 378);
-    EXPECT_EQ(project.GetView(0)->fixed_x, 466);
+    // Every other pixel does, up to the last column but one.
+    for (int x : {466, 467, 468}) {
+        project.SetFixedPoint(0, x, 378);
+        EXPECT_EQ(project.GetView(0)->fixed_x, x);
+        EXPECT_EQ(project.GetView(0)->fixed_y, 378);
+    }
 
     project.SetZoneStart(100, 50);
     project.SetZoneEnd(300, 200);
@@ -258,6 +263,60 @@ TEST(ProjectModel, RefreshDisplayShiftsMarksAndMixesSafely) {
     project.ShiftView(0, 7, 0);
     project.RefreshDisplay(0);
     EXPECT_FALSE(project.DisplayOf(1)->SameContent(unmixed));
+}
+
+TEST(ProjectModel, TheNumberOfViewsIsNotLimited) {
+    TempFolder dir;
+    PrintProject project;
+    // A small preview keeps 300 views cheap.
+    project.ResetProject(16, 12);
+    const std::string path = WriteBmp(dir, "a.bmp", PatternPicture(32, 24));
+    RecordingMessageSink messages;
+    for (int i = 0; i < 300; ++i)
+        ASSERT_EQ(project.AddView(path, "a"), 0) << i;
+    EXPECT_EQ(project.viewCount, 300);
+    EXPECT_TRUE(messages.messages.empty());
+}
+
+// Palette views (grey JPEG, GIF, palette PNG or BMP) and 1-bit views as the
+// preview shows them: mixed with view 0 when transparency is on, and never
+// black for a white picture.
+TEST(ProjectModel, PaletteAndOneBitViewsAreShownAndMixed) {
+    TempFolder dir;
+    PrintProject project;
+    CImage grey(94, 76, 8, 200);   // grey ramp palette: 0xC8C8C8
+    CImage bilevel(94, 76, 1, 1);  // white
+    CImage colour(94, 76, 8, 3);
+    colour.SetPalette({0x000000, 0x112233, 0x445566, 0x0000FF});
+    ASSERT_EQ(project.AddView(WriteBmp(dir, "red.bmp", CImage(94, 76, 24, 0xFF0000)), "r"), 0);
+    ASSERT_EQ(project.AddView(WriteBmp(dir, "grey.bmp", grey), "g"), 0);
+    ASSERT_EQ(project.AddView(WriteBmp(dir, "white.bmp", bilevel), "w"), 0);
+    ASSERT_EQ(project.AddView(WriteBmp(dir, "blue.bmp", colour), "b"), 0);
+    // 1-bit views come in widened to 8 bits.
+    EXPECT_EQ(project.GetView(2)->sourceImage.GetBits(), 8);
+
+    project.mode = kModeZone;
+    auto shown = [&project](int index) {
+        const CImage& img = *project.DisplayOf(index);
+        const uint32_t v = img.GetPixelFast(200, 190);
+        return img.GetBits() == 24 ? v : img.GetPalette().at(v);
+    };
+    EXPECT_EQ(shown(1), 0xC8C8C8u);
+    EXPECT_EQ(shown(2), 0xFFFFFFu);
+    EXPECT_EQ(shown(3), 0x0000FFu);
+
+    project.transparency = 0.7f;
+    project.RefreshDisplay(0);
+    // The mix of the views' colours as 24-bit pictures gives the same bytes.
+    auto mixed = [](uint32_t colour) {
+        CImage expected(4, 4, 24, colour);
+        expected.CopyMixe(CImage(4, 4, 24, 0xFF0000), 0.7f);
+        return expected.GetPixelFast(1, 1);
+    };
+    EXPECT_EQ(shown(1), mixed(0xC8C8C8));
+    EXPECT_EQ(shown(2), mixed(0xFFFFFF));
+    EXPECT_EQ(shown(3), mixed(0x0000FF));
+    EXPECT_NE(shown(3), 0x0000FFu);
 }
 
 }  // namespace
