@@ -102,8 +102,11 @@ void MainWindow::BuildControls() {
         size = size.boundedTo(avail.size());
     }
     m_scroll->resize(size);
-    resize(size);
-    setMaximumSize(full);
+    // A window of fixed size with a minimize box (and no maximize box: there
+    // is nothing more to show).
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setFixedSize(size);
     move(corner);
 }
 

@@ -86,6 +86,9 @@ class MainWindow : public QDialog {
     void SelectNext();
     void SelectEntry(int row);
     void AppendListEntry(const std::string& text);
+    // Rebuilds the list from the project's views when they differ and keeps
+    // the current view on a view.
+    void FollowProjectViews();
     void OnShift(int dx, int dy);
     void OnRotate(float delta);
     void OnZoom(float delta);
@@ -113,7 +116,8 @@ class MainWindow : public QDialog {
     void OnLpiEdited();
     void OnCreateRepetition();
     void OnApplyRepetition();
-    void AfterViewsReplaced();
+    PrintProject::ViewAddedCallback ShowEachNewView();
+    void AfterRepetition();
     void OnComposer();
     void OnWebcamStart();
     void OnWebcamCapture();

@@ -112,6 +112,24 @@ void MainWindow::SelectEntry(int row) {
     m_currentView = m_list->currentRow();
 }
 
+void MainWindow::FollowProjectViews() {
+    bool same = m_list->count() == m_project.viewCount;
+    for (int i = 0; same && i < m_project.viewCount; ++i)
+        same = m_list->item(i)->text().toStdString() == m_project.views[i].shortName;
+    if (!same) {
+        const QSignalBlocker quiet(m_list);
+        m_list->clear();
+        for (const ViewEntry& view : m_project.views)
+            m_list->addItem(QString::fromStdString(view.shortName));
+        m_boundView = -1;
+    }
+    // The current view stays where it was when it still names a view.
+    const int current = m_currentView >= 0 && m_currentView < m_project.viewCount
+                            ? m_currentView
+                            : m_project.viewCount - 1;
+    SelectEntry(current);
+}
+
 void MainWindow::AppendListEntry(const std::string& text) {
     m_list->addItem(QString::fromStdString(text));
     SelectEntry(m_list->count() - 1);

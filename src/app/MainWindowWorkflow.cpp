@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPrinter>
+#include <QSignalBlocker>
 #include <cctype>
 
 #include "BusyRun.h"
@@ -99,6 +100,9 @@ void MainWindow::OnStepBack() {
 }
 
 void MainWindow::PrintResult() {
+    // A stopped computation leaves no picture: there is nothing to print.
+    if (m_project.resultImage.IsEmpty())
+        return;
     PrintGeometry geometry;
     geometry.widthCm = m_settings.printWidthCm;
     geometry.heightCm = m_settings.printHeightCm;
@@ -166,6 +170,10 @@ void MainWindow::OnSaveProject() {
 
 void MainWindow::OnExport() {
     if (m_project.mode < kModeFixedPoints)
+        return;
+    // In "Impression" the export is the computed picture; a stopped
+    // computation left none.
+    if (m_project.mode == kModePrint && m_project.resultImage.IsEmpty())
         return;
     const std::optional<std::string> path = CurrentDesktop().SaveFile(
         this, m_project.mode == kModePrint ? kPrintFileFilter : kBitmapFilter, "*.bmp");
@@ -293,42 +301,41 @@ void MainWindow::OnLpiEdited() {
 void MainWindow::OnCreateRepetition() {
     if (m_currentView < 0)
         return;
-    const int source = m_currentView;
-    {
-        const QSignalBlocker quiet(m_list);
-        m_list->clear();
-    }
-    m_currentView = -1;
-    m_boundView = -1;
-    CreateRepetitionSource(m_project, source, m_repeatCount,
-                           [this](int index, const std::string& path) {
-                               AppendListEntry(path);
-                               RedrawPreview(index);
-                           });
-    AfterViewsReplaced();
+    CreateRepetitionSource(m_project, m_currentView, m_repeatCount, ShowEachNewView());
+    AfterRepetition();
 }
 
 void MainWindow::OnApplyRepetition() {
     if (m_project.viewCount == 0)
         return;
-    {
-        const QSignalBlocker quiet(m_list);
-        m_list->clear();
-    }
-    m_currentView = -1;
-    m_boundView = -1;
-    ApplyRepetition(m_project, m_repeatWidth, m_repeatHeight, m_repeatCount,
-                    [this](int index, const std::string& path) {
-                        AppendListEntry(path);
-                        RedrawPreview(index);
-                    });
-    AfterViewsReplaced();
+    ApplyRepetition(m_project, m_repeatWidth, m_repeatHeight, m_repeatCount, ShowEachNewView());
+    AfterRepetition();
 }
 
-void MainWindow::AfterViewsReplaced() {
-    // The views were all replaced, as by "-all": the project is back in "Chargement".
-    m_modeText = ModeName(m_project.mode);
-    FindControlAs<QLabel>(*m_canvas, 1041)->setText(QString::fromStdString(m_modeText));
+PrintProject::ViewAddedCallback MainWindow::ShowEachNewView() {
+    // The list is emptied when the first frame arrives (the project's views
+    // were replaced then), never before: a run that keeps the views keeps the
+    // list too.
+    return [this](int index, const std::string& path) {
+        if (index == 0) {
+            const QSignalBlocker quiet(m_list);
+            m_list->clear();
+            m_currentView = -1;
+            m_boundView = -1;
+        }
+        AppendListEntry(path);
+        RedrawPreview(index);
+    };
+}
+
+void MainWindow::AfterRepetition() {
+    // Whatever the run did (views replaced, kept, or emptied), the list, the
+    // current view and the mode text show the project as it now is.
+    FollowProjectViews();
+    if (QString::fromStdString(m_modeText).trimmed().toStdString() != ModeName(m_project.mode)) {
+        m_modeText = ModeName(m_project.mode);
+        FindControlAs<QLabel>(*m_canvas, 1041)->setText(QString::fromStdString(m_modeText));
+    }
     RedrawPreview(m_currentView);
 }
 

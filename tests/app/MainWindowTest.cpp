@@ -511,6 +511,100 @@ class MainWindowTest : public QObject {
         QCOMPARE(m_window->Project().views[0].sourceImage.GetWidth(), 470u);
         QCOMPARE(Ctl<QLabel>(1041)->text(), QStringLiteral("Chargement"));
     }
+
+    // The list, the current view and the mode text follow the project when the
+    // repetition buttons leave the views as they were.
+    void repetitionThatKeepsTheViewsKeepsTheList() {
+        AddGeneratedViews(3);
+        List()->setCurrentRow(1);
+        auto* count = Ctl<QLineEdit>(1110);
+        count->selectAll();
+        QTest::keyClicks(count, "0");
+        Click(1108);  // "Appliquer" with no frames: nothing to replace
+        QCOMPARE(m_window->Project().viewCount, 3);
+        QCOMPARE(List()->count(), 3);
+        QCOMPARE(List()->item(2)->text(), QStringLiteral("view2.bmp"));
+        QCOMPARE(m_window->CurrentView(), 1);
+        QCOMPARE(List()->currentRow(), 1);
+
+        count->selectAll();
+        QTest::keyClicks(count, "2");
+        QVERIFY(QFile::remove(Path("view1.bmp")));
+        Click(1109);  // "Create" from a view whose file is gone
+        QCOMPARE(m_desktop->messages, std::vector<std::string>{"Loading failed"});
+        QCOMPARE(m_window->Project().viewCount, 3);
+        QCOMPARE(List()->count(), 3);
+        QCOMPARE(m_window->CurrentView(), 1);
+        QCOMPARE(Ctl<QLabel>(1041)->text(), QStringLiteral("Chargement"));
+
+        // "+" then adds after the views the list shows.
+        QVERIFY(WriteView(Path("more.bmp"), 320, 240, 7));
+        AddViews({"more.bmp"});
+        QCOMPARE(m_window->Project().viewCount, 4);
+        QCOMPARE(List()->count(), 4);
+        QCOMPARE(m_window->CurrentView(), 3);
+        QCOMPARE(List()->item(3)->text(), QStringLiteral("more.bmp"));
+    }
+
+    // A refused computation leaves no picture to print or export.
+    void refusedComputationOffersNoStalePicture() {
+        AddGeneratedViews(2);
+        StepTo(2);
+        Drag(QPoint(40, 30), QPoint(440, 350));
+        StepTo(4);
+        QVERIFY(!m_window->Project().resultImage.IsEmpty());
+        Click(1039);  // back to "Calcul"
+        QCOMPARE(m_window->Project().mode, 3);
+        auto* lpi = Ctl<QLineEdit>(1028);
+        lpi->selectAll();
+        QTest::keyClicks(lpi, "0");
+        m_desktop->messages.clear();
+        Click(1038);
+        QCOMPARE(m_desktop->messages,
+                 std::vector<std::string>{
+                     "Les valeurs lpi, largeur et hauteur doivent être positives."});
+        QVERIFY(m_window->Project().resultImage.IsEmpty());
+        QVERIFY(m_window->Project().resultPreview.IsEmpty());
+        const size_t asked = m_desktop->requests.size();
+        m_desktop->Queue(ScriptedDesktop::Answer::PrintToPdf(Path("stale.pdf").toStdString()));
+        Click(1038);  // nothing to print: no printer dialog
+        m_desktop->Queue(ScriptedDesktop::Answer::Files({Path("stale.bmp").toStdString()}));
+        Click(1029);  // nothing to export: no file dialog
+        QCOMPARE(m_desktop->requests.size(), asked);
+        QVERIFY(!QFile::exists(Path("stale.pdf")));
+        QVERIFY(!QFile::exists(Path("stale.bmp")));
+        // The preview shows no earlier result either.
+        QImage black(470, 380, QImage::Format_RGB32);
+        black.fill(Qt::black);
+        QCOMPARE(Preview()->Surface(), black);
+    }
+
+    // Fixed points are taken on every pixel of the preview but its outermost
+    // rows and columns, as far as the zone drag reaches.
+    void fixedPointReachesTheLastColumnsButOne() {
+        AddGeneratedViews(1);
+        StepTo(1);
+        const ViewEntry& v = m_window->Project().views[0];
+        for (int x : {467, 468}) {
+            Press(QPoint(x, 378));
+            Release(QPoint(x, 378));
+            QCOMPARE(v.fixed_x, x);
+            QCOMPARE(v.fixed_y, 378);
+        }
+        Press(QPoint(469, 100));
+        Release(QPoint(469, 100));
+        QCOMPARE(v.fixed_x, 468);
+    }
+
+    // A fixed-size window with a minimize box.
+    void windowHasAMinimizeBoxAndAFixedSize() {
+        const Qt::WindowFlags flags = m_window->windowFlags();
+        QVERIFY(flags.testFlag(Qt::WindowMinimizeButtonHint));
+        QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
+        QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
+        QCOMPARE(m_window->minimumSize(), m_window->maximumSize());
+        QCOMPARE(m_window->size(), m_window->maximumSize());
+    }
 };
 
 QTEST_MAIN(MainWindowTest)
