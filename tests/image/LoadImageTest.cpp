@@ -21,7 +21,7 @@ bool Load(const Bytes& file, CImage& img) {
 }
 
 TiffLayout Tiff(uint16_t photometric, uint16_t bits, uint16_t samples, uint16_t orientation = 1,
-              uint16_t compression = 1, bool tiled = false) {
+                uint16_t compression = 1, bool tiled = false) {
     TiffLayout s;
     s.photometric = photometric, s.bitsPerSample = bits, s.samplesPerPixel = samples;
     s.orientation = orientation, s.compression = compression, s.tiled = tiled;
@@ -300,6 +300,60 @@ TEST(TiffLoading, PaletteAndBilevelPictures) {
     EXPECT_EQ(rgb.rgb[3], 255);
     EXPECT_EQ(rgb.rgb[8 * 3], 0);
     EXPECT_EQ(rgb.rgb[9 * 3], 0);
+}
+
+// Baseline TIFF with 12 bits per sample (grey and RGB, white-is-zero too):
+// each sample at its nearest 8-bit value, as GraphicsMagick reads the file.
+TEST(TiffLoading, TwelveBitSamplesReadAsTheirNearestBytes) {
+    const uint32_t w = 5, h = 3;  // odd widths end rows on half a byte
+    auto pack = [](const std::vector<uint16_t>& samples) {
+        Bytes row((samples.size() * 12 + 7) / 8, 0);
+        for (size_t k = 0; k < samples.size(); ++k) {
+            const size_t bit = k * 12;
+            for (int b = 0; b < 12; ++b)
+                if (samples[k] >> (11 - b) & 1)
+                    row[(bit + b) / 8] |= uint8_t(0x80 >> ((bit + b) % 8));
+        }
+        return row;
+    };
+    auto sample = [](uint32_t x, uint32_t y, int c) {
+        return uint16_t((x * 811 + y * 1303 + c * 977) % 4096);
+    };
+    struct Case {
+        const char* name;
+        uint16_t photometric, samples;
+    } cases[] = {{"rgb", PHOTOMETRIC_RGB, 3},
+                 {"grey", PHOTOMETRIC_MINISBLACK, 1},
+                 {"grey, white is zero", PHOTOMETRIC_MINISWHITE, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Bytes> rows;
+        for (uint32_t y = 0; y < h; ++y) {
+            std::vector<uint16_t> samples;
+            for (uint32_t x = 0; x < w; ++x)
+                for (int k = 0; k < c.samples; ++k)
+                    samples.push_back(sample(x, y, k));
+            rows.push_back(pack(samples));
+        }
+        const Bytes file = EncodeTiff(w, h, Tiff(c.photometric, 12, c.samples), rows);
+        CImage img;
+        ASSERT_TRUE(Load(file, img));
+        ASSERT_EQ(img.GetWidth(), w);
+        const Rgb8 rgb = ToRgb(img);
+        for (uint32_t y = 0; y < h; ++y)
+            for (uint32_t x = 0; x < w; ++x)
+                for (int k = 0; k < 3; ++k) {
+                    uint32_t v = (sample(x, y, c.samples == 3 ? k : 0) * 255 + 2047) / 4095;
+                    if (c.photometric == PHOTOMETRIC_MINISWHITE)
+                        v = 255 - v;
+                    ASSERT_EQ(rgb.rgb[(y * w + x) * 3 + k], v) << x << "," << y;
+                }
+        if (HaveProgram("gm")) {
+            const auto ref = DecodeWithGm(WriteScratch("twelve.tif", file));
+            ASSERT_TRUE(ref);
+            EXPECT_LE(MaxDifference(rgb, *ref), 1);
+        }
+    }
 }
 
 // --- GIF ------------------------------------------------------------------

@@ -2,10 +2,11 @@
 //
 // The common simple layouts are read row by row straight into the container,
 // keeping what the file is: bilevel as 1-bit, 8-bit grey with a grey palette,
-// palette pictures with their colour map, 8-bit RGB as 24-bit. Everything else
-// (tiles, planes, 16-bit samples, YCbCr, CMYK, Lab, unusual orientations) goes
-// through libtiff's RGBA reader, a band of rows at a time so that no second
-// full-size buffer is needed.
+// palette pictures with their colour map, 8-bit RGB as 24-bit, 12-bit grey and
+// RGB samples at their nearest 8-bit values. Everything else (tiles, planes,
+// 16-bit samples, YCbCr, CMYK, Lab, unusual orientations) goes through
+// libtiff's RGBA reader, a band of rows at a time so that no second full-size
+// buffer is needed.
 #include <tiffio.h>
 
 #include <algorithm>
@@ -126,13 +127,17 @@ Outcome ReadSimple(TIFF* tif, const Fields& f, CStdImage& out) {
     const bool grey = IsGrey(f) && f.samplesPerPixel == 1;
     const bool mapped =
         f.hasPhotometric && f.photometric == PHOTOMETRIC_PALETTE && f.samplesPerPixel == 1;
-    const bool rgb = f.hasPhotometric && f.photometric == PHOTOMETRIC_RGB && f.bitsPerSample == 8 &&
-                     f.samplesPerPixel >= 3;
     const uint16_t bits = f.bitsPerSample;
+    // 12-bit samples (scanners, cameras) are packed MSB first; libtiff's RGBA
+    // reader does not take them, so they are unpacked here.
+    const bool rgb = f.hasPhotometric && f.photometric == PHOTOMETRIC_RGB &&
+                     (bits == 8 || bits == 12) && f.samplesPerPixel >= 3;
+    if (bits == 12 && !(grey || rgb))
+        return Outcome::NotSimple;
 
     uint16_t depth = 24;
     std::vector<uint32_t> palette;
-    if (grey && (bits == 1 || bits == 8)) {
+    if (grey && (bits == 1 || bits == 8 || bits == 12)) {
         depth = bits == 1 ? 1 : 8;
         palette = bits == 1 ? std::vector<uint32_t>{0x000000u, 0xFFFFFFu} : GreyRamp();
     } else if (mapped && (bits == 1 || bits == 2 || bits == 4 || bits == 8)) {
@@ -158,7 +163,23 @@ Outcome ReadSimple(TIFF* tif, const Fields& f, CStdImage& out) {
             return Outcome::Failed;
         uint8_t* dst = out.Row(y);
         std::memset(dst, 0, stride);
-        if (depth == 24) {
+        if (bits == 12) {
+            // Sample k of the row starts at bit 12 k; each becomes the
+            // nearest 8-bit value. Colour samples are turned to blue, green, red.
+            const size_t samples = depth == 24 ? 3 : 1;
+            for (uint32_t x = 0; x < f.width; ++x) {
+                for (size_t c = 0; c < samples; ++c) {
+                    const uint64_t k = uint64_t{x} * spp + c;
+                    const uint8_t* p = &line[static_cast<size_t>(k * 12 / 8)];
+                    const uint32_t v = (k & 1) ? ((p[0] & 0x0Fu) << 8) | p[1]
+                                               : (uint32_t{p[0]} << 4) | (p[1] >> 4);
+                    uint32_t v8 = (v * 255 + 2047) / 4095;
+                    if (invert)
+                        v8 = 255 - v8;
+                    dst[depth == 24 ? 3 * x + (2 - c) : x] = static_cast<uint8_t>(v8);
+                }
+            }
+        } else if (depth == 24) {
             for (uint32_t x = 0; x < f.width; ++x) {
                 const uint8_t* p = &line[spp * x];
                 dst[3 * x] = p[2];
