@@ -10,6 +10,7 @@
 #include "ComposerWindow.h"
 #include "Desktop.h"
 #include "DialogBuilder.h"
+#include "ViewExport.h"
 #include "ViewProject.h"
 #include "WorkFolder.h"
 
@@ -52,21 +53,21 @@ bool ComposerWindow::Calculate() {
 
     const int n = m_imageCount;
     std::vector<ViewProjectEntry> views;
-    m_view->SetViewMode(VIEW_3D);
+    m_view->Port().SetViewMode(VIEW_3D);
     for (int i = 0; i < n; ++i) {
         progress.setText(QStringLiteral("view %1 of %2").arg(i + 1).arg(n));
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        m_view->SetPreviewPosition(ViewPreviewPosition(i, n));
+        m_view->Port().SetPreviewPosition(ViewPreviewPosition(i, n));
         SetSequenceFrame(i);
         Render();
         ViewProjectEntry exported;
         exported.path = ViewFileName(*base, i);
         // A view that cannot be saved is reported by the picture writer; the
         // project still names it.
-        m_view->SaveScreen(exported.path);
+        m_view->Port().SaveScreen(exported.path);
         if (m_cameraChoice == 1)
-            exported.fixedX = ViewFixedX(m_view->TravelScale(), m_view->PreviewPosition(),
-                                         m_viewWidth, m_view->fixedPointDistance);
+            exported.fixedX = TravelFixedX(m_view->Port().travelScale, m_view->PreviewPosition(),
+                                           m_viewWidth, m_view->Port().fixedPointDistance);
         views.push_back(std::move(exported));
     }
 
@@ -77,7 +78,7 @@ bool ComposerWindow::Calculate() {
         SetSequenceFrame(stop.frame);
         m_shownFrame = stop.frame;
     }
-    m_view->SetPreviewPosition(stop.position);
+    m_view->Port().SetPreviewPosition(stop.position);
     m_viewMode = VIEW_3D;
     Render();
     setEnabled(true);

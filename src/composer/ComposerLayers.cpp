@@ -70,8 +70,8 @@ void ComposerWindow::OnListSelection() {
         set(1106, TransparencySliderFromValue(tools.GetTransparency(m_selectedLayer)));
     }
     ReadControls();
-    m_view->SelectLayer(m_selectedLayer);
-    m_view->pickedBar = m_selectedLayer;
+    m_view->Port().SelectLayer(m_selectedLayer);
+    m_view->Port().pickedBar = m_selectedLayer;
     Render();
 }
 
@@ -100,7 +100,7 @@ void ComposerWindow::OnAddLayers() {
         }
         AppendEntry(shortName);
         m_view->Tools().SetSelectionTolerance(10, 10, 10, m_selectedLayer);
-        m_view->CreateLayerTexture(m_selectedLayer);
+        m_view->Port().CreateLayerTexture(m_selectedLayer);
         OnListSelection();
     }
 }
@@ -128,8 +128,8 @@ void ComposerWindow::OnRemoveLayer() {
         OnListSelection();
     } else {
         m_selectedLayer = -1;
-        m_view->SelectLayer(-1);
-        m_view->pickedBar = -1;
+        m_view->Port().SelectLayer(-1);
+        m_view->Port().pickedBar = -1;
         Render();
     }
 }
@@ -146,10 +146,10 @@ void ComposerWindow::ClearScene() {
     m_layers.RemoveAll();
     m_sequenceMode = false;
     m_selectedLayer = -1;
-    m_view->SelectLayer(-1);
-    m_view->pickedBar = -1;
+    m_view->Port().SelectLayer(-1);
+    m_view->Port().pickedBar = -1;
     m_view->Tools().ClearSelection();
-    m_view->UploadMask();
+    m_view->Port().UploadSelectionMask();
     Render();
 }
 
@@ -158,7 +158,7 @@ void ComposerWindow::OnReloadLayer() {
     if (!layer || !layer->Pixels())
         return;
     if (layer->Reload())
-        m_view->UploadLayerTexture(m_selectedLayer);
+        m_view->Port().UploadLayerTexture(m_selectedLayer);
     Render();
 }
 
@@ -196,19 +196,19 @@ void ComposerWindow::OnAddText() {
 
 void ComposerWindow::OnFontFace() {
     m_fontName = FindControlAs<QComboBox>(*this, 1073)->currentText().toStdString();
-    m_view->SetFontFace(m_fontName);
+    m_view->Port().SetFontFace(m_fontName);
     Render();
 }
 
 void ComposerWindow::OnFontStyle() {
     ReadControls();
-    m_view->SetFontStyle(m_bold, m_italic, m_underline);
+    m_view->Port().SetFontStyle(m_bold, m_italic, m_underline);
     Render();
 }
 
 void ComposerWindow::OnGroundCheck() {
     m_groundEnabled = FindControlAs<QCheckBox>(*this, 1104)->isChecked();
-    m_view->groundEnabled = m_groundEnabled;
+    m_view->Port().groundEnabled = m_groundEnabled;
     Render();
 }
 
@@ -237,7 +237,7 @@ void ComposerWindow::OnSaveScene() {
 bool ComposerWindow::SaveScene(const std::string& path) {
     SceneHeader header;
     header.cameraMode = m_cameraChoice;
-    header.fixedPointDistance = m_view->fixedPointDistance;
+    header.fixedPointDistance = m_view->Port().fixedPointDistance;
     header.imageCount = m_imageCount;
     header.angle = m_viewAngle;
     header.groundPath = m_view->GroundPath();
@@ -268,14 +268,14 @@ void ComposerWindow::LoadScene(const std::string& path) {
     WindowSceneListener listener;
     listener.header = [this](const SceneHeader& h) {
         m_cameraChoice = h.cameraMode == 1 ? 1 : 0;
-        m_view->SetCameraMode(m_cameraChoice == 0 ? 1 : 0);
-        m_view->fixedPointDistance = h.fixedPointDistance;
+        m_view->Port().SetCameraMode(m_cameraChoice == 0);
+        m_view->Port().fixedPointDistance = h.fixedPointDistance;
         m_imageCount = h.imageCount;
         m_viewAngle = h.angle;
-        m_view->SetViewAngle(m_viewAngle);
+        m_view->Port().SetViewAngle(m_viewAngle);
         if (!h.groundPath.empty() && m_view->LoadGroundTexture(h.groundPath)) {
             m_groundEnabled = true;
-            m_view->groundEnabled = true;
+            m_view->Port().groundEnabled = true;
         }
         WriteControls();
         Render();
@@ -284,8 +284,8 @@ void ComposerWindow::LoadScene(const std::string& path) {
         AppendEntry(shortName);
         const SceneLayer* layer = m_layers.GetLayer(index);
         if (layer && layer->isImage && !layer->isClone) {
-            m_view->CreateLayerTexture(index);
-            m_view->SelectLayer(index);
+            m_view->Port().CreateLayerTexture(index);
+            m_view->Port().SelectLayer(index);
         }
     };
     listener.sequence = [this](int imageCount) {
@@ -294,14 +294,14 @@ void ComposerWindow::LoadScene(const std::string& path) {
         WriteControls();
     };
     listener.completed = [this](int index) {
-        m_view->UploadLayerTexture(index);
+        m_view->Port().UploadLayerTexture(index);
         Render();
     };
     SceneHeader header;
     header.imageCount = m_imageCount;
     header.angle = m_viewAngle;
     header.cameraMode = m_cameraChoice;
-    header.fixedPointDistance = m_view->fixedPointDistance;
+    header.fixedPointDistance = m_view->Port().fixedPointDistance;
     pelorin::LoadScene(m_layers, path, header, &listener);
     WriteControls();
     if (m_list->count() > 0)

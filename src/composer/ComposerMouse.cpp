@@ -27,7 +27,7 @@ constexpr float kMinimumZoom = 0.05f;
 
 void ComposerWindow::AfterTexelChange(bool changed) {
     if (changed)
-        m_view->UploadLayerTexture(m_selectedLayer);
+        m_view->Port().UploadLayerTexture(m_selectedLayer);
     Render();
 }
 
@@ -40,7 +40,7 @@ void ComposerWindow::OnPaintSelection() {
     TexelTools& tools = m_view->Tools();
     tools.SaveUndo(m_selectedLayer);
     const bool changed = tools.FillSelection(m_selectedLayer, colour);
-    m_view->UploadMask();
+    m_view->Port().UploadSelectionMask();
     AfterTexelChange(changed);
 }
 
@@ -50,7 +50,7 @@ void ComposerWindow::OnRemoveSelection() {
     TexelTools& tools = m_view->Tools();
     tools.SaveUndo(m_selectedLayer);
     const bool changed = tools.FillSelection(m_selectedLayer, Rgba{0, 0, 0, 0});
-    m_view->UploadMask();
+    m_view->Port().UploadSelectionMask();
     AfterTexelChange(changed);
 }
 
@@ -58,7 +58,7 @@ void ComposerWindow::OnInvertSelection() {
     if (m_selectedLayer < 0 || !m_layers.GetLayer(m_selectedLayer)->Pixels())
         return;
     m_view->Tools().InvertSelection(m_selectedLayer);
-    m_view->UploadMask();
+    m_view->Port().UploadSelectionMask();
     Render();
 }
 
@@ -109,13 +109,13 @@ void ComposerWindow::PaintAtPoint(int x, int y) {
         return;
     const int size = m_penPreview->GetPenSize();
     if (m_view->Tools().PaintAt(p.u, p.v, size, size, ToRgb(m_penPreview->GetPenColour()), mode))
-        m_view->UploadLayerTexture(m_selectedLayer);
+        m_view->Port().UploadLayerTexture(m_selectedLayer);
 }
 
 // --- mouse ---
 
 void ComposerWindow::MouseMove(int x, int y) {
-    m_view->SetMousePosition(x, y);
+    m_view->Port().SetMousePosition(x, y);
     const int dx = x - m_lastMouseX, dy = m_lastMouseY - y;
     if (m_viewMode == VIEW_IMAGE) {
         if (m_tools.tool == TOOL_PICK)
@@ -134,13 +134,13 @@ void ComposerWindow::MouseMove(int x, int y) {
         Render();
     } else if (m_viewMode == VIEW_2D) {
         if (m_leftDown) {
-            m_view->DragPicked(dx, dy);
-            m_view->DragHandleScale(x);
-            m_view->DragHandleRotate(dy);
+            m_view->Port().DragPicked(dx, dy);
+            m_view->Port().DragHandleScale(x);
+            m_view->Port().DragHandleRotate(dy);
             Render();
         }
         if (m_rightDown) {
-            m_view->DragPickedVertical(dx, 5 * dy);
+            m_view->Port().DragPickedVertical(dx, 5 * dy);
             Render();
         }
     }
@@ -161,18 +161,18 @@ void ComposerWindow::LeftDown(int x, int y) {
             PaintAtPoint(x, y);
         }
     } else if (m_viewMode == VIEW_2D) {
-        m_view->SetPickPosition(x, y);
+        m_view->Port().SetPickPosition(x, y);
         if (InPlanPreview(x, y, m_viewWidth, m_viewHeight)) {
-            m_view->PickInPreview();
+            m_view->Port().PickInPreview();
         } else {
-            m_view->PickLayerHandle();
-            m_view->PickLayerBar();
-            m_view->PickHeightHandle();
-            m_view->PickSequenceMarker();
-            m_view->PickFixedPoint();
+            m_view->Port().PickLayerHandle();
+            m_view->Port().PickLayerBar();
+            m_view->Port().PickHeightHandle();
+            m_view->Port().PickSequenceMarker();
+            m_view->Port().PickFixedPoint();
         }
     }
-    m_view->ChangeTextDepth(0);
+    m_view->Port().ChangeTextDepth(0);
     Render();
     m_leftDown = true;
 }
@@ -206,8 +206,8 @@ void ComposerWindow::LeftDoubleClick(int x, int y) {
         ApplyTolerance();
         Render();
     } else if (m_viewMode == VIEW_2D) {
-        m_view->PickLayerBar();
-        m_view->ToggleHandleMode();
+        m_view->Port().PickLayerBar();
+        m_view->Port().ToggleHandleMode();
         Render();
     }
 }
@@ -219,7 +219,7 @@ void ComposerWindow::RightDoubleClick() {
         TexelTools& tools = m_view->Tools();
         tools.SaveUndo(m_selectedLayer);
         const bool changed = tools.FillSelection(m_selectedLayer, Rgba{0, 0, 0, 0});
-        m_view->UploadMask();
+        m_view->Port().UploadSelectionMask();
         AfterTexelChange(changed);
     }
     m_tools.RightDoubleClick();

@@ -20,7 +20,7 @@ void ComposerWindow::OnWebcamShow() {
     }
     m_webcam->Show();
     m_viewMode = VIEW_WEBCAM;
-    m_view->SetViewMode(VIEW_WEBCAM);
+    m_view->Port().SetViewMode(VIEW_WEBCAM);
     Render();
 }
 
@@ -34,8 +34,8 @@ void ComposerWindow::OnWebcamGrab() {
     AppendEntry(path);
     m_webcam->Hide();
     m_viewMode = VIEW_IMAGE;
-    m_view->SetViewMode(VIEW_IMAGE);
-    m_view->CreateLayerTexture(m_selectedLayer);
+    m_view->Port().SetViewMode(VIEW_IMAGE);
+    m_view->Port().CreateLayerTexture(m_selectedLayer);
     OnListSelection();
 }
 

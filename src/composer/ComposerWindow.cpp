@@ -32,11 +32,6 @@ const std::array<const char*, ComposerWindow::kFontCount> ComposerWindow::kFonts
 
 namespace {
 
-Rgb ToRgb(QColor c) {
-    return Rgb{static_cast<uint8_t>(c.red()), static_cast<uint8_t>(c.green()),
-               static_cast<uint8_t>(c.blue())};
-}
-
 // The layout's rectangles were measured for a narrower font: a word that does
 // not fit its control gets a smaller font rather than being cut.
 void FitTexts(QWidget& canvas) {
@@ -67,6 +62,10 @@ ComposerWindow::ComposerWindow(QWidget* parent, PrintProject& project)
     BuildControls();
     Initialise();
     ConnectControls();
+    // A slider acts on its position from the start: ground size and count,
+    // travel scale and the others take theirs now.
+    for (int id : {1060, 1078, 1083, 1090, 1102, 1103, 1107})
+        OnSlider(id, FindControlAs<QSlider>(*this, id)->value());
 }
 
 ComposerWindow::~ComposerWindow() = default;
@@ -115,11 +114,11 @@ void ComposerWindow::BuildControls() {
 }
 
 void ComposerWindow::Initialise() {
-    // The view over control 1057, inside its frame.
+    // The view covers control 1057.
     QWidget* frame = Control(1057);
     m_view = new ComposerView(m_layers, this);
     m_view->setObjectName(QStringLiteral("composer_view"));
-    m_view->setGeometry(frame->geometry().adjusted(1, 1, -1, -1));
+    m_view->setGeometry(frame->geometry());
     m_view->installEventFilter(this);
     m_viewWidth = m_view->width();
     m_viewHeight = m_view->height();
@@ -143,15 +142,15 @@ void ComposerWindow::Initialise() {
     m_backgroundSwatch->Draw();
     WriteControls();
 
-    m_view->SetViewMode(VIEW_IMAGE);
-    m_view->BuildFont(kFonts[0], 30);
+    m_view->Port().SetViewMode(VIEW_IMAGE);
+    m_view->Port().BuildFont(kFonts[0], 30);
 
     for (int id : {1096, 1097, 1078, 1083, 1090}) {
         auto* slider = FindControlAs<QSlider>(*this, id);
         slider->setValue(50);
     }
-    m_view->SetPreviewPosition(50);
-    m_view->SetCameraHeight(50);
+    m_view->Port().SetPreviewPosition(50);
+    m_view->Port().SetCameraHeight(50);
     m_penPreview->SetPenSize(50);
 
     auto* combo = FindControlAs<QComboBox>(*this, 1073);
@@ -163,13 +162,13 @@ void ComposerWindow::Initialise() {
     m_imageCount = 10;
     m_viewAngle = 10.0f;
     m_sequenceMode = false;
-    m_view->SetViewAngle(m_viewAngle);
-    m_view->SetCameraMode(1);
+    m_view->Port().SetViewAngle(m_viewAngle);
+    m_view->Port().SetCameraMode(true);
     WriteControls();
 
     m_view->Tools().ClearSelection();
-    m_view->UploadMask();
-    m_view->SetFontStyle(m_bold, m_italic, m_underline);
+    m_view->Port().UploadSelectionMask();
+    m_view->Port().SetFontStyle(m_bold, m_italic, m_underline);
     m_shownFrame = 0;
     m_selectedLayer = -1;
     Render();
@@ -240,11 +239,11 @@ void ComposerWindow::ConnectControls() {
     button(1114, [this] { OnFontStyle(); });
     button(1115, [this] { OnFontStyle(); });
     button(1111, [this] {
-        m_view->ChangeTextDepth(5);
+        m_view->Port().ChangeTextDepth(5);
         Render();
     });
     button(1112, [this] {
-        m_view->ChangeTextDepth(-5);
+        m_view->Port().ChangeTextDepth(-5);
         Render();
     });
     button(1104, [this] { OnGroundCheck(); });
@@ -292,7 +291,7 @@ void ComposerWindow::OnSlider(int id, int position) {
             OnPreviewSlider(position);
             break;
         case 1083:
-            m_view->SetCameraHeight(position);
+            m_view->Port().SetCameraHeight(position);
             Render();
             break;
         case 1090:
@@ -300,33 +299,33 @@ void ComposerWindow::OnSlider(int id, int position) {
             break;
         case 1096:
             if (m_selectedLayer >= 0 && m_view->Tools().SetContrast(m_selectedLayer, position)) {
-                m_view->UploadLayerTexture(m_selectedLayer);
+                m_view->Port().UploadLayerTexture(m_selectedLayer);
                 Render();
             }
             break;
         case 1097:
             if (m_selectedLayer >= 0 && m_view->Tools().SetBrightness(m_selectedLayer, position)) {
-                m_view->UploadLayerTexture(m_selectedLayer);
+                m_view->Port().UploadLayerTexture(m_selectedLayer);
                 Render();
             }
             break;
         case 1106:
             if (m_selectedLayer >= 0) {
                 if (m_view->Tools().SetTransparency(m_selectedLayer, position))
-                    m_view->UploadLayerTexture(m_selectedLayer);
+                    m_view->Port().UploadLayerTexture(m_selectedLayer);
                 Render();
             }
             break;
         case 1102:
-            m_view->groundSize = GroundSizeFromSlider(position);
+            m_view->Port().groundSize = GroundSizeFromSlider(position);
             Render();
             break;
         case 1103:
-            m_view->groundCount = GroundCountFromSlider(position);
+            m_view->Port().groundCount = GroundCountFromSlider(position);
             Render();
             break;
         case 1107:
-            m_view->SetTravelScale(position);
+            m_view->Port().SetTravelScale(position);
             Render();
             break;
     }
@@ -337,7 +336,7 @@ void ComposerWindow::ApplyTolerance() {
     const int t = ToleranceFromSetting(m_toleranceSetting);
     m_view->Tools().SetSelectionTolerance(t, t, t, m_selectedLayer);
     if (m_view->Tools().SelectByColour(m_selectedLayer))
-        m_view->UploadMask();
+        m_view->Port().UploadSelectionMask();
 }
 
 void ComposerWindow::OnPreviewSlider(int position) {
@@ -347,20 +346,20 @@ void ComposerWindow::OnPreviewSlider(int position) {
         Render();
         m_shownFrame = stop.frame;
     }
-    m_view->SetPreviewPosition(stop.position);
+    m_view->Port().SetPreviewPosition(stop.position);
     Render();
 }
 
 void ComposerWindow::SetSequenceFrame(int frame) {
     for (int index : m_layers.SetSequenceFrame(frame))
-        m_view->UploadLayerTexture(index);
+        m_view->Port().UploadLayerTexture(index);
 }
 
 // --- view modes, colours, camera ---
 
 void ComposerWindow::OnViewMode(int mode) {
     m_viewMode = mode;
-    m_view->SetViewMode(mode);
+    m_view->Port().SetViewMode(mode);
     Render();
 }
 
@@ -374,7 +373,8 @@ void ComposerWindow::OnPenSwatch() {
 void ComposerWindow::OnBackgroundSwatch() {
     if (!m_backgroundSwatch->ChooseColour())
         return;
-    m_view->SetBackgroundColour(ToRgb(m_backgroundSwatch->GetColour()));
+    const QColor background = m_backgroundSwatch->GetColour();
+    m_view->Port().SetBackgroundColour(background.red(), background.green(), background.blue());
     m_penPreview->SetColour(m_backgroundSwatch->GetColour());
     m_penSwatch->Draw();
     m_penPreview->DrawWithPen();
@@ -383,7 +383,7 @@ void ComposerWindow::OnBackgroundSwatch() {
 void ComposerWindow::OnCameraChoice(int choice) {
     ReadControls();
     m_cameraChoice = choice;
-    m_view->SetCameraMode(choice == 0 ? 1 : 0);
+    m_view->Port().SetCameraMode(choice == 0);
     WriteControls();
     Render();
 }
@@ -394,7 +394,7 @@ void ComposerWindow::OnAngleEdited() {
     const std::string text = FindControlAs<QLineEdit>(*this, 1077)->text().toStdString();
     float angle = 0.0f;
     m_viewAngle = FieldExchange::ParseFloat(text, angle) ? angle : 0.0f;
-    m_view->SetViewAngle(m_viewAngle);
+    m_view->Port().SetViewAngle(m_viewAngle);
     Render();
 }
 
@@ -415,10 +415,6 @@ void ComposerWindow::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QDialog::keyPressEvent(event);
-}
-
-void ComposerWindow::paintEvent(QPaintEvent* event) {
-    QDialog::paintEvent(event);
 }
 
 bool ComposerWindow::eventFilter(QObject* watched, QEvent* event) {

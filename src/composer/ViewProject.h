@@ -1,7 +1,7 @@
 #pragma once
 // What "Calculate" writes besides the pictures: the view file names, the
-// preview position of each view, the fixed-point shift of a travelling view,
-// and the text of the project that hands the views to the main window.
+// preview position of each view, and the text of the project that hands the
+// views to the main window.
 #include <string>
 #include <vector>
 
@@ -17,12 +17,6 @@ std::string ViewFileName(const std::string& base, int index);
 // The preview slider position (0..100) of view index of count: 100 * i / N,
 // so the camera parameter runs from -5 in steps of 10 / N.
 float ViewPreviewPosition(int index, int count);
-
-// The horizontal fixed-point shift, in view pixels, that brings the fixed
-// point of a travelling view back onto view 0's line: half of
-// travelScale * cameraParameter * viewWidth / (distance * 0.8284), negated.
-// A fixed point at a distance of 0 or below has no such shift: 0.
-int ViewFixedX(float travelScale, float cameraParameter, int viewWidth, int fixedPointDistance);
 
 struct ViewProjectEntry {
     std::string path;

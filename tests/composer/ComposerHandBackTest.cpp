@@ -5,15 +5,19 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProcess>
 #include <QPushButton>
+#include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <functional>
 
+#include "ComposerView.h"
 #include "ComposerWindow.h"
 #include "DialogBuilder.h"
 #include "MainWindow.h"
+#include "PreviewWidget.h"
 #include "ScriptedDesktop.h"
 #include "StdImage.h"
 
@@ -41,8 +45,20 @@ class ComposerHandBackTest : public QObject {
         QTest::mouseClick(m_window->Control(1050), Qt::LeftButton);
         QVERIFY(ran);
     }
-    static void Click(ComposerWindow& c, int id) {
+    static void Click(QWidget& c, int id) {
         QTest::mouseClick(FindControlAs<QAbstractButton>(c, id), Qt::LeftButton);
+    }
+    static void Click(QWidget* button) { QTest::mouseClick(button, Qt::LeftButton); }
+    // With PELORIN_SHOTS_DIR set, pictures of the windows are kept there.
+    static void Shot(QWidget& w, const char* name) {
+        const QString dir = qEnvironmentVariable("PELORIN_SHOTS_DIR");
+        if (!dir.isEmpty())
+            w.grab().save(dir + "/" + name + ".png");
+    }
+    static void ViewMouse(ComposerWindow& c, QEvent::Type type, QPoint p, Qt::MouseButton b,
+                          Qt::MouseButtons held) {
+        QMouseEvent e(type, QPointF(p), c.View().mapToGlobal(QPointF(p)), b, held, Qt::NoModifier);
+        QApplication::sendEvent(&c.View(), &e);
     }
     void AddPhoto(ComposerWindow& c) {
         CImage photo(300, 200, 24, 0x3070c0);
@@ -83,6 +99,92 @@ class ComposerHandBackTest : public QObject {
         QVERIFY(!QFile::exists(QString::fromStdString(ComposerWindow::ProjectPath())));
         for (int i = 0; i < 3; ++i)
             QVERIFY(QFile::exists(Path(QStringLiteral("view%1.bmp").arg(i))));
+    }
+
+    // The whole road: a scene of two photographs and a text, eight views, and
+    // back in the main window the zone, the computation and a PDF print.
+    void endToEndFromSceneToPrint() {
+        for (int i = 0; i < 2; ++i) {
+            CImage photo(480, 360, 24);
+            for (int y = 0; y < 360; ++y)
+                for (int x = 0; x < 480; ++x) {
+                    uint8_t* px = photo.Row(y) + 3 * x;
+                    const bool sky = y < 120;
+                    px[0] = sky ? 230 : uint8_t(60 + i * 80);
+                    px[1] = sky ? 180 : uint8_t(120 + (x * y) % 90);
+                    px[2] = sky ? 120 : uint8_t(200 - i * 100);
+                }
+            QVERIFY(photo.Save(Path(QStringLiteral("scene%1.bmp").arg(i)).toStdString()));
+        }
+        OpenComposer([&](ComposerWindow& c) {
+            m_desktop->Queue(ScriptedDesktop::Answer::Files(
+                {Path("scene0.bmp").toStdString(), Path("scene1.bmp").toStdString()}));
+            Click(c, 1068);
+            FindControlAs<QLineEdit>(c, 1075)->setText(QStringLiteral("Pelorin"));
+            Click(c, 1072);
+            QCOMPARE(c.Layers().Count(), 3);
+            // Layer 1 in the image view: the sky selected by the magic wand and
+            // a stroke of the pen across the ground.
+            qobject_cast<QListWidget*>(c.Control(1059))->setCurrentRow(1);
+            FindControlAs<QSlider>(c, 1060)->setValue(20);
+            const QPoint wand((c.View().width()) / 2, (c.View().height() - 512) / 2 + 150);
+            ViewMouse(c, QEvent::MouseButtonPress, wand, Qt::LeftButton, Qt::LeftButton);
+            ViewMouse(c, QEvent::MouseButtonRelease, wand, Qt::LeftButton, Qt::NoButton);
+            ViewMouse(c, QEvent::MouseButtonDblClick, wand, Qt::LeftButton, Qt::LeftButton);
+            ViewMouse(c, QEvent::MouseButtonRelease, wand, Qt::LeftButton, Qt::NoButton);
+            QCOMPARE(c.Tool(), int(TOOL_TOLERANCE));
+            Shot(c, "composer_magic_wand");
+            Click(c, 1089);
+            for (int x = 150; x <= 470; x += 8) {
+                const QPoint p(x, c.View().height() / 2 + 60);
+                ViewMouse(c, x == 150 ? QEvent::MouseButtonPress : QEvent::MouseMove, p,
+                          x == 150 ? Qt::LeftButton : Qt::NoButton, Qt::LeftButton);
+            }
+            ViewMouse(c, QEvent::MouseButtonRelease, QPoint(470, 300), Qt::LeftButton,
+                      Qt::NoButton);
+            Shot(c, "composer_paint_stroke");
+            // In the plan, each layer's bar goes from the left edge to the
+            // camera's line of sight, the later ones further away.
+            Click(c, 1062);
+            const int h = c.View().height();
+            for (int i = 0; i < 3; ++i) {
+                const QPoint from(50, h - (100 + 10 * i));
+                const QPoint to(50 + 170, h - (100 + 10 * i) - 30 * i);
+                ViewMouse(c, QEvent::MouseMove, from, Qt::NoButton, Qt::NoButton);
+                ViewMouse(c, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+                ViewMouse(c, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+                ViewMouse(c, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+                QCOMPARE(c.Layers().GetLayer(i)->position[0], 200.0f);
+                QCOMPARE(c.Layers().GetLayer(i)->position[1], 100.0f + 40 * i);
+            }
+            Shot(c, "composer_plan");
+            Click(c, 1063);
+            Shot(c, "composer_3d");
+            FindControlAs<QLineEdit>(c, 1076)->setText(QStringLiteral("8"));
+            m_desktop->Queue(ScriptedDesktop::Answer::Files({Path("road").toStdString()}));
+            Click(c, 1081);
+            Shot(c, "composer_after_calculate");
+            Click(c, 1105);
+        });
+        QCOMPARE(m_window->Project().viewCount, 8);
+        QCOMPARE(m_window->Project().mode, 2);
+        Shot(*m_window, "main_after_composer");
+        PreviewWidget& preview = m_window->Preview();
+        QTest::mousePress(&preview, Qt::LeftButton, {}, QPoint(60, 40));
+        QTest::mouseMove(&preview, QPoint(420, 330));
+        QTest::mouseRelease(&preview, Qt::LeftButton, {}, QPoint(420, 330));
+        Click(m_window->Control(1038));  // cropped
+        Click(m_window->Control(1038));  // computed
+        QCOMPARE(m_window->Project().mode, 4);
+        Shot(*m_window, "main_computed");
+        const QString pdf = Path("road.pdf");
+        m_desktop->Queue(ScriptedDesktop::Answer::PrintToPdf(pdf.toStdString()));
+        Click(m_window->Control(1038));
+        QVERIFY(QFile::exists(pdf));
+        QProcess list;
+        list.start("pdfimages", {"-list", pdf});
+        QVERIFY(list.waitForFinished(20000));
+        QVERIFY(QString(list.readAllStandardOutput()).split('\n').size() >= 3);
     }
 
     void cancelLoadsNothing() {

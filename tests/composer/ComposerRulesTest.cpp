@@ -93,19 +93,6 @@ TEST(ViewProject, FileNamesAndCameraPositions) {
         EXPECT_FLOAT_EQ(ViewPreviewPosition(i, 4), expected[i]);
 }
 
-TEST(ViewProject, TravellingFixedPoints) {
-    // Scale 1, distance 100, a 630-pixel view: view 0 (c = -5) gives
-    // v = -38 (-38.03) and fixed_x 19.
-    EXPECT_EQ(ViewFixedX(1.0f, -5.0f, 630, 100), 19);
-    // Four views: positive, positive, 0, negative.
-    EXPECT_GT(ViewFixedX(1.0f, -2.5f, 630, 100), 0);
-    EXPECT_EQ(ViewFixedX(1.0f, 0.0f, 630, 100), 0);
-    EXPECT_LT(ViewFixedX(1.0f, 2.5f, 630, 100), 0);
-    // A fixed point dragged onto or behind the camera has no shift.
-    EXPECT_EQ(ViewFixedX(1.0f, -5.0f, 630, 0), 0);
-    EXPECT_EQ(ViewFixedX(1.0f, -5.0f, 630, -20), 0);
-}
-
 TEST(ViewProject, ProjectText) {
     const std::string text = ComposeViewProject({{"/o/s0.bmp", 0}, {"/o/s1.bmp", -3}});
     EXPECT_EQ(text,

@@ -12,6 +12,7 @@
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cstring>
 
 #include "ColourSwatch.h"
 #include "ComposerView.h"
@@ -357,6 +358,8 @@ class ComposerWindowTest : public QObject {
 
     void calculateWritesTheViewsAndTheProject() {
         AddPhotos(1);
+        // In front of the camera.
+        m_window->Layers().GetLayer(0)->position = {200.0f, 100.0f, 0.0f};
         Ctl<QLineEdit>(1076)->setText(QStringLiteral("3"));
         const std::string base = Path("out/base").toStdString();
         QDir().mkpath(Path("out"));
@@ -373,15 +376,25 @@ class ComposerWindowTest : public QObject {
                                      QString::fromStdString(base) + "1.bmp",
                                      QString::fromStdString(base) + "2.bmp"}));
         QVERIFY(text.startsWith("Title: test\nsub 0 0 0 0\nmode 2\n"));
-        for (const QString& name : names) {
-            CImage picture;
-            QVERIFY(LoadImageFile(name.toStdString(), picture));
-            QCOMPARE(int(picture.GetWidth()), View().width());
-            QCOMPARE(int(picture.GetHeight()), View().height());
-        }
         // The window follows the view into the 3D view, at the preview camera.
         QCOMPARE(m_window->ViewMode(), int(VIEW_3D));
         QCOMPARE(View().PreviewPosition(), 0.0f);
+        // Each file is the frame of its camera, and the camera turns.
+        std::vector<std::vector<uint8_t>> frames;
+        for (int i = 0; i < 3; ++i) {
+            CImage saved, shown;
+            QVERIFY(LoadImageFile(names[i].toStdString(), saved));
+            QCOMPARE(int(saved.GetWidth()), View().width());
+            QCOMPARE(int(saved.GetHeight()), View().height());
+            View().Port().SetPreviewPosition(100.0f * i / 3);
+            View().Render();
+            QVERIFY(View().Port().ReadScreen(shown));
+            for (uint32_t y = 0; y < saved.GetHeight(); ++y)
+                QVERIFY(std::memcmp(saved.Row(y), shown.Row(y), 3 * saved.GetWidth()) == 0);
+            frames.emplace_back(saved.Data(),
+                                saved.Data() + saved.GetRowStride() * saved.GetHeight());
+        }
+        QVERIFY(frames[0] != frames[1] && frames[1] != frames[2]);
         // Cancelling the save dialog renders and writes nothing.
         QFile::remove(QString::fromStdString(ComposerWindow::ProjectPath()));
         QVERIFY(!m_window->Calculate());
