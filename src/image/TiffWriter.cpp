@@ -1,11 +1,12 @@
 // TIFF writing for print files. Strips are compressed here, several at a time
-// over the cores, and handed to libtiff raw: libtiff's own codec would
+// over the cores, with libdeflate (about twice zlib's speed for the same
+// zlib stream), and handed to libtiff raw: libtiff's own codec would
 // compress on one core only.
 #include <fcntl.h>
+#include <libdeflate.h>
 #include <sys/stat.h>
 #include <tiffio.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cmath>
@@ -126,6 +127,7 @@ class TiffWriter : public RowSink {
         std::vector<char> failed(strips, 0);
         ParallelRows(static_cast<uint32_t>(strips), stripBytes, [&](uint32_t begin, uint32_t end) {
             std::vector<uint8_t> work;
+            libdeflate_compressor* deflater = libdeflate_alloc_compressor(kDeflateLevel);
             for (uint32_t s = begin; s < end; ++s) {
                 const size_t offset = s * stripBytes;
                 const size_t bytes = std::min(stripBytes, m_pending.size() - offset);
@@ -135,13 +137,16 @@ class TiffWriter : public RowSink {
                 for (size_t row = 0; row < bytes; row += m_rowBytes)
                     for (size_t i = m_rowBytes - 1; i >= 3; --i)
                         work[row + i] = static_cast<uint8_t>(work[row + i] - work[row + i - 3]);
-                uLongf size = compressBound(static_cast<uLong>(bytes));
-                packed[s].resize(size);
-                if (compress2(packed[s].data(), &size, work.data(), static_cast<uLong>(bytes),
-                              kDeflateLevel) != Z_OK)
+                packed[s].resize(deflater ? libdeflate_zlib_compress_bound(deflater, bytes) : 0);
+                const size_t size =
+                    deflater ? libdeflate_zlib_compress(deflater, work.data(), bytes,
+                                                        packed[s].data(), packed[s].size())
+                             : 0;
+                if (size == 0)
                     failed[s] = 1;
                 packed[s].resize(size);
             }
+            libdeflate_free_compressor(deflater);
         });
         m_pending.clear();
         for (size_t s = 0; s < strips; ++s) {
