@@ -50,8 +50,9 @@ void MainWindow::ExportPrintFile(const std::string& path) {
     DeviceInterleaveOutcome outcome;
     RunWhileBusy(
         [&]() { outcome = InterleaveAtResolution(m_project, request, *writer, &progress); });
-    // A refused geometry has shown its reason; a file that could not be written has not.
-    if (outcome.geometry.ok && !outcome.computed)
+    // A refused or too large picture has shown its reason; a file that could
+    // not be written has not.
+    if (!outcome.computed && !outcome.reported)
         ShowUserMessage("La sauvegarde a échoué");
 }
 

@@ -40,11 +40,16 @@ const Command kCommands[] = {
     {"interleave", "compute a project's print picture and write it as BMP",
      "usage: pelorin-cli interleave PROJECT.pip -o OUT.bmp [--lpi L] [--width CM]\n"
      "       [--height CM] [--margin MM] [--3d | --flip] [--zone X0,Y0,X1,Y1]\n"
+     "       [--dpi D (then -o OUT.tif|OUT.png)]\n"
      "Reads and replays the project as \"Charger\" does, puts the options into its\n"
      "fields (no zone: 0,0,470,380; margin 5 mm unless given), steps forward until the\n"
      "picture is computed and saves it. Prints printWidthCm, printHeightCm, marginMm\n"
      "(as written back), n, nL, marginPx, width, height. A computation that stops\n"
-     "exits 1 with its message on stderr.\n",
+     "exits 1 with its message on stderr.\n"
+     "With --dpi D (10 to 9600) the picture is computed at D device pixels per inch\n"
+     "at the exact lens pitch and written as OUT.tif or OUT.png carrying D; the\n"
+     "print size is corrected the same way. Prints the corrected values, dpi,\n"
+     "pixelsPerLens, nL, marginLenses, width, height and file.\n",
      RunInterleave},
     {"export-views", "write every view prepared at full resolution as BASE0.bmp, BASE1.bmp, ...",
      "usage: pelorin-cli export-views PROJECT.pip -o BASE.bmp\n"
@@ -96,10 +101,13 @@ const Command kCommands[] = {
     {"print", "compute a project's print picture and print it to a PDF at its exact size",
      "usage: pelorin-cli print PROJECT.pip --pdf OUT.pdf [--lpi L] [--width CM] [--height CM]\n"
      "       [--margin MM] [--3d | --flip] [--zone X0,Y0,X1,Y1] [--paper A4|A3|Letter|WxHmm]\n"
+     "       [--dpi D]\n"
      "Computes the picture as \"interleave\" does, then prints it on one page (A4 by\n"
      "default) from the printable area's top-left corner, (W + margin) x H cm in 3D and\n"
      "W x (H + margin) cm in Flip, stored losslessly. Prints the values written back, the\n"
-     "picture's size in pixels and on paper, and where the printable area starts.\n",
+     "picture's size in pixels and on paper, and where the printable area starts.\n"
+     "With --dpi D the picture is computed at D dots per inch, as \"interleave --dpi\"\n"
+     "does, and drawn one picture pixel per dot of a D-dpi page.\n",
      RunPrint},
     {"testpage", "print the lens test page to a PDF",
      "usage: pelorin-cli testpage --pdf OUT.pdf [--lpi L] [--lines N] [--delta D] [--images K]\n"

@@ -333,7 +333,7 @@ int ComputeProjectAtResolution(Args& args, const std::string& path, double dpi, 
     const DevicePrintRequest request{
         job.project.viewCount, s.printWidthCm, s.printHeightCm, s.lpi, s.marginMm, s.flip, dpi};
     outcome = InterleaveAtResolution(job.project, request, sink, &job.progress);
-    if (!outcome.geometry.ok)
+    if (!outcome.computed && outcome.reported)
         return 1;  // the reason was shown
     if (!outcome.computed) {
         ShowUserMessage("Unable to create file");

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <string>
 #include <utility>
 
 #include "DecodeAhead.h"
+#include "InterleaveGeometry.h"
 #include "InterleaveKernels.h"
 #include "ParallelRows.h"
 #include "PrepareView.h"
@@ -90,9 +92,15 @@ void DeviceInterleaver::AddView(int j, const CStdImage& prepared) {
     for (size_t k = 0; k < v.lines.size(); ++k)
         v.lineTaps[k] = TapAt(m_lines[static_cast<size_t>(v.lines[k])].position, flip ? ph : pw);
     const size_t count = v.lines.size();
+    try {
+        v.pixels.resize(flip ? count * static_cast<size_t>(pw) * 3
+                             : static_cast<size_t>(ph) * count * 3);
+    } catch (const std::bad_alloc&) {
+        m_outOfMemory = true;
+        return;
+    }
     if (!flip) {
         // Each source row keeps the columns the view shows, sampled across.
-        v.pixels.resize(static_cast<size_t>(ph) * count * 3);
         ParallelRows(static_cast<uint32_t>(ph), count * 3, [&](uint32_t begin, uint32_t end) {
             for (uint32_t y = begin; y < end; ++y) {
                 const uint8_t* src = prepared.Row(y);
@@ -110,7 +118,6 @@ void DeviceInterleaver::AddView(int j, const CStdImage& prepared) {
     } else {
         // Each row the view shows, sampled down from the source rows; the
         // columns are sampled when the row is written.
-        v.pixels.resize(count * static_cast<size_t>(pw) * 3);
         ParallelRows(static_cast<uint32_t>(count), static_cast<size_t>(pw) * 3,
                      [&](uint32_t begin, uint32_t end) {
                          for (uint32_t k = begin; k < end; ++k) {
@@ -188,13 +195,21 @@ void DeviceInterleaver::ComputeRows(int y0, int count, uint8_t* rgb) const {
 }
 
 bool DeviceInterleaver::Write(RowSink& sink, int bandRows) const {
-    if (!m_geometry.ok || !sink.Begin(m_geometry.width, m_geometry.height, m_geometry.dpi))
+    if (!m_geometry.ok || m_outOfMemory)
         return false;
     const size_t rowBytes = static_cast<size_t>(m_geometry.width) * 3;
     if (bandRows <= 0)
         bandRows = static_cast<int>(std::clamp<size_t>(kBandBytes / rowBytes, 1, 1 << 16));
     bandRows = std::min(bandRows, m_geometry.height);
-    std::vector<uint8_t> band(static_cast<size_t>(bandRows) * rowBytes);
+    std::vector<uint8_t> band;
+    try {
+        band.resize(static_cast<size_t>(bandRows) * rowBytes);
+    } catch (const std::bad_alloc&) {
+        m_outOfMemory = true;
+        return false;
+    }
+    if (!sink.Begin(m_geometry.width, m_geometry.height, m_geometry.dpi))
+        return false;
     for (int y = 0; y < m_geometry.height; y += bandRows) {
         const int count = std::min(bandRows, m_geometry.height - y);
         ComputeRows(y, count, band.data());
@@ -212,6 +227,7 @@ DeviceInterleaveOutcome InterleaveAtResolution(const PrintProject& project,
     if (!outcome.geometry.ok) {
         if (!outcome.geometry.message.empty())
             ShowUserMessage(outcome.geometry.message);
+        outcome.reported = true;
         return outcome;
     }
     DeviceInterleaver interleaver(request, outcome.geometry);
@@ -242,6 +258,10 @@ DeviceInterleaveOutcome InterleaveAtResolution(const PrintProject& project,
         interleaver.AddView(j, ToTrueColour(std::move(prepared)));
     }
     outcome.computed = interleaver.Write(sink, bandRows);
+    if (interleaver.OutOfMemory()) {
+        ShowUserMessage(kTooLargeMessage);
+        outcome.reported = true;
+    }
     return outcome;
 }
 

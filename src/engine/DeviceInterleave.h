@@ -32,6 +32,8 @@ class DeviceInterleaver {
     bool Write(RowSink& sink, int bandRows = 0) const;
     // Rows [y0, y0 + count) into rgb (count * width * 3 bytes).
     void ComputeRows(int y0, int count, uint8_t* rgb) const;
+    // A view's reduction or a band did not fit in memory: Write fails.
+    bool OutOfMemory() const { return m_outOfMemory; }
 
     // Linear sampling of a picture side of size pixels at position (0 .. 1
     // across it, pixel centres at (i + 0.5) / size): pixels i0 and i1 with
@@ -62,17 +64,21 @@ class DeviceInterleaver {
     std::vector<LensLine> m_lines;
     std::vector<int32_t> m_slot;  // index of each device line among its view's lines
     std::vector<ViewPlane> m_views;
+    mutable bool m_outOfMemory = false;
 };
 
 struct DeviceInterleaveOutcome {
-    bool computed = false;  // false: refused (message shown) or the sink failed
+    bool computed = false;  // false: refused, out of memory, or the sink failed
+    bool reported = false;  // the user was told why it was not computed
     DevicePrintGeometry geometry;
 };
 
 // The whole job on the project's views (in mode "Calcul" or later): geometry,
 // every view prepared at full resolution and reduced, then the picture into
-// sink. A refused geometry shows its message; a view that cannot be read shows
-// "Loading failed" and stays black, as in the interleave computation.
+// sink. A refused geometry shows its message, a print too large for memory
+// kTooLargeMessage (both reported); a view that cannot be read shows "Loading
+// failed" and stays black, as in the interleave computation. A sink that
+// fails is left to the caller to report.
 DeviceInterleaveOutcome InterleaveAtResolution(const PrintProject& project,
                                                const DevicePrintRequest& request, RowSink& sink,
                                                ComputeProgress* progress, int bandRows = 0);
