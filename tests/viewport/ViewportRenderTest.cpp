@@ -158,6 +158,20 @@ TEST(ViewportScene, LayersAreBlendedFarthestFirst) {
     }
 }
 
+// No fixed limit on the layers drawn: the 102nd layer, the nearest, is on top.
+TEST(ViewportScene, MoreThanAHundredLayersAreDrawn) {
+    GlViewport gl;
+    AddPaintedLayer(gl.layers, 195, 200, 0, [](int, int) { return Solid(255, 0, 0); });
+    std::string name;
+    for (int i = 0; i < 100; ++i) {  // clones share the picture and its texture
+        ASSERT_TRUE(gl.layers.CloneLayer(0, name));
+        gl.layers.GetLayer(gl.layers.Count() - 1)->position = {195, 150.0f - i * 0.1f, 0};
+    }
+    AddPaintedLayer(gl.layers, 195, 10, 0, [](int, int) { return Solid(0, 0, 255); });
+    ASSERT_EQ(gl.layers.Count(), 102);
+    EXPECT_TRUE(Near(At(gl.Frame(), kCx, kCy), 0, 0, 255));
+}
+
 TEST(ViewportScene, HiddenLayerIsDrawnInNoPass) {
     GlViewport gl;
     AddPaintedLayer(gl.layers, 195, 100, 0, [](int, int) { return Solid(10, 200, 230); });
