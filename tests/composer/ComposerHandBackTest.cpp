@@ -181,6 +181,8 @@ class ComposerHandBackTest : public QObject {
         m_desktop->Queue(ScriptedDesktop::Answer::PrintToPdf(pdf.toStdString()));
         Click(m_window->Control(1038));
         QVERIFY(QFile::exists(pdf));
+        if (!qEnvironmentVariableIsEmpty("PELORIN_SHOTS_DIR"))
+            QFile::copy(pdf, qEnvironmentVariable("PELORIN_SHOTS_DIR") + "/road.pdf");
         QProcess list;
         list.start("pdfimages", {"-list", pdf});
         QVERIFY(list.waitForFinished(20000));
