@@ -1,6 +1,6 @@
 // The main window's "3D" button: the composer builds a scene and renders its
-// views; when it ends with "OK" the project it wrote is loaded as "Charger"
-// loads one, then removed (the views stay on disk).
+// views; when it ends with "OK" after a "Calculate" the project it wrote is
+// loaded as "Charger" loads one, then removed (the views stay on disk).
 #include <QFile>
 
 #include "ComposerWindow.h"
@@ -13,12 +13,14 @@ void MainWindow::OnComposer() {
         return;
     ClearViews();
     RedrawPreview(m_currentView);
-    bool accepted = false;
+    // Only views rendered in this session are loaded: a project left by an
+    // earlier, cancelled session is not this scene's.
+    bool rendered = false;
     {
         ComposerWindow composer(this, m_project);
-        accepted = composer.exec() == QDialog::Accepted;
+        rendered = composer.exec() == QDialog::Accepted && composer.Calculated();
     }
-    if (!accepted)
+    if (!rendered)
         return;
     repaint();
     const std::string path = ComposerWindow::ProjectPath();

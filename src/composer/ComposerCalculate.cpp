@@ -89,6 +89,7 @@ bool ComposerWindow::Calculate() {
         CurrentDesktop().Message(this, "Unable to create file");
         return false;
     }
+    m_calculated = true;
     return true;
 }
 

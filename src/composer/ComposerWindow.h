@@ -69,6 +69,8 @@ class ComposerWindow : public QDialog {
     bool Calculate();
     // The project the last "Calculate" wrote.
     static std::string ProjectPath();
+    // Whether a "Calculate" of this window wrote that project.
+    bool Calculated() const { return m_calculated; }
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -171,6 +173,7 @@ class ComposerWindow : public QDialog {
     // Slider positions the window remembers between exchanges.
     int m_brightnessSlider = 50, m_contrastSlider = 50, m_transparencySlider = 0;
     bool m_exchanging = false;  // the window itself moves the controls
+    bool m_calculated = false;
     // The live picture over the view and the capture that feeds it (which
     // goes first); made when "web" is first pressed.
     std::unique_ptr<WebcamPreviewWidget> m_webcamWidget;

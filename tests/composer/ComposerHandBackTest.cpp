@@ -199,6 +199,11 @@ class ComposerHandBackTest : public QObject {
         });
         QCOMPARE(m_window->Project().viewCount, 0);
         QCOMPARE(m_window->Project().mode, 0);
+        // The project that session left behind is not loaded by a later "OK"
+        // without a "Calculate" of its own.
+        QVERIFY(QFile::exists(QString::fromStdString(ComposerWindow::ProjectPath())));
+        OpenComposer([&](ComposerWindow& c) { Click(c, 1105); });
+        QCOMPARE(m_window->Project().viewCount, 0);
     }
 };
 
