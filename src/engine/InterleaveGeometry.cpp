@@ -35,9 +35,20 @@ void ComputeMargin(double L, double marginMm, int blockLines, InterleaveGeometry
 }
 
 bool FitsInPicture(double width, double height) {
-    if (width > CStdImage::kMaxSide || height > CStdImage::kMaxSide)
-        return false;
-    return width * height <= static_cast<double>(CStdImage::kMaxPixels);
+    // The result is 24-bit; its memory, not its sides, bounds it.
+    return width >= 1 && height >= 1 && width <= CStdImage::kMaxSide &&
+           height <= CStdImage::kMaxSide &&
+           CStdImage::FitsMemoryBudget(static_cast<uint64_t>(width), static_cast<uint64_t>(height));
+}
+
+// The refusal of a result above the memory budget says how much it needs.
+std::string TooLargeMessage(double width, double height) {
+    const double mib = std::trunc(width * 3.0 + 3.0) * height / (1024.0 * 1024.0);
+    char number[64];
+    auto r = std::to_chars(number, number + sizeof number, mib, std::chars_format::fixed, 0);
+    return std::string(kTooLargeMessage) + "\nIl lui faudrait " + std::string(number, r.ptr) +
+           " Mio de mémoire, plus que les " + std::to_string(CStdImage::kMemoryBudgetBytes >> 20) +
+           " Mio permis.";
 }
 
 }  // namespace
@@ -80,7 +91,7 @@ InterleaveGeometry ComputeInterleaveGeometry(const InterleaveRequest& r) {
         const double outW = std::trunc(N * n * nL);
         ComputeMargin(L, r.marginMm, static_cast<int>(blockLines), g, marginPx);
         if (!FitsInPicture(outW + marginPx, r.zoneHeight))
-            return Refuse(kTooLargeMessage);
+            return Refuse(TooLargeMessage(outW + marginPx, r.zoneHeight));
         g.n = static_cast<int>(n);
         g.nL = static_cast<int>(nL);
         g.outWidth = static_cast<int>(outW + marginPx);
@@ -100,7 +111,7 @@ InterleaveGeometry ComputeInterleaveGeometry(const InterleaveRequest& r) {
         const double outH = std::trunc(N * n * nL);
         ComputeMargin(L, r.marginMm, static_cast<int>(N * n), g, marginPx);
         if (!FitsInPicture(r.zoneWidth, outH + marginPx))
-            return Refuse(kTooLargeMessage);
+            return Refuse(TooLargeMessage(r.zoneWidth, outH + marginPx));
         g.n = static_cast<int>(n);
         g.nL = static_cast<int>(nL);
         g.outWidth = r.zoneWidth;

@@ -5,12 +5,14 @@
 #include "ImageFile.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <new>
 
@@ -19,9 +21,9 @@
 
 namespace {
 
-// Files above this are refused outright: no supported picture that fits the
-// container needs more, and reading it would only exhaust memory.
-constexpr uint64_t kMaxFileBytes = 2ULL << 30;
+// Files above this are not copied into memory but mapped: the decoder reads
+// them through the page cache, so a file of several GiB costs no second copy.
+constexpr uint64_t kMapFilesAbove = 256ULL << 20;
 
 class FileDescriptor {
   public:
@@ -38,8 +40,33 @@ class FileDescriptor {
     int m_fd;
 };
 
-// Reads the whole regular file at path. Empty result on any failure.
-bool ReadWholeFile(const std::string& path, std::unique_ptr<uint8_t[]>& bytes, size_t& size) {
+// A read-only private mapping of a whole file, unmapped on destruction.
+class MappedFile {
+  public:
+    MappedFile(int fd, size_t size) : m_size(size) {
+        void* p = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+        m_data = p == MAP_FAILED ? nullptr : static_cast<const uint8_t*>(p);
+        if (m_data)
+            ::madvise(const_cast<uint8_t*>(m_data), size, MADV_SEQUENTIAL);
+    }
+    ~MappedFile() {
+        if (m_data)
+            ::munmap(const_cast<uint8_t*>(m_data), m_size);
+    }
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+    const uint8_t* data() const { return m_data; }
+
+  private:
+    const uint8_t* m_data = nullptr;
+    size_t m_size;
+};
+
+// Reads the whole regular file at path, or for a large file hands its mapping
+// to decode. False on any failure.
+bool ReadWholeFile(const std::string& path, std::unique_ptr<uint8_t[]>& bytes, size_t& size,
+                   const std::function<bool(const uint8_t*, size_t)>& decodeMapped,
+                   bool& decodedMapped) {
     // Non-blocking, so that a path naming a FIFO or a device returns at once
     // instead of waiting for a writer; only regular files are read, and for
     // them the flag changes nothing.
@@ -49,9 +76,16 @@ bool ReadWholeFile(const std::string& path, std::unique_ptr<uint8_t[]>& bytes, s
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
         return false;
-    if (st.st_size <= 0 || static_cast<uint64_t>(st.st_size) > kMaxFileBytes)
+    if (st.st_size <= 0)
         return false;
     const size_t expected = static_cast<size_t>(st.st_size);
+    if (static_cast<uint64_t>(st.st_size) > kMapFilesAbove) {
+        MappedFile mapped(fd.get(), expected);
+        if (mapped.data()) {
+            decodedMapped = decodeMapped(mapped.data(), expected);
+            return true;
+        }
+    }
     std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[expected]);
     if (!buffer)
         return false;
@@ -121,8 +155,15 @@ bool LoadImageFile(const std::string& path, CStdImage& image) {
     try {
         std::unique_ptr<uint8_t[]> bytes;
         size_t size = 0;
-        if (!ReadWholeFile(path, bytes, size))
+        bool mapped = false, decoded = false;
+        auto decodeMapped = [&](const uint8_t* data, size_t length) {
+            mapped = true;
+            return LoadImageMemory(data, length, image, path);
+        };
+        if (!ReadWholeFile(path, bytes, size, decodeMapped, decoded))
             return false;
+        if (mapped)
+            return decoded;
         return LoadImageMemory(bytes.get(), size, image, path);
     } catch (...) {
         return false;
@@ -199,9 +240,9 @@ bool CPaintlibConvert::ConvertBMIHToCStdImage(const uint8_t* bitmap, size_t size
     // its rows are taken in order instead of being turned.
     const bool topDown = height < 0;
     const int64_t rows = topDown ? -static_cast<int64_t>(height) : height;
-    if (width <= 0 || rows <= 0 || width > int64_t{CStdImage::kMaxSide} ||
-        rows > int64_t{CStdImage::kMaxSide} ||
-        static_cast<uint64_t>(width) * static_cast<uint64_t>(rows) > CStdImage::kMaxPixels)
+    if (width <= 0 || rows <= 0 ||
+        !CStdImage::FitsMemoryBudget(static_cast<uint64_t>(width), static_cast<uint64_t>(rows),
+                                     bitCount == 32 ? 24 : bitCount))
         return false;
 
     const uint64_t paletteBytes = uint64_t{paletteCount} * 4;

@@ -1,8 +1,9 @@
 #include "StdImage.h"
 
 #include <algorithm>
-#include <cstring>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "AtomicFile.h"
 #include "IplMessage.h"
@@ -10,11 +11,32 @@
 
 namespace {
 bool ValidGeometry(uint32_t width, uint32_t height, uint16_t bits) {
-    if (bits != 1 && bits != 8 && bits != 24) return false;
-    if (width == 0 || height == 0) return false;
-    if (width > CStdImage::kMaxSide || height > CStdImage::kMaxSide) return false;
-    return static_cast<uint64_t>(width) * height <= CStdImage::kMaxPixels;
+    if (bits != 1 && bits != 8 && bits != 24)
+        return false;
+    if (width == 0 || height == 0)
+        return false;
+    if (!CStdImage::FitsMemoryBudget(width, height, bits)) {
+        ipl::ShowMessage(ipl::kError, CStdImage::BudgetMessage(width, height, bits));
+        return false;
+    }
+    return true;
 }
+
+}  // namespace
+
+std::string CStdImage::BudgetMessage(uint64_t width, uint64_t height, uint16_t bits) {
+    const double mib = static_cast<double>((width * bits + 31) / 32) * 4.0 *
+                       static_cast<double>(height) / (1024.0 * 1024.0);
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "Picture of %llu x %llu pixels needs %.0f MiB, more than the memory budget of "
+                  "%llu MiB.",
+                  static_cast<unsigned long long>(width), static_cast<unsigned long long>(height),
+                  mib, static_cast<unsigned long long>(kMemoryBudgetBytes >> 20));
+    return text;
+}
+
+namespace {
 
 std::vector<uint32_t> GreyPalette(uint16_t bits) {
     std::vector<uint32_t> pal;
@@ -22,7 +44,8 @@ std::vector<uint32_t> GreyPalette(uint16_t bits) {
         pal = {0x000000u, 0xFFFFFFu};
     } else if (bits == 8) {
         pal.resize(256);
-        for (uint32_t i = 0; i < 256; ++i) pal[i] = (i << 16) | (i << 8) | i;
+        for (uint32_t i = 0; i < 256; ++i)
+            pal[i] = (i << 16) | (i << 8) | i;
     }
     return pal;
 }
@@ -30,9 +53,11 @@ std::vector<uint32_t> GreyPalette(uint16_t bits) {
 std::string UpperExtension(const std::string& path) {
     auto dot = path.find_last_of('.');
     auto slash = path.find_last_of("/\\");
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return {};
     std::string ext = path.substr(dot + 1);
-    for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (char& c : ext)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return ext;
 }
 
@@ -50,10 +75,13 @@ CStdImage::CStdImage(uint32_t width, uint32_t height, uint16_t bits, uint32_t fi
     Alloc(width, height, bits, fill);
 }
 
-CStdImage::CStdImage(const CStdImage& other) { *this = other; }
+CStdImage::CStdImage(const CStdImage& other) {
+    *this = other;
+}
 
 CStdImage& CStdImage::operator=(const CStdImage& other) {
-    if (this == &other) return *this;
+    if (this == &other)
+        return *this;
     if (other.IsEmpty()) {
         Empty();
         return *this;
@@ -65,10 +93,12 @@ CStdImage& CStdImage::operator=(const CStdImage& other) {
 }
 
 bool CStdImage::AllocUninitialised(uint32_t width, uint32_t height, uint16_t bits) {
-    if (!ValidGeometry(width, height, bits)) return false;
+    if (!ValidGeometry(width, height, bits))
+        return false;
     const size_t stride = StrideFor(width, bits);
     std::unique_ptr<uint8_t[]> block(new (std::nothrow) uint8_t[stride * height]);
-    if (!block) return false;
+    if (!block)
+        return false;
     pelorin::AdviseLargeBlock(block.get(), stride * height);
     m_pixels = std::move(block);
     m_width = width;
@@ -80,11 +110,13 @@ bool CStdImage::AllocUninitialised(uint32_t width, uint32_t height, uint16_t bit
 }
 
 bool CStdImage::Alloc(uint32_t width, uint32_t height, uint16_t bits, uint32_t fill) {
-    if (!AllocUninitialised(width, height, bits)) return false;
+    if (!AllocUninitialised(width, height, bits))
+        return false;
     std::memset(m_pixels.get(), 0, m_stride * m_height);
     if (fill != 0) {
         for (uint32_t y = 0; y < m_height; ++y)
-            for (uint32_t x = 0; x < m_width; ++x) SetPixelFast(int(x), int(y), fill);
+            for (uint32_t x = 0; x < m_width; ++x)
+                SetPixelFast(int(x), int(y), fill);
     }
     return true;
 }
@@ -122,7 +154,8 @@ bool CStdImage::CopySubImage(const CStdImage& source, int xmin, int ymin, int xm
     CStdImage out;
     const uint32_t w = static_cast<uint32_t>(xmax - xmin);
     const uint32_t h = static_cast<uint32_t>(ymax - ymin);
-    if (!out.AllocUninitialised(w, h, source.m_bits)) return false;
+    if (!out.AllocUninitialised(w, h, source.m_bits))
+        return false;
     if (source.m_bits == 1) {
         for (uint32_t y = 0; y < h; ++y) {
             std::memset(out.Row(y), 0, out.m_stride);
@@ -144,13 +177,15 @@ bool CStdImage::CopySubImage(const CStdImage& source, int xmin, int ymin, int xm
 }
 
 void CStdImage::DrawLine(CPoint2D from, CPoint2D to, uint32_t value) {
-    if (IsEmpty()) return;
+    if (IsEmpty())
+        return;
     int x0 = from.x, y0 = from.y;
     const int x1 = to.x, y1 = to.y;
     const int dx = std::abs(x1 - x0), dy = std::abs(y1 - y0);
     const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
     auto plot = [&](int x, int y) {
-        if (x >= 0 && y >= 0 && x < int(m_width) && y < int(m_height)) SetPixelFast(x, y, value);
+        if (x >= 0 && y >= 0 && x < int(m_width) && y < int(m_height))
+            SetPixelFast(x, y, value);
     };
     if (dx >= dy) {
         int err = 2 * dy - dx;
@@ -225,7 +260,8 @@ void CStdImage::EmitBmp(Emit&& emit) const {
 
 std::vector<uint8_t> CStdImage::EncodeBmp() const {
     std::vector<uint8_t> out;
-    if (IsEmpty()) return out;
+    if (IsEmpty())
+        return out;
     out.reserve(54 + 4 * m_palette.size() + m_stride * m_height);
     EmitBmp([&](const uint8_t* p, size_t n) { out.insert(out.end(), p, p + n); });
     return out;
@@ -242,7 +278,8 @@ bool CStdImage::Save(const std::string& path) const {
         return false;
     }
     pelorin::AtomicFileWriter file(path);
-    if (!file.Ok()) return false;
+    if (!file.Ok())
+        return false;
     if (ext == "BMP") {
         EmitBmp([&](const uint8_t* p, size_t n) { file.Write(p, n); });
     } else {
@@ -268,8 +305,10 @@ bool CStdImage::Save(const std::string& path) const {
 bool CStdImage::SameContent(const CStdImage& other) const {
     if (m_width != other.m_width || m_height != other.m_height || m_bits != other.m_bits)
         return false;
-    if (IsEmpty() || other.IsEmpty()) return IsEmpty() == other.IsEmpty();
-    if (m_palette != other.m_palette) return false;
+    if (IsEmpty() || other.IsEmpty())
+        return IsEmpty() == other.IsEmpty();
+    if (m_palette != other.m_palette)
+        return false;
     const size_t used = (static_cast<size_t>(m_width) * m_bits + 7) / 8;
     for (uint32_t y = 0; y < m_height; ++y) {
         if (m_bits == 1) {

@@ -17,11 +17,22 @@ struct CPoint2D {
 };
 
 class CStdImage {
-public:
-    // Largest picture the container accepts: larger requests fail like any
-    // other allocation failure instead of exhausting memory.
-    static constexpr uint64_t kMaxPixels = 1'000'000'000ULL;
-    static constexpr uint32_t kMaxSide = 65535;
+  public:
+    // Pictures are bounded by the memory their pixels take, not by a side:
+    // a Flip print of many frames is far taller than it is wide. A larger
+    // request fails like any other allocation failure (with a message that
+    // names the budget) instead of exhausting memory.
+    static constexpr uint64_t kMemoryBudgetBytes = uint64_t{4} << 30;  // 4 GiB
+    // Sides stay below this so that coordinate arithmetic in int (3 x, x + w)
+    // cannot overflow; no picture within the budget comes near it.
+    static constexpr uint32_t kMaxSide = uint32_t{1} << 28;
+    // True when a width x height picture of this depth keeps within the budget.
+    static bool FitsMemoryBudget(uint64_t width, uint64_t height, uint16_t bits = 24) {
+        return width >= 1 && height >= 1 && width <= kMaxSide && height <= kMaxSide &&
+               ((width * bits + 31) / 32) * 4 * height <= kMemoryBudgetBytes;
+    }
+    // "Picture of W x H pixels needs N MiB, more than the memory budget of 4096 MiB."
+    static std::string BudgetMessage(uint64_t width, uint64_t height, uint16_t bits = 24);
 
     CStdImage() = default;
     // An allocated container with every pixel equal to fill (1, 8 or 24 bits).
@@ -68,9 +79,12 @@ public:
                 const uint8_t* p = r + 3 * static_cast<size_t>(x);
                 return p[0] | (p[1] << 8) | (static_cast<uint32_t>(p[2]) << 16);
             }
-            case 8: return r[x];
-            case 1: return (r[x >> 3] >> (7 - (x & 7))) & 1u;
-            default: return BadDepthGet();
+            case 8:
+                return r[x];
+            case 1:
+                return (r[x >> 3] >> (7 - (x & 7))) & 1u;
+            default:
+                return BadDepthGet();
         }
     }
     void SetPixelFast(int x, int y, uint32_t value) {
@@ -83,7 +97,9 @@ public:
                 p[2] = static_cast<uint8_t>(value >> 16);
                 return;
             }
-            case 8: r[x] = static_cast<uint8_t>(value); return;
+            case 8:
+                r[x] = static_cast<uint8_t>(value);
+                return;
             case 1: {
                 const uint8_t mask = static_cast<uint8_t>(0x80u >> (x & 7));
                 if (value)
@@ -92,7 +108,9 @@ public:
                     r[x >> 3] &= static_cast<uint8_t>(~mask);
                 return;
             }
-            default: BadDepthSet(); return;
+            default:
+                BadDepthSet();
+                return;
         }
     }
 
@@ -122,7 +140,7 @@ public:
 
     bool SameContent(const CStdImage& other) const;  // size, depth, palette and pixels
 
-private:
+  private:
     template <class Emit>
     void EmitBmp(Emit&& emit) const;
     uint32_t BadDepthGet() const;
@@ -138,7 +156,7 @@ private:
 
 // General form: 1, 8 or 24 bits.
 class CImage : public CStdImage {
-public:
+  public:
     using CStdImage::CStdImage;
     CImage() = default;
 };
@@ -146,7 +164,7 @@ public:
 // The 8-bit form. Its own allocation is 8-bit; the operations that fill it
 // from another container take that container's depth.
 class CByteImage : public CStdImage {
-public:
+  public:
     CByteImage() = default;
     CByteImage(uint32_t width, uint32_t height, uint32_t fill = 0)
         : CStdImage(width, height, 8, fill) {}

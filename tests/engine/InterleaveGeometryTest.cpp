@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "InterleaveGeometry.h"
+#include "StdImage.h"
 
 namespace pelorin {
 namespace {
@@ -101,8 +102,24 @@ TEST(InterleaveGeometry, RefusesValuesThatCannotDescribeAPrint) {
     // Narrower than one lens, or a margin too large for any picture: refused.
     EXPECT_EQ(ComputeInterleaveGeometry(Request3D(2, 1000, 62.4f, 0.01f)).message,
               kBelowOneLensMessage);
-    EXPECT_EQ(ComputeInterleaveGeometry(Request3D(2, 1000, 62.4f, 14, 1e9f)).message,
-              kTooLargeMessage);
+    const std::string tooLarge =
+        ComputeInterleaveGeometry(Request3D(2, 1000, 62.4f, 14, 1e9f)).message;
+    EXPECT_TRUE(tooLarge.starts_with(kTooLargeMessage)) << tooLarge;
+    EXPECT_NE(tooLarge.find("plus que les 4096 Mio permis."), std::string::npos) << tooLarge;
+}
+
+// No side limit: a Flip print of many frames is far taller than 65535 rows,
+// and only the memory it takes bounds it.
+TEST(InterleaveGeometry, TallFlipPrintsAreBoundByMemoryOnly) {
+    const InterleaveGeometry g =
+        ComputeInterleaveGeometry({80, 1000, 1000, 14, 10, 62.4f, 5, true});
+    ASSERT_TRUE(g.ok) << g.message;
+    EXPECT_GT(g.outHeight, 65535);
+    CImage tall;
+    EXPECT_TRUE(tall.Alloc(16, 70000, 24));
+    EXPECT_EQ(tall.GetHeight(), 70000u);
+    EXPECT_FALSE(tall.Alloc(70000, 70000, 24)) << "14 GB is past the budget";
+    EXPECT_EQ(tall.GetHeight(), 70000u);
 }
 
 }  // namespace

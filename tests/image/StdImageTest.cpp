@@ -34,8 +34,9 @@ TEST(StdImage, RefusesBadGeometryWithoutAllocating) {
     CImage img;
     EXPECT_FALSE(img.Alloc(0, 10, 24));
     EXPECT_FALSE(img.Alloc(10, 10, 16));
-    EXPECT_FALSE(img.Alloc(65536, 10, 8));
-    EXPECT_FALSE(img.Alloc(40000, 40000, 8));  // 1.6 gigapixels
+    // Past the memory budget (4 GiB of pixels), whatever the sides.
+    EXPECT_FALSE(img.Alloc(70000, 70000, 24));  // 14.7 GB
+    EXPECT_FALSE(img.Alloc(1u << 30, 1, 8));    // past the side guard
     EXPECT_TRUE(img.IsEmpty());
     EXPECT_EQ(img.GetWidth(), 0u);
 }

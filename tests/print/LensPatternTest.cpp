@@ -81,8 +81,8 @@ TEST(MakeLensPattern, ImpossiblePatternsFailAndKeepTheWidth) {
         bool flip;
         int images;
     };
-    // No whole lens; wider than a picture may be; a pitch that is not a number.
-    for (const Case& c : {Case{0.01f, 62.4f, false, 6}, Case{1000.0f, 200.0f, false, 40},
+    // No whole lens; past the memory budget; a pitch that is not a number.
+    for (const Case& c : {Case{0.01f, 62.4f, false, 6}, Case{1e7f, 200.0f, false, 400},
                           Case{10.0f, std::nanf(""), true, 6}}) {
         float lineWidth = c.lineWidth;
         CStdImage pattern(3, 3, 8);

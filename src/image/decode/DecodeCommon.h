@@ -8,11 +8,10 @@
 
 namespace pelorin::decode {
 
-// True when a width x height picture fits the container, checked before any
-// library or reader allocates for it.
-inline bool WithinContainerLimits(uint64_t width, uint64_t height) {
-    return width >= 1 && height >= 1 && width <= CStdImage::kMaxSide &&
-           height <= CStdImage::kMaxSide && width * height <= CStdImage::kMaxPixels;
+// True when a width x height picture fits the container's memory budget,
+// checked before any library or reader allocates for it.
+inline bool WithinContainerLimits(uint64_t width, uint64_t height, uint16_t bits = 24) {
+    return CStdImage::FitsMemoryBudget(width, height, bits);
 }
 
 // The highest palette index a 1- or 8-bit picture uses (0 for 24 bits).

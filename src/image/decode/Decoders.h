@@ -4,8 +4,8 @@
 // colours gets a 16-entry palette, a grey picture a grey palette), or 24-bit;
 // row 0 at the top; the first frame of a multi-frame file. Each returns false
 // and leaves image untouched when the data are not valid for it, promise more
-// than they hold, or exceed the container's limits (CStdImage::kMaxPixels,
-// CStdImage::kMaxSide). None throws.
+// than they hold, or exceed the container's memory budget
+// (CStdImage::kMemoryBudgetBytes). None throws.
 #include <cstddef>
 #include <cstdint>
 

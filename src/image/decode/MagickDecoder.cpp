@@ -68,7 +68,9 @@ void InitialiseOnce() {
         MagickSetConfirmAccessHandler(ConfirmAccess);
         SetMagickResourceLimit(WidthResource, CStdImage::kMaxSide);
         SetMagickResourceLimit(HeightResource, CStdImage::kMaxSide);
-        SetMagickResourceLimit(PixelsResource, static_cast<magick_int64_t>(CStdImage::kMaxPixels));
+        // Every pixel ends as at most 3 bytes of the container.
+        SetMagickResourceLimit(PixelsResource,
+                               static_cast<magick_int64_t>(CStdImage::kMemoryBudgetBytes / 3));
         // Limits are in bytes (the enum comments name the units of the
         // command-line option, not of this call).
         constexpr magick_int64_t kGiB = magick_int64_t{1} << 30;
