@@ -185,11 +185,6 @@ bool LoadImageMemory(const uint8_t* data, size_t size, CStdImage& image,
     }
 }
 
-bool SaveImageFile(const CStdImage& image, const std::string& path) {
-    image.Save(path);
-    return true;
-}
-
 // A packed DIB: BITMAPINFOHEADER (at least 40 bytes), colour table, rows
 // bottom-up with the 4-byte stride. 1, 8 and 24 bits are copied as they are,
 // 32 bits lose their fourth byte.

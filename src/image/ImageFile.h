@@ -17,9 +17,6 @@ bool LoadImageFile(const std::string& path, CStdImage& image);
 bool LoadImageMemory(const uint8_t* data, size_t size, CStdImage& image,
                      const std::string& nameHint = {});
 
-// Writes the container with its Save and reports success whatever Save returned.
-bool SaveImageFile(const CStdImage& image, const std::string& path);
-
 class CPaintlibConvert {
 public:
     // bitmap: a packed DIB (BITMAPINFOHEADER, colour table, pixel bits, rows
