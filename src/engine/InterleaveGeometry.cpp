@@ -47,7 +47,7 @@ std::string TooLargeMessage(double width, double height) {
     char number[64];
     auto r = std::to_chars(number, number + sizeof number, mib, std::chars_format::fixed, 0);
     return std::string(kTooLargeMessage) + "\nIl lui faudrait " + std::string(number, r.ptr) +
-           " Mio de mémoire, plus que les " + std::to_string(CStdImage::kMemoryBudgetBytes >> 20) +
+           " Mio de mémoire, plus que les " + std::to_string(CStdImage::MemoryBudgetBytes() >> 20) +
            " Mio permis.";
 }
 

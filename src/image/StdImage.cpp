@@ -1,6 +1,7 @@
 #include "StdImage.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,6 +25,18 @@ bool ValidGeometry(uint32_t width, uint32_t height, uint16_t bits) {
 
 }  // namespace
 
+namespace {
+std::atomic<uint64_t> g_memoryBudgetBytes{CStdImage::kMemoryBudgetBytes};
+}  // namespace
+
+uint64_t CStdImage::MemoryBudgetBytes() {
+    return g_memoryBudgetBytes.load(std::memory_order_relaxed);
+}
+
+void CStdImage::SetMemoryBudgetBytes(uint64_t bytes) {
+    g_memoryBudgetBytes.store(bytes, std::memory_order_relaxed);
+}
+
 std::string CStdImage::BudgetMessage(uint64_t width, uint64_t height, uint16_t bits) {
     const double mib = static_cast<double>((width * bits + 31) / 32) * 4.0 *
                        static_cast<double>(height) / (1024.0 * 1024.0);
@@ -32,7 +45,7 @@ std::string CStdImage::BudgetMessage(uint64_t width, uint64_t height, uint16_t b
                   "Picture of %llu x %llu pixels needs %.0f MiB, more than the memory budget of "
                   "%llu MiB.",
                   static_cast<unsigned long long>(width), static_cast<unsigned long long>(height),
-                  mib, static_cast<unsigned long long>(kMemoryBudgetBytes >> 20));
+                  mib, static_cast<unsigned long long>(MemoryBudgetBytes() >> 20));
     return text;
 }
 

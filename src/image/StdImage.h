@@ -23,13 +23,18 @@ class CStdImage {
     // request fails like any other allocation failure (with a message that
     // names the budget) instead of exhausting memory.
     static constexpr uint64_t kMemoryBudgetBytes = uint64_t{4} << 30;  // 4 GiB
+    // The budget in force: kMemoryBudgetBytes unless a program that has no use
+    // for big pictures lowers it (the fuzz targets do, so that their time goes
+    // to parsing instead of to clearing gigabytes a tiny file claims).
+    static uint64_t MemoryBudgetBytes();
+    static void SetMemoryBudgetBytes(uint64_t bytes);
     // Sides stay below this so that coordinate arithmetic in int (3 x, x + w)
     // cannot overflow; no picture within the budget comes near it.
     static constexpr uint32_t kMaxSide = uint32_t{1} << 28;
     // True when a width x height picture of this depth keeps within the budget.
     static bool FitsMemoryBudget(uint64_t width, uint64_t height, uint16_t bits = 24) {
         return width >= 1 && height >= 1 && width <= kMaxSide && height <= kMaxSide &&
-               ((width * bits + 31) / 32) * 4 * height <= kMemoryBudgetBytes;
+               ((width * bits + 31) / 32) * 4 * height <= MemoryBudgetBytes();
     }
     // "Picture of W x H pixels needs N MiB, more than the memory budget of 4096 MiB."
     static std::string BudgetMessage(uint64_t width, uint64_t height, uint16_t bits = 24);

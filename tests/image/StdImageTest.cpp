@@ -41,10 +41,22 @@ TEST(StdImage, RefusesBadGeometryWithoutAllocating) {
     EXPECT_EQ(img.GetWidth(), 0u);
 }
 
+TEST(StdImage, ALoweredBudgetRefusesAndIsNamedInTheMessage) {
+    CStdImage::SetMemoryBudgetBytes(uint64_t{1} << 20);  // 1 MiB
+    CImage img;
+    EXPECT_TRUE(img.Alloc(512, 512, 24));    // 768 KiB
+    EXPECT_FALSE(img.Alloc(1024, 512, 24));  // 1.5 MiB
+    EXPECT_NE(CStdImage::BudgetMessage(1024, 512).find("memory budget of 1 MiB"),
+              std::string::npos);
+    CStdImage::SetMemoryBudgetBytes(CStdImage::kMemoryBudgetBytes);
+    EXPECT_TRUE(img.Alloc(1024, 512, 24));
+}
+
 TEST(StdImage, CopySubImageBoundsAreInclusiveExclusive) {
     CImage src(5, 4, 24, 0);
     for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 5; ++x) src.SetPixelFast(x, y, uint32_t(y * 10 + x));
+        for (int x = 0; x < 5; ++x)
+            src.SetPixelFast(x, y, uint32_t(y * 10 + x));
     CImage dst;
     EXPECT_TRUE(dst.CopySubImage(src, 1, 1, 5, 4));  // xmax == width accepted
     EXPECT_EQ(dst.GetWidth(), 4u);
@@ -52,8 +64,9 @@ TEST(StdImage, CopySubImageBoundsAreInclusiveExclusive) {
     EXPECT_EQ(dst.GetPixelFast(0, 0), 11u);
     EXPECT_EQ(dst.GetPixelFast(3, 2), 34u);
 
-    const struct { int x0, y0, x1, y1; } bad[] = {
-        {0, 0, 6, 4}, {0, 0, 5, 5}, {-1, 0, 3, 3}, {2, 0, 2, 3}, {0, 3, 3, 1}};
+    const struct {
+        int x0, y0, x1, y1;
+    } bad[] = {{0, 0, 6, 4}, {0, 0, 5, 5}, {-1, 0, 3, 3}, {2, 0, 2, 3}, {0, 3, 3, 1}};
     for (auto r : bad) {
         EXPECT_FALSE(dst.CopySubImage(src, r.x0, r.y0, r.x1, r.y1));
         EXPECT_EQ(dst.GetWidth(), 4u);  // unchanged
@@ -97,10 +110,10 @@ TEST(StdImage, BmpLayoutPadsRowsBottomUp) {
     auto b = ReadAll(path);
     ASSERT_EQ(b.size(), 54u + 2 * 12);
     EXPECT_EQ(b[0], 'B');
-    EXPECT_EQ(b[10], 54);                    // pixel offset
-    EXPECT_EQ(b[14], 40);                    // header size
-    EXPECT_EQ(b[28], 24);                    // depth
-    EXPECT_EQ(b[34], 24);                    // image size 2 * 12
+    EXPECT_EQ(b[10], 54);  // pixel offset
+    EXPECT_EQ(b[14], 40);  // header size
+    EXPECT_EQ(b[28], 24);  // depth
+    EXPECT_EQ(b[34], 24);  // image size 2 * 12
     // First stored row is the bottom row: its last pixel is (C, B, A) then 3 pad bytes.
     EXPECT_EQ(b[54 + 6], 0x0C);
     EXPECT_EQ(b[54 + 8], 0x0A);

@@ -70,7 +70,7 @@ void InitialiseOnce() {
         SetMagickResourceLimit(HeightResource, CStdImage::kMaxSide);
         // Every pixel ends as at most 3 bytes of the container.
         SetMagickResourceLimit(PixelsResource,
-                               static_cast<magick_int64_t>(CStdImage::kMemoryBudgetBytes / 3));
+                               static_cast<magick_int64_t>(CStdImage::MemoryBudgetBytes() / 3));
         // Limits are in bytes (the enum comments name the units of the
         // command-line option, not of this call).
         constexpr magick_int64_t kGiB = magick_int64_t{1} << 30;
