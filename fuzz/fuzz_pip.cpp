@@ -1,31 +1,20 @@
 // The project file reader on arbitrary bytes: it must never crash, hang or
 // allocate without bound, whatever the lines say.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <string>
 
+#include "FuzzSupport.h"
 #include "PrintProject.h"
-#include "UserMessages.h"
 
-namespace {
-class QuietSink : public pelorin::MessageSink {
-  public:
-    void ShowMessage(const std::string&) override {}
-};
-}  // namespace
+namespace fuzz = pelorin::fuzz;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static QuietSink quiet;
-    static const bool installed = (pelorin::SetMessageSink(&quiet), true);
-    (void)installed;
-    static const std::string path = "/tmp/pelorin-fuzz-pip-" + std::to_string(::getpid()) + ".pip";
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f)
+    static const bool silenced = (fuzz::SilenceMessages(), true);
+    (void)silenced;
+    const std::string path = fuzz::WriteInputFile(data, size, ".pip");
+    if (path.empty())
         return 0;
-    std::fwrite(data, 1, size, f);
-    std::fclose(f);
 
     pelorin::PrintProject project;
     pelorin::PrintSettings settings;

@@ -3,11 +3,13 @@
 #include "SceneLayer.h"
 
 #include <new>
+#include <utility>
 
 #include "CoordinateTransform.h"
 #include "ImageFile.h"
 #include "PathNames.h"
 #include "TextLines.h"
+#include "TrueColour.h"
 #include "UserMessages.h"
 
 namespace pelorin {
@@ -16,37 +18,18 @@ namespace {
 
 constexpr uint32_t kMagenta = 0xFF00FFu;
 
-// 1- and 8-bit pictures become 24-bit through their palette (an index past a
-// short palette reads as its grey level); 24-bit pictures are kept.
-bool ToTwentyFourBits(const CStdImage& picture, CStdImage& out) {
-    const uint16_t bits = picture.GetBits();
-    if (bits != 1 && bits != 8)
-        return false;
-    const std::vector<uint32_t>& palette = picture.GetPalette();
-    uint32_t colour[256];
-    for (uint32_t i = 0; i < 256; ++i) {
-        const uint32_t grey = bits == 1 ? (i ? 0xFFFFFFu : 0u) : (i << 16) | (i << 8) | i;
-        colour[i] = (i < palette.size() ? palette[i] : grey) & 0xFFFFFFu;
-    }
-    if (!out.Alloc(picture.GetWidth(), picture.GetHeight(), 24))
-        return false;
-    const int w = static_cast<int>(picture.GetWidth());
-    for (uint32_t y = 0; y < picture.GetHeight(); ++y)
-        for (int x = 0; x < w; ++x)
-            out.SetPixelFast(x, static_cast<int>(y),
-                             colour[picture.GetPixelFast(x, static_cast<int>(y))]);
-    return true;
-}
-
 }  // namespace
 
 bool FitPictureIntoTexels(const CStdImage& picture, int width, int height, TexelPicture& out) {
     if (picture.IsEmpty() || width != kTexelSide || height != kTexelSide)
         return false;
-    CStdImage converted;
+    // 1- and 8-bit pictures are resampled in their palette colours.
+    CImage converted;
     const CStdImage* source = &picture;
     if (picture.GetBits() != 24) {
-        if (!ToTwentyFourBits(picture, converted))
+        static_cast<CStdImage&>(converted) = picture;
+        converted = ToTrueColour(std::move(converted));
+        if (converted.IsEmpty())
             return false;
         source = &converted;
     }

@@ -1,5 +1,6 @@
 #include "PrivateFolders.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -38,6 +39,14 @@ void RemovePrivateFolders() {
     std::error_code ec;
     if (!TempFolder().empty())
         fs::remove_all(TempFolder(), ec);
+}
+
+int RunAllTestsInPrivateFolders() {
+    UsePrivateFolders();
+    const int status = RUN_ALL_TESTS();
+    if (status == 0)
+        RemovePrivateFolders();
+    return status;
 }
 
 }  // namespace pelorin::test

@@ -11,4 +11,8 @@ void UsePrivateFolders();
 // Removes the private temporary folder (after a successful run).
 void RemovePrivateFolders();
 
+// The body of every test main once gtest is initialised: private folders,
+// every test, and the folders removed when all passed.
+int RunAllTestsInPrivateFolders();
+
 }  // namespace pelorin::test

@@ -5,9 +5,5 @@
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
-    pelorin::test::UsePrivateFolders();
-    const int status = RUN_ALL_TESTS();
-    if (status == 0)
-        pelorin::test::RemovePrivateFolders();
-    return status;
+    return pelorin::test::RunAllTestsInPrivateFolders();
 }

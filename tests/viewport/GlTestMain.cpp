@@ -24,9 +24,5 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    pelorin::test::UsePrivateFolders();
-    const int status = RUN_ALL_TESTS();
-    if (status == 0)
-        pelorin::test::RemovePrivateFolders();
-    return status;
+    return pelorin::test::RunAllTestsInPrivateFolders();
 }

@@ -81,9 +81,5 @@ TEST(ViewportWidget, ShowsTheFrameTheOffscreenTargetGives) {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    pelorin::test::UsePrivateFolders();
-    const int status = RUN_ALL_TESTS();
-    if (status == 0)
-        pelorin::test::RemovePrivateFolders();
-    return status;
+    return pelorin::test::RunAllTestsInPrivateFolders();
 }
