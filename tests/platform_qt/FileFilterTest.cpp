@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QComboBox>
+#include <QFileDialog>
+#include <QTimer>
+
 #include "FileFilter.h"
+#include "QtDesktop.h"
+#include "QtTestApp.h"
 
 namespace {
 
@@ -28,6 +34,39 @@ TEST(FileFilter, DefaultExtensionSpellings) {
         EXPECT_EQ(pelorin::NormaliseDefaultExtension(e), "pip");
     EXPECT_EQ(pelorin::NormaliseDefaultExtension(""), "");
     EXPECT_EQ(pelorin::NormaliseDefaultExtension("*.*"), "");
+}
+
+TEST(FileFilter, FirstExtensionOfAFilter) {
+    EXPECT_EQ(pelorin::FirstExtensionOfFilter("TIFF (*.tif *.tiff)"), "tif");
+    EXPECT_EQ(pelorin::FirstExtensionOfFilter("PNG (*.png)"), "png");
+    EXPECT_EQ(pelorin::FirstExtensionOfFilter("All (*.* *.bmp)"), "bmp");
+    EXPECT_EQ(pelorin::FirstExtensionOfFilter("All (*.*)"), "");
+    EXPECT_EQ(pelorin::FirstExtensionOfFilter("*"), "");
+}
+
+// A name typed without an extension takes the chosen filter's, not the first one's.
+TEST(FileFilter, SaveDialogFollowsTheChosenFilter) {
+    EnsureQtApp();
+    QString suffixSeen;
+    QTimer::singleShot(0, [&suffixSeen]() {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<QFileDialog*>(w); dialog && dialog->isVisible()) {
+                // As the user does: the filter box's entry activated.
+                auto* box = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+                ASSERT_TRUE(box);
+                const int tiff = box->findText(QStringLiteral("TIFF"), Qt::MatchStartsWith);
+                ASSERT_GE(tiff, 0);
+                box->setCurrentIndex(tiff);
+                emit box->activated(tiff);
+                emit box->textActivated(box->itemText(tiff));
+                suffixSeen = dialog->defaultSuffix();
+                dialog->reject();
+            }
+    });
+    pelorin::QtDesktop desktop;
+    EXPECT_FALSE(
+        desktop.SaveFile(nullptr, "Bmp file(*.bmp)|*.bmp|TIFF (*.tif)|*.tif;*.tiff|", "*.bmp"));
+    EXPECT_EQ(suffixSeen.toStdString(), "tif");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "FileFilter.h"
 
+#include <cctype>
 #include <vector>
 
 namespace pelorin {
@@ -71,6 +72,21 @@ std::string NormaliseDefaultExtension(const std::string& ext) {
     if (e == "*")
         e.clear();
     return e;
+}
+
+std::string FirstExtensionOfFilter(const std::string& qtFilter) {
+    const size_t open = qtFilter.find('(');
+    const size_t from = open == std::string::npos ? 0 : open + 1;
+    size_t at = qtFilter.find("*.", from);
+    while (at != std::string::npos) {
+        size_t end = at + 2;
+        while (end < qtFilter.size() && std::isalnum(static_cast<unsigned char>(qtFilter[end])))
+            ++end;
+        if (end > at + 2)
+            return qtFilter.substr(at + 2, end - at - 2);
+        at = qtFilter.find("*.", end);
+    }
+    return "";
 }
 
 }  // namespace pelorin

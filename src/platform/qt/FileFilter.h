@@ -13,4 +13,8 @@ std::string ToQtFileFilter(const std::string& filter);
 // "pip", ".pip" and "*.pip" all mean the extension "pip" (no dot); "" and "*.*" none.
 std::string NormaliseDefaultExtension(const std::string& ext);
 
+// The first concrete extension of one Qt name filter ("TIFF (*.tif *.tiff)"
+// gives "tif"); "" when it names none ("All (*.*)", "*").
+std::string FirstExtensionOfFilter(const std::string& qtFilter);
+
 }  // namespace pelorin

@@ -45,6 +45,13 @@ std::optional<std::string> QtDesktop::SaveFile(QWidget* owner, const std::string
     // Qt appends the suffix before its overwrite question, so the question is
     // asked about the file that will really be written.
     dialog.setDefaultSuffix(QString::fromStdString(NormaliseDefaultExtension(defaultExt)));
+    // Where the filters offer several formats, a name typed without an
+    // extension takes the one of the filter the user chose.
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& f) {
+        const std::string ext = FirstExtensionOfFilter(f.toStdString());
+        if (!ext.empty())
+            dialog.setDefaultSuffix(QString::fromStdString(ext));
+    });
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return dialog.selectedFiles().first().toStdString();
