@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # End-to-end timing of the picture computed at the printer's resolution, on the
 # same job as bench/interleave_job.sh (8 views of 4252 x 2835 JPEG, 3D at 60
-# lpi, 10 x 15 cm), written as TIFF at 720 and 1440 dpi, beside the specified
+# lpi, 10 x 15 cm), written as TIFF at 720 and 1440 dpi, beside the usual
 # computation (BMP) of the same project and the time libjpeg-turbo alone
 # (djpeg) takes to decode the views, measured in the same run.
 # Reports wall times, their ratio to djpeg, and peak memory against two views

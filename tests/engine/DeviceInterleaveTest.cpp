@@ -139,13 +139,13 @@ TEST(DevicePrintGeometry, RefusalsAndWholeLensesKept) {
         const DevicePrintGeometry g =
             ComputeDevicePrintGeometry(Request(4, 60.12f, 720, W, 8, 5, false));
         ASSERT_TRUE(g.ok);
-        const InterleaveGeometry spec =
+        const InterleaveGeometry existing =
             ComputeInterleaveGeometry({4, 100, 100, W, 8, 60.12f, 5, false});
-        EXPECT_EQ(g.nL, spec.nL);
-        EXPECT_EQ(g.widthCm, spec.widthCm);
-        EXPECT_EQ(g.heightCm, spec.heightCm);
-        EXPECT_EQ(g.marginMm, spec.marginMm);
-        EXPECT_EQ(g.stripLenses, spec.marginLenses);
+        EXPECT_EQ(g.nL, existing.nL);
+        EXPECT_EQ(g.widthCm, existing.widthCm);
+        EXPECT_EQ(g.heightCm, existing.heightCm);
+        EXPECT_EQ(g.marginMm, existing.marginMm);
+        EXPECT_EQ(g.stripLenses, existing.marginLenses);
         const DevicePrintGeometry again = ComputeDevicePrintGeometry(
             Request(4, 60.12f, 720, g.widthCm, g.heightCm, g.marginMm, false));
         EXPECT_EQ(again.nL, g.nL);
