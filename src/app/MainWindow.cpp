@@ -110,45 +110,12 @@ void MainWindow::BuildControls() {
     move(corner);
 }
 
-// The layout's rectangles were measured for a narrower font: a word that does
-// not fit its control gets a smaller font rather than being cut.
-static void FitTexts(QWidget& canvas) {
-    auto fit = [](QWidget* w, const QString& text, int room) {
-        QFont font = w->font();
-        while (font.pixelSize() > 8 && QFontMetrics(font).horizontalAdvance(text) > room) {
-            font.setPixelSize(font.pixelSize() - 1);
-        }
-        if (font != w->font())
-            w->setFont(font);
-    };
-    for (QLabel* label : canvas.findChildren<QLabel*>()) {
-        // Wrapped labels break between words; each word must fit.
-        for (const QString& word : label->text().split(' ', Qt::SkipEmptyParts)) {
-            fit(label, word, label->width());
-        }
-    }
-    for (QAbstractButton* button : canvas.findChildren<QAbstractButton*>()) {
-        if (button->text().isEmpty())
-            continue;
-        const bool indicator =
-            qobject_cast<QCheckBox*>(button) || qobject_cast<QRadioButton*>(button);
-        const int iconRoom = button->icon().isNull() ? 0 : button->iconSize().width() + 4;
-        fit(button, button->text(), button->width() - (indicator ? 20 : 8) - iconRoom);
-    }
-}
-
 void MainWindow::SetButtonPictures() {
     // 1007 is a text button that carries its picture beside the text.
     if (auto* save = FindControlAs<QPushButton>(*m_canvas, 1007)) {
         save->setIcon(ButtonPicture("IDB_SAVE_PROJECT"));
     }
-    // The pictures fill their buttons, whatever the button's shape.
-    for (QPushButton* button : m_canvas->findChildren<QPushButton*>()) {
-        if (button->icon().isNull())
-            continue;
-        const int side = std::max(8, std::min(button->width(), button->height()) - 6);
-        button->setIconSize(QSize(side, side));
-    }
+    FitButtonPictures(*m_canvas);
     FitTexts(*m_canvas);
 }
 

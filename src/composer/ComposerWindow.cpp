@@ -30,33 +30,6 @@ const std::array<const char*, ComposerWindow::kFontCount> ComposerWindow::kFonts
     "Arial",       "Batang",  "Book Antiqua",     "Century", "Century Gothica", "Comic Sans MS",
     "Courier New", "Georgia", "Haettenschweiler", "Impact",  "Lydian Csv BT"};
 
-namespace {
-
-// The layout's rectangles were measured for a narrower font: a word that does
-// not fit its control gets a smaller font rather than being cut.
-void FitTexts(QWidget& canvas) {
-    auto fit = [](QWidget* w, const QString& text, int room) {
-        QFont font = w->font();
-        while (font.pixelSize() > 8 && QFontMetrics(font).horizontalAdvance(text) > room)
-            font.setPixelSize(font.pixelSize() - 1);
-        if (font != w->font())
-            w->setFont(font);
-    };
-    for (QLabel* label : canvas.findChildren<QLabel*>())
-        for (const QString& word : label->text().split(' ', Qt::SkipEmptyParts))
-            fit(label, word, label->width());
-    for (QAbstractButton* button : canvas.findChildren<QAbstractButton*>()) {
-        if (button->text().isEmpty())
-            continue;
-        const bool indicator =
-            qobject_cast<QCheckBox*>(button) || qobject_cast<QRadioButton*>(button);
-        const int iconRoom = button->icon().isNull() ? 0 : button->iconSize().width() + 4;
-        fit(button, button->text(), button->width() - (indicator ? 20 : 8) - iconRoom);
-    }
-}
-
-}  // namespace
-
 ComposerWindow::ComposerWindow(QWidget* parent, PrintProject& project)
     : QDialog(parent), m_project(project) {
     BuildControls();
@@ -83,13 +56,7 @@ void ComposerWindow::BuildControls() {
     BuildDialog(layout, *this);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     m_list = FindControlAs<QListWidget>(*this, 1059);
-    // The pictures fill their buttons, whatever the button's shape.
-    for (QPushButton* button : findChildren<QPushButton*>()) {
-        if (button->icon().isNull())
-            continue;
-        const int side = std::max(8, std::min(button->width(), button->height()) - 6);
-        button->setIconSize(QSize(side, side));
-    }
+    FitButtonPictures(*this);
     // The depth buttons are too small for words: arrows say it.
     FindControlAs<QPushButton>(*this, 1111)->setText(QStringLiteral("▲"));
     FindControlAs<QPushButton>(*this, 1112)->setText(QStringLiteral("▼"));

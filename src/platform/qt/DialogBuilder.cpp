@@ -1,11 +1,14 @@
 #include "DialogBuilder.h"
 
+#include <algorithm>
+
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QFile>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGroupBox>
 #include <QIcon>
@@ -181,6 +184,37 @@ QWidget* FindControl(const QWidget& dialog, int id) {
 
 QButtonGroup* FindRadioGroup(const QWidget& dialog, int firstId) {
     return dialog.findChild<QButtonGroup*>(QStringLiteral("group_%1").arg(firstId));
+}
+
+void FitButtonPictures(QWidget& canvas) {
+    for (QPushButton* button : canvas.findChildren<QPushButton*>()) {
+        if (button->icon().isNull())
+            continue;
+        const int side = std::max(8, std::min(button->width(), button->height()) - 6);
+        button->setIconSize(QSize(side, side));
+    }
+}
+
+void FitTexts(QWidget& canvas) {
+    auto fit = [](QWidget* w, const QString& text, int room) {
+        QFont font = w->font();
+        while (font.pixelSize() > 8 && QFontMetrics(font).horizontalAdvance(text) > room)
+            font.setPixelSize(font.pixelSize() - 1);
+        if (font != w->font())
+            w->setFont(font);
+    };
+    for (QLabel* label : canvas.findChildren<QLabel*>())
+        // Wrapped labels break between words; each word must fit.
+        for (const QString& word : label->text().split(' ', Qt::SkipEmptyParts))
+            fit(label, word, label->width());
+    for (QAbstractButton* button : canvas.findChildren<QAbstractButton*>()) {
+        if (button->text().isEmpty())
+            continue;
+        const bool indicator =
+            qobject_cast<QCheckBox*>(button) || qobject_cast<QRadioButton*>(button);
+        const int iconRoom = button->icon().isNull() ? 0 : button->iconSize().width() + 4;
+        fit(button, button->text(), button->width() - (indicator ? 20 : 8) - iconRoom);
+    }
 }
 
 }  // namespace pelorin

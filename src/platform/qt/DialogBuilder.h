@@ -33,6 +33,15 @@ inline QRect DialogRectToPixels(int x, int y, int width, int height) {
 // while that picture is missing.
 void BuildDialog(const DialogLayout& layout, QWidget& dialog);
 
+// Button pictures grow to fill their buttons, whatever the button's shape.
+// Call after every picture is set.
+void FitButtonPictures(QWidget& canvas);
+
+// The layouts' rectangles were measured for a narrower font: a word that does
+// not fit its control gets a smaller font rather than being cut. Call after
+// the pictures are sized (a picture takes room from its button's text).
+void FitTexts(QWidget& canvas);
+
 // The control with that id, or nullptr.
 QWidget* FindControl(const QWidget& dialog, int id);
 template <class T>
