@@ -6,7 +6,9 @@
 #include "decode/EmfRender.h"
 
 // fontconfig (text layout) keeps its font patterns for the life of the process.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CImage image;

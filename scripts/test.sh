@@ -8,6 +8,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 export QT_QPA_PLATFORM=offscreen
 jobs=$(nproc)
 
+echo "== formatting"
+"$root/scripts/check-format.sh"
+
 "$root/scripts/build.sh" release
 echo "== release build: tests"
 ctest --test-dir "$root/build/release" --output-on-failure -j "$jobs"

@@ -31,13 +31,15 @@ bool Args::Flag(const std::string& name) const {
 
 std::optional<std::string> Args::Value(const std::string& name) const {
     for (auto it = m_values.rbegin(); it != m_values.rend(); ++it)
-        if (it->first == name) return it->second;
+        if (it->first == name)
+            return it->second;
     return std::nullopt;
 }
 
 std::optional<double> Args::Number(const std::string& name) {
     auto v = Value(name);
-    if (!v) return std::nullopt;
+    if (!v)
+        return std::nullopt;
     double d = 0;
     auto [p, ec] = std::from_chars(v->data(), v->data() + v->size(), d);
     if (ec != std::errc() || p != v->data() + v->size() || !std::isfinite(d)) {
@@ -49,7 +51,8 @@ std::optional<double> Args::Number(const std::string& name) {
 
 std::optional<int> Args::Integer(const std::string& name) {
     auto v = Value(name);
-    if (!v) return std::nullopt;
+    if (!v)
+        return std::nullopt;
     int n = 0;
     auto [p, ec] = std::from_chars(v->data(), v->data() + v->size(), n);
     if (ec != std::errc() || p != v->data() + v->size()) {

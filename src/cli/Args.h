@@ -7,7 +7,7 @@
 namespace pelorin::cli {
 
 class Args {
-public:
+  public:
     // valueOptions: the options that take a value (e.g. {"-o", "--view"});
     // everything else starting with '-' is a flag.
     Args(const std::vector<std::string>& argv, const std::vector<std::string>& valueOptions);
@@ -22,7 +22,7 @@ public:
     std::optional<int> Integer(const std::string& name);
     bool WantsHelp() const { return Flag("--help") || Flag("-h"); }
 
-private:
+  private:
     std::vector<std::string> m_positionals;
     std::vector<std::string> m_flags;
     std::vector<std::pair<std::string, std::string>> m_values;

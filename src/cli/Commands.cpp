@@ -119,7 +119,8 @@ const Command kCommands[] = {
      RunTestPage},
 #endif
 #ifdef PELORIN_HAVE_RENDER_COMMANDS
-    {"render", "render a .hsl scene's views as the composer's \"Calculate\" does, without a display",
+    {"render",
+     "render a .hsl scene's views as the composer's \"Calculate\" does, without a display",
      "usage: pelorin-cli render SCENE.hsl -o BASE [--views N] [--angle DEG]\n"
      "       [--camera orbit|travel] [--size WxH] [--travel-scale S] [--height H]\n"
      "       [--ground on|off] [--background R,G,B] [--mode image|plan|3d] [--preview P]\n"
@@ -136,6 +137,8 @@ const Command kCommands[] = {
 };
 }  // namespace
 
-std::span<const Command> AllCommands() { return kCommands; }
+std::span<const Command> AllCommands() {
+    return kCommands;
+}
 
 }  // namespace pelorin::cli

@@ -317,7 +317,9 @@ int RunRepeatMosaic(const std::vector<std::string>& argv) {
     return static_cast<int>(frames.size()) == count ? 0 : 1;
 }
 
-const std::vector<std::string>& InterleaveValueOptions() { return kPrintOptions; }
+const std::vector<std::string>& InterleaveValueOptions() {
+    return kPrintOptions;
+}
 
 int ComputeProjectAtResolution(Args& args, const std::string& path, double dpi, RowSink& sink,
                                DeviceInterleaveOutcome& outcome, PrintSettings& settings) {

@@ -11,7 +11,9 @@
 namespace {
 // The image layer reports on standard output; here standard output carries the
 // commands' results (JSON), so its lines go to standard error instead.
-void ImageLayerToStderr(int, const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }
+void ImageLayerToStderr(int, const std::string& line) {
+    std::fprintf(stderr, "%s\n", line.c_str());
+}
 
 void PrintUsage() {
     std::printf("usage: pelorin-cli COMMAND [ARGS...]\n\nCommands:\n");
@@ -32,7 +34,8 @@ int main(int argc, char** argv) {
     }
     std::vector<std::string> args(argv + 2, argv + argc);
     for (const auto& c : pelorin::cli::AllCommands()) {
-        if (std::strcmp(c.name, argv[1]) != 0) continue;
+        if (std::strcmp(c.name, argv[1]) != 0)
+            continue;
         for (const auto& a : args) {
             if (a == "--help" || a == "-h") {
                 std::fputs(c.usage, stdout);

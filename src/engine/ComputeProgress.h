@@ -7,7 +7,7 @@
 namespace pelorin {
 
 class ComputeProgress {
-public:
+  public:
     virtual ~ComputeProgress() = default;
     // Black preview with a yellow text ("En train de calculer, un peu de patience...").
     virtual void BusyMessage(const std::string& /*text*/) {}

@@ -16,7 +16,8 @@ bool WriteAll(int fd, const char* p, size_t left) {
     while (left > 0) {
         ssize_t n = ::write(fd, p, left);
         if (n < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             return false;
         }
         p += n;
@@ -27,12 +28,14 @@ bool WriteAll(int fd, const char* p, size_t left) {
 }  // namespace
 
 AtomicFileWriter::AtomicFileWriter(const std::string& path) : m_path(path) {
-    if (path.empty()) return;
+    if (path.empty())
+        return;
     std::vector<char> name(path.begin(), path.end());
     const char suffix[] = ".XXXXXX";
     name.insert(name.end(), suffix, suffix + sizeof suffix);  // with the terminating zero
     m_fd = ::mkstemp(name.data());
-    if (m_fd < 0) return;
+    if (m_fd < 0)
+        return;
     m_temp = name.data();
     // mkstemp creates 0600; give the file the mode a plain create would.
     const mode_t mask = ::umask(0);
@@ -49,31 +52,40 @@ AtomicFileWriter::~AtomicFileWriter() {
 }
 
 void AtomicFileWriter::Flush() {
-    if (m_fd < 0 || m_buffer.empty()) return;
-    if (!WriteAll(m_fd, m_buffer.data(), m_buffer.size())) m_ok = false;
+    if (m_fd < 0 || m_buffer.empty())
+        return;
+    if (!WriteAll(m_fd, m_buffer.data(), m_buffer.size()))
+        m_ok = false;
     m_buffer.clear();
 }
 
 void AtomicFileWriter::Write(const void* data, size_t size) {
-    if (!Ok()) return;
+    if (!Ok())
+        return;
     const char* p = static_cast<const char*>(data);
-    if (m_buffer.size() + size > kBufferSize) Flush();
+    if (m_buffer.size() + size > kBufferSize)
+        Flush();
     if (size >= kBufferSize) {
-        if (!WriteAll(m_fd, p, size)) m_ok = false;
+        if (!WriteAll(m_fd, p, size))
+            m_ok = false;
         return;
     }
     m_buffer.append(p, size);
 }
 
 bool AtomicFileWriter::Commit() {
-    if (m_fd < 0) return false;
+    if (m_fd < 0)
+        return false;
     Flush();
     const int fd = m_fd;
     m_fd = -1;
     bool ok = m_ok;
-    if (::close(fd) != 0) ok = false;
-    if (ok && std::rename(m_temp.c_str(), m_path.c_str()) != 0) ok = false;
-    if (!ok) ::unlink(m_temp.c_str());
+    if (::close(fd) != 0)
+        ok = false;
+    if (ok && std::rename(m_temp.c_str(), m_path.c_str()) != 0)
+        ok = false;
+    if (!ok)
+        ::unlink(m_temp.c_str());
     return ok;
 }
 

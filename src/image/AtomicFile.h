@@ -10,7 +10,7 @@ namespace pelorin {
 // the target. Destroying an uncommitted writer removes the temporary, so a
 // failed save leaves any earlier file as it was.
 class AtomicFileWriter {
-public:
+  public:
     explicit AtomicFileWriter(const std::string& path);
     ~AtomicFileWriter();
     AtomicFileWriter(const AtomicFileWriter&) = delete;
@@ -21,7 +21,7 @@ public:
     void Write(const void* data, size_t size);
     bool Commit();
 
-private:
+  private:
     void Flush();
 
     std::string m_path;

@@ -18,7 +18,7 @@ bool LoadImageMemory(const uint8_t* data, size_t size, CStdImage& image,
                      const std::string& nameHint = {});
 
 class CPaintlibConvert {
-public:
+  public:
     // bitmap: a packed DIB (BITMAPINFOHEADER, colour table, pixel bits, rows
     // bottom-up) of size bytes.
     static bool ConvertBMIHToCStdImage(const uint8_t* bitmap, size_t size, CStdImage& image);

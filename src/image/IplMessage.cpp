@@ -14,17 +14,28 @@ std::string BaseName(const char* path) {
 }
 }  // namespace
 
-void SetMessageHook(MessageHook hook) { g_hook = hook; }
+void SetMessageHook(MessageHook hook) {
+    g_hook = hook;
+}
 
 void ShowMessage(int type, std::string_view text) {
     std::string line;
     switch (type) {
-        case kError: line = "IPL_ERROR: "; break;
-        case kWarning: line = "IPL_WARNING: "; break;
-        case kNote: line = "IPL_NOTE: "; break;
-        default: line = "Error: ShowMessage() unknown message type"; break;
+        case kError:
+            line = "IPL_ERROR: ";
+            break;
+        case kWarning:
+            line = "IPL_WARNING: ";
+            break;
+        case kNote:
+            line = "IPL_NOTE: ";
+            break;
+        default:
+            line = "Error: ShowMessage() unknown message type";
+            break;
     }
-    if (type >= kError && type <= kNote) line.append(text);
+    if (type >= kError && type <= kNote)
+        line.append(text);
     if (g_hook) {
         g_hook(type, line);
         return;
@@ -33,8 +44,8 @@ void ShowMessage(int type, std::string_view text) {
     std::fputc('\n', stdout);
 }
 
-void ShowLocatedMessage(int type, std::string_view where, std::string_view text,
-                        const char* file, int line) {
+void ShowLocatedMessage(int type, std::string_view where, std::string_view text, const char* file,
+                        int line) {
     std::string s(where);
     s += ' ';
     s += text;

@@ -14,8 +14,8 @@ void ShowMessage(int type, std::string_view text);
 
 // A member wrapper's message: "Class::Op() text (file line N)". Call it through
 // IPL_LOCATED_MESSAGE so that the location is the caller's.
-void ShowLocatedMessage(int type, std::string_view where, std::string_view text,
-                        const char* file, int line);
+void ShowLocatedMessage(int type, std::string_view where, std::string_view text, const char* file,
+                        int line);
 #define IPL_LOCATED_MESSAGE(type, where, text) \
     ::ipl::ShowLocatedMessage((type), (where), (text), __FILE__, __LINE__)
 

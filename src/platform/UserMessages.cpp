@@ -8,7 +8,9 @@ ConsoleMessageSink g_console;
 MessageSink* g_sink = nullptr;
 }  // namespace
 
-void ShowUserMessage(const std::string& text) { (g_sink ? g_sink : &g_console)->ShowMessage(text); }
+void ShowUserMessage(const std::string& text) {
+    (g_sink ? g_sink : &g_console)->ShowMessage(text);
+}
 
 MessageSink* SetMessageSink(MessageSink* sink) {
     MessageSink* previous = g_sink;
@@ -22,6 +24,8 @@ void ConsoleMessageSink::ShowMessage(const std::string& text) {
 }
 
 RecordingMessageSink::RecordingMessageSink() : m_previous(SetMessageSink(this)) {}
-RecordingMessageSink::~RecordingMessageSink() { SetMessageSink(m_previous); }
+RecordingMessageSink::~RecordingMessageSink() {
+    SetMessageSink(m_previous);
+}
 
 }  // namespace pelorin

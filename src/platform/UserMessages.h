@@ -8,7 +8,7 @@
 namespace pelorin {
 
 class MessageSink {
-public:
+  public:
     virtual ~MessageSink() = default;
     // A modal message with one OK button; returns when the user has seen it.
     virtual void ShowMessage(const std::string& text) = 0;
@@ -23,19 +23,19 @@ MessageSink* SetMessageSink(MessageSink* sink);
 
 // Writes each message as one line on standard error.
 class ConsoleMessageSink : public MessageSink {
-public:
+  public:
     void ShowMessage(const std::string& text) override;
 };
 
 // Keeps every message, for tests; installs itself for its lifetime.
 class RecordingMessageSink : public MessageSink {
-public:
+  public:
     RecordingMessageSink();
     ~RecordingMessageSink() override;
     void ShowMessage(const std::string& text) override { messages.push_back(text); }
     std::vector<std::string> messages;
 
-private:
+  private:
     MessageSink* m_previous;
 };
 

@@ -8,7 +8,8 @@
 namespace pelorin {
 namespace {
 std::string Configured() {
-    if (const char* dir = std::getenv("PELORIN_WORK_DIR"); dir && *dir) return dir;
+    if (const char* dir = std::getenv("PELORIN_WORK_DIR"); dir && *dir)
+        return dir;
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
         return std::string(xdg) + "/pelorin/work";
     const char* home = std::getenv("HOME");
@@ -18,10 +19,12 @@ std::string Configured() {
 // mkdir -p, the last component with mode 0700.
 bool MakeFolders(const std::string& path) {
     for (size_t pos = 1; pos <= path.size(); ++pos) {
-        if (pos != path.size() && path[pos] != '/') continue;
+        if (pos != path.size() && path[pos] != '/')
+            continue;
         const std::string part = path.substr(0, pos);
         const mode_t mode = pos == path.size() ? 0700 : 0755;
-        if (::mkdir(part.c_str(), mode) != 0 && errno != EEXIST) return false;
+        if (::mkdir(part.c_str(), mode) != 0 && errno != EEXIST)
+            return false;
     }
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -30,7 +33,8 @@ bool MakeFolders(const std::string& path) {
 
 std::string WorkFolder() {
     std::string dir = Configured();
-    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+    while (dir.size() > 1 && dir.back() == '/')
+        dir.pop_back();
     return MakeFolders(dir) ? dir : std::string();
 }
 

@@ -94,7 +94,8 @@ Bytes EncodeJpegCmyk(uint32_t w, uint32_t h, const uint8_t cmyk[4]) {
     return j.Finish();
 }
 
-Bytes EncodePng(uint32_t w, uint32_t h, const PngLayout& layout, const std::vector<uint16_t>& samples) {
+Bytes EncodePng(uint32_t w, uint32_t h, const PngLayout& layout,
+                const std::vector<uint16_t>& samples) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
     Bytes out;

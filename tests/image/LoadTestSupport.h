@@ -176,7 +176,8 @@ struct PngLayout {
 };
 // samples: one value per sample of each pixel, row after row (16-bit depths
 // take the value as the sample).
-Bytes EncodePng(uint32_t w, uint32_t h, const PngLayout& layout, const std::vector<uint16_t>& samples);
+Bytes EncodePng(uint32_t w, uint32_t h, const PngLayout& layout,
+                const std::vector<uint16_t>& samples);
 struct TiffLayout {
     uint16_t photometric = 2;
     uint16_t bitsPerSample = 8;
