@@ -13,6 +13,7 @@
 #include "DecodeAhead.h"
 #include "InterleaveGeometry.h"
 #include "InterleaveKernels.h"
+#include "PartialPrepare.h"
 #include "PrepareView.h"
 #include "PrintProject.h"
 #include "TrueColour.h"
@@ -53,21 +54,60 @@ void TakeRedChannel(CImage& picture, const CImage& previous) {
     picture.CopyRedChannel(matched);
 }
 
-// Resamples a prepared view to the strip: n lines per lens across the lens
-// direction, the zone's size along it.
+// How a prepared view of pw x ph pixels is resampled to the strip: n lines
+// per lens across the lens direction, the zone's size along it.
+struct StripScale {
+    double cx, cy, scaleX, scaleY;
+};
+StripScale StripScaleOf(double pw, double ph, const InterleaveGeometry& g, bool flip, int zoneWidth,
+                        int zoneHeight) {
+    const double lines = static_cast<double>(g.n) * g.nL;
+    return {(pw - 1) * 0.5, ph * 0.5, flip ? zoneWidth / (pw - 1) : lines / (pw - 1),
+            flip ? lines / ph : zoneHeight / ph};
+}
+
 CImage ResampleToStrip(const CImage& prepared, const InterleaveGeometry& g, bool flip,
                        int zoneWidth, int zoneHeight) {
     CImage strip;
     if (prepared.IsEmpty() || g.stripWidth < 1 || g.stripHeight < 1)
         return strip;
-    const double pw = prepared.GetWidth();
-    const double ph = prepared.GetHeight();
-    const double lines = static_cast<double>(g.n) * g.nL;
-    const double scaleX = flip ? zoneWidth / (pw - 1) : lines / (pw - 1);
-    const double scaleY = flip ? lines / ph : zoneHeight / ph;
-    CCoordinateTransform::ScaleFixed(prepared, strip, (pw - 1) * 0.5, ph * 0.5, g.stripWidth,
-                                     g.stripHeight, scaleX, scaleY, 0);
+    const StripScale sc =
+        StripScaleOf(prepared.GetWidth(), prepared.GetHeight(), g, flip, zoneWidth, zoneHeight);
+    CCoordinateTransform::ScaleFixed(prepared, strip, sc.cx, sc.cy, g.stripWidth, g.stripHeight,
+                                     sc.scaleX, sc.scaleY, 0);
     return strip;
+}
+
+// The strip of one view computed from the prepared pixels it reads alone
+// (PartialPrepare.h): the bytes ResampleToStrip gives on the whole prepared
+// view. False, decoded untouched, when the view needs the whole preparation.
+// part is working memory kept from view to view.
+bool PartialStrip(const PrintProject& project, const ViewEntry& view, CImage& decoded,
+                  const InterleaveGeometry& g, bool flip, int zoneWidth, int zoneHeight,
+                  const PrepareProgress& progress, PartialPicture& part, CImage& strip) {
+    if (decoded.IsEmpty() || decoded.GetBits() != 24 || g.stripWidth < 1 || g.stripHeight < 1)
+        return false;
+    const ViewAlignment al = AlignmentOf(project, view, decoded.GetWidth(), decoded.GetHeight());
+    if (!CanPrepareInPart(decoded, al) || PreparedWidth(al) < 2)
+        return false;
+    const StripScale sc =
+        StripScaleOf(PreparedWidth(al), PreparedHeight(al), g, flip, zoneWidth, zoneHeight);
+    PixelReads reads = ScaleFixedReads(PreparedWidth(al), PreparedHeight(al), sc.cx, sc.cy,
+                                       g.stripWidth, g.stripHeight, sc.scaleX, sc.scaleY);
+    if (reads.columns.empty() || reads.rows.empty())
+        return false;
+    ApplyIntensity(view, decoded);
+    for (int step = 1; step <= 5; ++step)
+        if (progress)
+            progress(step, 5);
+    const bool ok = PrepareInPart(decoded, al, std::move(reads), part) &&
+                    ScaleFixedFromPart(part, strip, sc.cx, sc.cy, g.stripWidth, g.stripHeight,
+                                       sc.scaleX, sc.scaleY);
+    if (progress)
+        progress(6, 5);
+    if (!ok)
+        strip.Empty();
+    return true;
 }
 
 }  // namespace
@@ -136,21 +176,42 @@ InterleaveOutcome ComputeInterleave(PrintProject& project, float& widthCm, float
     const std::string base =
         exportPath.size() >= 4 ? exportPath.substr(0, exportPath.size() - 4) : exportPath;
     CImage previous;  // the previous prepared view, for the anaglyph
+    PartialPicture part;
+    bool previousInPart = false;
     for (int j = 0; j < N; ++j) {
         if (progress) {
             progress->Caption(CaptionText(j + 1), j + 1, N);
             progress->Background();
         }
+        // A view computed in part holds no picture beside its decoded one:
+        // the next file may then decode while this one does (both cores).
+        if (previousInPart)
+            decoder.Start(static_cast<size_t>(j) + 1);
         CImage decoded;
         const bool loaded = j == 0 ? firstLoaded : decoder.Take(static_cast<size_t>(j), decoded);
-        CImage prepared = PrepareDecodedView(project, project.views[static_cast<size_t>(j)], loaded,
-                                             j == 0 ? std::move(firstPicture) : std::move(decoded),
-                                             [progress, &decoder, j](int step, int total) {
-                                                 if (step == 2)
-                                                     decoder.Start(static_cast<size_t>(j) + 1);
-                                                 if (progress)
-                                                     progress->Step(step, total);
-                                             });
+        if (j == 0)
+            decoded = std::move(firstPicture);
+        const ViewEntry& view = project.views[static_cast<size_t>(j)];
+        const PrepareProgress stepper = [progress, &decoder, j](int step, int total) {
+            if (step == 2)
+                decoder.Start(static_cast<size_t>(j) + 1);
+            if (progress)
+                progress->Step(step, total);
+        };
+        if (!exportViews && loaded) {
+            CImage strip;
+            previousInPart = PartialStrip(project, view, decoded, g, flip, request.zoneWidth,
+                                          request.zoneHeight, stepper, part, strip);
+            if (previousInPart) {
+                decoded.Empty();
+                if (progress)
+                    progress->Background();
+                DistributeStrip(strip, out, layout, j);
+                continue;
+            }
+        }
+        previousInPart = false;
+        CImage prepared = PrepareDecodedView(project, view, loaded, std::move(decoded), stepper);
         if (progress)
             progress->Background();
 

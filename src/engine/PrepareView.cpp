@@ -170,6 +170,15 @@ bool ShiftedZoneOf(int64_t canvasW, int64_t canvasH, int64_t dx, int64_t dy, int
     return true;
 }
 
+// The slot 3 shift in full-resolution pixels: the preview shift scaled by g
+// (the zone enlarged to the preview in "Calcul") and f.
+int64_t Slot3Shift(const PrintProject& project, int32_t shift, double f) {
+    const double zW = static_cast<double>(project.sub[2]) - project.sub[0];
+    const double zH = static_cast<double>(project.sub[3]) - project.sub[1];
+    const double g = std::max(zW / project.previewWidth, zH / project.previewHeight);
+    return TruncToInt64(shift * g * f);
+}
+
 bool IsIdentity(double zoom, double angle) {
     return zoom == 1.0 && angle == 0.0;
 }
@@ -239,12 +248,8 @@ CImage FinishSlot3(const PrintProject& project, const ViewEntry& view, double f,
             static_cast<int>(s.GetHeight()), zoom3, zoom3, angle3, 0);
     }
     s.Empty();
-    if (view.posx[3] != 0 || view.posy[3] != 0) {
-        const double zW = static_cast<double>(project.sub[2]) - project.sub[0];
-        const double zH = static_cast<double>(project.sub[3]) - project.sub[1];
-        const double g = std::max(zW / project.previewWidth, zH / project.previewHeight);
-        Displace(o, TruncToInt64(view.posx[3] * g * f), TruncToInt64(view.posy[3] * g * f));
-    }
+    if (view.posx[3] != 0 || view.posy[3] != 0)
+        Displace(o, Slot3Shift(project, view.posx[3], f), Slot3Shift(project, view.posy[3], f));
     Report(progress, 6);
     return o;
 }
@@ -274,17 +279,17 @@ CImage Prepare(const PrintProject& project, const ViewEntry& view, CImage* decod
     Report(progress, 1);
 
     // Fit to the preview's proportions, centred on a black canvas.
-    const FitGeometry fit = FitToPreview(static_cast<int>(sw), static_cast<int>(sh),
-                                         project.previewWidth, project.previewHeight);
-    const double f = fit.f;
-    const double z = (static_cast<double>(view.zoom[1]) + view.zoom[2]) * 0.5;
-    const double a = static_cast<double>(view.angle[1]) + view.angle[2];
-    const int64_t dx = TruncToInt64((static_cast<double>(view.posx[1]) + view.posx[2]) * f);
-    const int64_t dy = TruncToInt64((static_cast<double>(view.posy[1]) + view.posy[2]) * f);
-    const int zx0 = ClampToInt(TruncToInt64(project.sub[0] * f));
-    const int zy0 = ClampToInt(TruncToInt64(project.sub[1] * f));
-    const int zx1 = ClampToInt(TruncToInt64(project.sub[2] * f));
-    const int zy1 = ClampToInt(TruncToInt64(project.sub[3] * f));
+    const ViewAlignment al = AlignmentOf(project, view, sw, sh);
+    const FitGeometry& fit = al.fit;
+    const double f = al.f;
+    const double z = al.zoom12;
+    const double a = al.angle12;
+    const int64_t dx = al.shiftX;
+    const int64_t dy = al.shiftY;
+    const int zx0 = al.zoneX0;
+    const int zy0 = al.zoneY0;
+    const int zx1 = al.zoneX1;
+    const int zy1 = al.zoneY1;
     CImage lc;
     if (shortcuts && s.GetBits() == 24 && fit.canvasWidth > 0 && fit.canvasHeight > 0) {
         // Only the zone survives the crop: the last resampling before it (the
@@ -358,6 +363,38 @@ FitGeometry FitToPreview(int sw, int sh, int previewW, int previewH) {
         fit.f = static_cast<float>(static_cast<double>(sh) / dh);
     }
     return fit;
+}
+
+ViewAlignment AlignmentOf(const PrintProject& project, const ViewEntry& view, uint32_t sw,
+                          uint32_t sh) {
+    ViewAlignment al;
+    al.fit = FitToPreview(static_cast<int>(sw), static_cast<int>(sh), project.previewWidth,
+                          project.previewHeight);
+    const double f = al.fit.f;
+    al.f = f;
+    al.zoom12 = (static_cast<double>(view.zoom[1]) + view.zoom[2]) * 0.5;
+    al.angle12 = static_cast<double>(view.angle[1]) + view.angle[2];
+    al.shiftX = TruncToInt64((static_cast<double>(view.posx[1]) + view.posx[2]) * f);
+    al.shiftY = TruncToInt64((static_cast<double>(view.posy[1]) + view.posy[2]) * f);
+    al.zoneX0 = ClampToInt(TruncToInt64(project.sub[0] * f));
+    al.zoneY0 = ClampToInt(TruncToInt64(project.sub[1] * f));
+    al.zoneX1 = ClampToInt(TruncToInt64(project.sub[2] * f));
+    al.zoneY1 = ClampToInt(TruncToInt64(project.sub[3] * f));
+    al.zoom3 = view.zoom[3];
+    al.angle3 = view.angle[3];
+    if (view.posx[3] != 0 || view.posy[3] != 0) {
+        al.shift3X = Slot3Shift(project, view.posx[3], f);
+        al.shift3Y = Slot3Shift(project, view.posy[3], f);
+    }
+    return al;
+}
+
+void ApplyIntensity(const ViewEntry& view, CStdImage& picture) {
+    if (view.contrast != 1.0f)
+        picture.ScaleIntensity(view.contrast);
+    if (view.brightness != 0)
+        picture.ApplyBias(
+            static_cast<int16_t>(std::clamp<int32_t>(view.brightness, INT16_MIN, INT16_MAX)));
 }
 
 CImage PrepareView(const PrintProject& project, const ViewEntry& view,

@@ -2,6 +2,7 @@
 // Rebuilding a view at the full resolution of its file with the alignment the
 // user made on the preview, cut to the selection zone: what the interleave
 // computation and the view export work on.
+#include <cstdint>
 #include <functional>
 
 #include "PrintProject.h"
@@ -46,5 +47,28 @@ struct FitGeometry {
     float f = 0.0f;
 };
 FitGeometry FitToPreview(int sw, int sh, int previewW, int previewH);
+
+// The alignment of one view in full-resolution pixels of its sw x sh
+// picture: what each step of the preparation does, for callers that compute
+// only part of the prepared view (PartialPrepare.h).
+struct ViewAlignment {
+    FitGeometry fit;
+    double f = 0.0;        // fit.f
+    double zoom12 = 1.0;   // slots 1 + 2, about the canvas centre
+    double angle12 = 0.0;  // radians
+    int64_t shiftX = 0;    // slots 1 + 2, after the zoom and rotation
+    int64_t shiftY = 0;
+    int zoneX0 = 0, zoneY0 = 0;  // the zone on the canvas, far corner excluded
+    int zoneX1 = 0, zoneY1 = 0;
+    double zoom3 = 1.0;  // slot 3, about the zone's centre
+    double angle3 = 0.0;
+    int64_t shift3X = 0;  // slot 3's shift (0 when both slot 3 shifts are 0)
+    int64_t shift3Y = 0;
+};
+ViewAlignment AlignmentOf(const PrintProject& project, const ViewEntry& view, uint32_t sw,
+                          uint32_t sh);
+
+// Contrast, then brightness, as the preparation applies them (skipped when neutral).
+void ApplyIntensity(const ViewEntry& view, CStdImage& picture);
 
 }  // namespace pelorin

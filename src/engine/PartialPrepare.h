@@ -1,0 +1,65 @@
+#pragma once
+// A prepared view computed only where a later resampling reads it.
+//
+// The interleave resamples every prepared view to its strip: n lines per lens
+// out of a zone thousands of pixels wide, so the strip reads two neighbouring
+// columns (3D) or rows (Flip) for each of its own and leaves the rest of the
+// prepared view unread. Here the preparation's steps (fit, slot 1 + 2 zoom and
+// rotation, shift, zone, slot 3 shift) are evaluated pixel by pixel, with the
+// expressions and order of operations of the resampling kernels, on just the
+// columns and rows the strip reads: those bytes equal the full preparation's.
+// PrepareDecodedView stays the reference; the tests hold the two together.
+#include <cstdint>
+#include <vector>
+
+#include "PrepareView.h"
+#include "StdImage.h"
+
+namespace pelorin {
+
+// Pixels of a picture that a resampling reads: sorted, distinct indices. The
+// pixels read are every column listed on every row listed.
+struct PixelReads {
+    std::vector<uint32_t> columns;
+    std::vector<uint32_t> rows;
+};
+
+// What CCoordinateTransform::ScaleFixed (source, dest, cx, cy, newWidth,
+// newHeight, scaleX, scaleY) reads of a sourceWidth x sourceHeight source.
+PixelReads ScaleFixedReads(uint32_t sourceWidth, uint32_t sourceHeight, double cx, double cy,
+                           int newWidth, int newHeight, double scaleX, double scaleY);
+
+// A width x height picture known only at the pixels of `at`: pixel (i, k) of
+// pixels is the picture's pixel (at.columns[i], at.rows[k]). 24 bits.
+struct PartialPicture {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    PixelReads at;
+    CImage pixels;
+};
+
+// True when the preparation of picture (decoded, 24-bit) with this alignment
+// can be computed in part: a zone inside the fitted canvas and slot 3 without
+// zoom or rotation. Otherwise the caller prepares the whole view.
+bool CanPrepareInPart(const CStdImage& picture, const ViewAlignment& al);
+
+// Size of the prepared view (the zone's), when CanPrepareInPart.
+uint32_t PreparedWidth(const ViewAlignment& al);
+uint32_t PreparedHeight(const ViewAlignment& al);
+
+// The prepared view at the pixels `at` (indices inside the prepared size):
+// the bytes PrepareDecodedView gives there. picture is the decoded view after
+// ApplyIntensity; al is AlignmentOf its size. False when !CanPrepareInPart or
+// an index lies outside. `out` may be reused between calls (its buffer is kept
+// when large enough).
+bool PrepareInPart(const CStdImage& picture, const ViewAlignment& al, PixelReads at,
+                   PartialPicture& out);
+
+// CCoordinateTransform::ScaleFixed of the whole picture, computed from the
+// part of it that the resampling reads (ScaleFixedReads): the same bytes.
+// False (dest unchanged) when a pixel it reads is missing or for a size
+// ScaleFixed refuses.
+bool ScaleFixedFromPart(const PartialPicture& source, CStdImage& dest, double cx, double cy,
+                        int newWidth, int newHeight, double scaleX, double scaleY);
+
+}  // namespace pelorin

@@ -1,0 +1,263 @@
+// The prepared view computed only where the strip reads it, held to the bytes
+// of the whole preparation: on every pixel, and through the strip resampling
+// for 3D and Flip with 1 to 8 views.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+
+#include "CoordinateTransform.h"
+#include "InterleaveGeometry.h"
+#include "PartialPrepare.h"
+#include "PrepareView.h"
+#include "PrintProject.h"
+
+namespace pelorin {
+namespace {
+
+// Noise over gradients, so that every interpolation weight shows in the bytes.
+CImage NoisePicture(int w, int h, unsigned seed) {
+    CImage img(static_cast<uint32_t>(w), static_cast<uint32_t>(h), 24);
+    std::mt19937 rng(seed);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            img.SetPixelFast(x, y, ((x * 255 / w) << 16) | ((y * 255 / h) << 8) | (rng() & 0xFF));
+    return img;
+}
+
+struct Alignment {
+    const char* what;
+    int w, h;  // picture size
+    std::array<int32_t, 4> zone;
+    std::function<void(ViewEntry&)> adjust;
+    bool inPart;  // CanPrepareInPart
+};
+
+const std::vector<Alignment>& Alignments() {
+    static const std::vector<Alignment> cases = {
+        {"neutral, even sides", 600, 400, {10, 20, 410, 320}, [](ViewEntry&) {}, true},
+        {"odd sides: the fit samples between pixels",
+         601,
+         401,
+         {30, 5, 300, 370},
+         [](ViewEntry& v) { v.posx[2] = 4; },
+         true},
+        {"odd height, shifts",
+         604,
+         401,
+         {25, 30, 445, 350},
+         [](ViewEntry& v) {
+             v.posx[1] = 3;
+             v.posy[2] = -2;
+         },
+         true},
+        {"rotation and zoom in slots 1 and 2",
+         600,
+         400,
+         {10, 20, 410, 320},
+         [](ViewEntry& v) {
+             v.angle[1] = 0.01f;
+             v.angle[2] = -0.004f;
+             v.zoom[1] = 1.02f;
+             v.posx[1] = 7;
+             v.posy[2] = -3;
+         },
+         true},
+        {"small rotation on odd sides, shifted partly off",
+         601,
+         401,
+         {30, 5, 300, 370},
+         [](ViewEntry& v) {
+             v.angle[2] = 0.0035f;
+             v.posx[1] = -40;
+             v.posy[2] = 25;
+         },
+         true},
+        {"zoom alone, shifted off the bottom",
+         604,
+         401,
+         {25, 30, 445, 350},
+         [](ViewEntry& v) {
+             v.zoom[1] = 1.01f;
+             v.posy[1] = 60;
+         },
+         true},
+        {"zoom out leaves black borders",
+         333,
+         211,
+         {0, 0, 470, 380},
+         [](ViewEntry& v) { v.zoom[2] = 0.8f; },
+         true},
+        {"tall picture", 300, 600, {100, 0, 300, 380}, [](ViewEntry& v) { v.posy[1] = 2; }, true},
+        {"contrast and brightness",
+         600,
+         400,
+         {10, 20, 410, 320},
+         [](ViewEntry& v) {
+             v.contrast = 1.1f;
+             v.brightness = -10;
+         },
+         true},
+        {"slot 3 shift",
+         601,
+         400,
+         {50, 40, 350, 300},
+         [](ViewEntry& v) {
+             v.posx[3] = -6;
+             v.posy[3] = 4;
+         },
+         true},
+        {"shift past the whole zone",
+         600,
+         400,
+         {10, 20, 410, 320},
+         [](ViewEntry& v) {
+             v.angle[1] = 0.2f;
+             v.posx[1] = -1000;
+         },
+         true},
+        {"shift beyond any picture",
+         600,
+         400,
+         {10, 20, 410, 320},
+         [](ViewEntry& v) { v.posx[3] = 2147483647; },
+         true},
+        {"slot 3 zoom and rotation: whole preparation",
+         600,
+         400,
+         {50, 40, 350, 300},
+         [](ViewEntry& v) {
+             v.zoom[3] = 0.97f;
+             v.angle[3] = 0.02f;
+         },
+         false},
+        {"zone outside the canvas: whole preparation",
+         600,
+         400,
+         {10, 20, 480, 320},
+         [](ViewEntry&) {},
+         false},
+    };
+    return cases;
+}
+
+// Every column and row of a w x h picture.
+PixelReads Everything(uint32_t w, uint32_t h) {
+    PixelReads all;
+    for (uint32_t x = 0; x < w; ++x)
+        all.columns.push_back(x);
+    for (uint32_t y = 0; y < h; ++y)
+        all.rows.push_back(y);
+    return all;
+}
+
+TEST(PartialPrepare, EveryPixelEqualsTheWholePreparation) {
+    for (const Alignment& c : Alignments()) {
+        SCOPED_TRACE(c.what);
+        PrintProject project;
+        project.sub = c.zone;
+        ViewEntry view;
+        c.adjust(view);
+        const CImage picture = NoisePicture(c.w, c.h, 7);
+        const ViewAlignment al =
+            AlignmentOf(project, view, picture.GetWidth(), picture.GetHeight());
+        ASSERT_EQ(CanPrepareInPart(picture, al), c.inPart);
+        if (!c.inPart)
+            continue;
+        const CImage whole = PrepareDecodedView(project, view, true, CImage(picture));
+        CImage adjusted(picture);
+        ApplyIntensity(view, adjusted);
+        PartialPicture part;
+        ASSERT_TRUE(
+            PrepareInPart(adjusted, al, Everything(PreparedWidth(al), PreparedHeight(al)), part));
+        ASSERT_EQ(whole.GetWidth(), part.width);
+        ASSERT_EQ(whole.GetHeight(), part.height);
+        EXPECT_TRUE(part.pixels.SameContent(whole));
+    }
+}
+
+// The interleave's strip resampling of a pw x ph prepared view.
+struct StripScale {
+    int width, height;
+    double cx, cy, scaleX, scaleY;
+};
+StripScale StripOf(double pw, double ph, const InterleaveGeometry& g, bool flip, int zoneW,
+                   int zoneH) {
+    const double lines = double(g.n) * g.nL;
+    return {g.stripWidth,
+            g.stripHeight,
+            (pw - 1) * 0.5,
+            ph * 0.5,
+            flip ? zoneW / (pw - 1) : lines / (pw - 1),
+            flip ? lines / ph : zoneH / ph};
+}
+
+TEST(PartialPrepare, StripFromTheReadPixelsEqualsTheStripOfTheWholeView) {
+    struct Lens {
+        int views;
+        bool flip;
+        float lpi, widthCm, heightCm, marginMm;
+    } lenses[] = {
+        {1, false, 20, 5, 3, 0},          {2, false, 62.4f, 3, 4, 2}, {3, false, 20, 5, 3, 5},
+        {4, false, 20, 5.3f, 3.1f, 3.3f}, {5, true, 20, 5, 3, 5},     {6, true, 40, 4, 3, 0},
+        {7, false, 60, 4, 6, 1},          {8, false, 10, 6, 5, 10},   {8, true, 10, 6, 2.5f, 0},
+    };
+    for (const Alignment& c : Alignments()) {
+        if (!c.inPart)
+            continue;
+        PrintProject project;
+        project.sub = c.zone;
+        ViewEntry view;
+        c.adjust(view);
+        const CImage picture = NoisePicture(c.w, c.h, 11);
+        float zoneH = 0, zoneW = 0;
+        MeasureZoneOf(project, picture, zoneH, zoneW);
+        const CImage whole = PrepareDecodedView(project, view, true, CImage(picture));
+        CImage adjusted(picture);
+        ApplyIntensity(view, adjusted);
+        const ViewAlignment al =
+            AlignmentOf(project, view, picture.GetWidth(), picture.GetHeight());
+        for (const Lens& l : lenses) {
+            SCOPED_TRACE(testing::Message() << c.what << ", " << l.views << " views, flip "
+                                            << l.flip << ", lpi " << l.lpi);
+            const InterleaveRequest request{l.views,    int(zoneW), int(zoneH), l.widthCm,
+                                            l.heightCm, l.lpi,      l.marginMm, l.flip};
+            const InterleaveGeometry g = ComputeInterleaveGeometry(request);
+            ASSERT_TRUE(g.ok) << g.message;
+            const StripScale s =
+                StripOf(whole.GetWidth(), whole.GetHeight(), g, l.flip, int(zoneW), int(zoneH));
+            CImage expected;
+            ASSERT_TRUE(CCoordinateTransform::ScaleFixed(whole, expected, s.cx, s.cy, s.width,
+                                                         s.height, s.scaleX, s.scaleY, 0));
+            PixelReads reads = ScaleFixedReads(whole.GetWidth(), whole.GetHeight(), s.cx, s.cy,
+                                               s.width, s.height, s.scaleX, s.scaleY);
+            // Across the lenses the strip reads a fraction of the lines.
+            const size_t across = l.flip ? reads.rows.size() : reads.columns.size();
+            EXPECT_LE(across, 2 * size_t(g.n) * g.nL + 1);
+            PartialPicture part;
+            ASSERT_TRUE(PrepareInPart(adjusted, al, std::move(reads), part));
+            CImage strip;
+            ASSERT_TRUE(
+                ScaleFixedFromPart(part, strip, s.cx, s.cy, s.width, s.height, s.scaleX, s.scaleY));
+            EXPECT_TRUE(strip.SameContent(expected));
+        }
+    }
+}
+
+TEST(PartialPrepare, ResamplingRefusesAPartWithoutThePixelsItReads) {
+    const CImage picture = NoisePicture(40, 30, 3);
+    PixelReads reads = ScaleFixedReads(40, 30, 19.5, 15, 10, 30, 10.0 / 39, 1);
+    ASSERT_FALSE(reads.columns.empty());
+    PartialPicture part;
+    part.width = 40;
+    part.height = 30;
+    part.at = reads;
+    part.at.columns.pop_back();
+    part.pixels = CImage(uint32_t(part.at.columns.size()), uint32_t(part.at.rows.size()), 24);
+    CImage strip;
+    EXPECT_FALSE(ScaleFixedFromPart(part, strip, 19.5, 15, 10, 30, 10.0 / 39, 1));
+    EXPECT_TRUE(strip.IsEmpty());
+}
+
+}  // namespace
+}  // namespace pelorin
