@@ -66,51 +66,99 @@ inline uint8_t Bilinear(double a, double b, double c, double d, double fx, doubl
 constexpr uint8_t kBlack[3] = {0, 0, 0};
 
 // The fitted canvas (ScaleFixed of the picture at scale 1 about its centre
-// onto canvasWidth x canvasHeight), one pixel at a time.
+// onto canvasWidth x canvasHeight), one pixel at a time. Each canvas column
+// and row is tabulated once: the byte offsets of its two picture neighbours
+// (-1 where a neighbour lies outside: black) and its fraction; rows outside
+// the picture read a black row.
 class FittedCanvas {
   public:
     FittedCanvas(const CStdImage& picture, const FitGeometry& fit)
-        : m_picture(picture),
-          m_width(uint32_t(fit.canvasWidth)),
+        : m_width(uint32_t(fit.canvasWidth)),
           m_height(uint32_t(fit.canvasHeight)),
-          m_x(SampleAxisTable(m_width, 1.0, picture.GetWidth() * 0.5, picture.GetWidth())),
-          m_y(SampleAxisTable(m_height, 1.0, picture.GetHeight() * 0.5, picture.GetHeight())) {}
+          m_black(3 * size_t{picture.GetWidth()} + 6, 0) {
+        const int w = int(picture.GetWidth()), h = int(picture.GetHeight());
+        const std::vector<AxisSample> ax = SampleAxisTable(m_width, 1.0, w * 0.5, uint32_t(w));
+        const std::vector<AxisSample> ay = SampleAxisTable(m_height, 1.0, h * 0.5, uint32_t(h));
+        m_cols.resize(m_width);
+        for (uint32_t x = 0; x < m_width; ++x) {
+            const AxisSample& a = ax[x];
+            Column& c = m_cols[x];
+            c.inside = a.inside;
+            c.first = a.inside && a.base >= 0 ? 3 * a.base : -1;
+            c.second = a.inside && a.base + 1 < w ? 3 * (a.base + 1) : -1;
+            c.frac = a.frac;
+            c.whole = a.inside && a.frac == 0 && c.first >= 0;
+        }
+        m_rows.resize(m_height);
+        for (uint32_t y = 0; y < m_height; ++y) {
+            const AxisSample& a = ay[y];
+            Row& r = m_rows[y];
+            r.inside = a.inside;
+            r.first = a.inside && a.base >= 0 ? picture.Row(uint32_t(a.base)) : m_black.data();
+            r.second =
+                a.inside && a.base + 1 < h ? picture.Row(uint32_t(a.base + 1)) : m_black.data();
+            r.frac = a.frac;
+        }
+    }
 
     uint32_t Width() const { return m_width; }
     uint32_t Height() const { return m_height; }
 
     // Pixel (x, y), inside the canvas, into out (blue, green, red).
-    void Get(uint32_t x, uint32_t y, uint8_t* out) const {
-        const AxisSample& sx = m_x[x];
-        const AxisSample& sy = m_y[y];
-        if (!sx.inside || !sy.inside) {
+    void Get(uint32_t x, uint32_t y, uint8_t* out) const { GetInRow(m_rows[y], x, out); }
+
+    struct Row {
+        bool inside;
+        const uint8_t* first;   // picture row floor(pos), or black
+        const uint8_t* second;  // the row below it, or black
+        double frac;
+    };
+    const Row& RowAt(uint32_t y) const { return m_rows[y]; }
+
+    void GetInRow(const Row& r, uint32_t x, uint8_t* out) const {
+        const Column& c = m_cols[x];
+        if (!c.inside || !r.inside) {
             out[0] = out[1] = out[2] = 0;
             return;
         }
-        const uint8_t *pa, *pb, *pc, *pd;
-        Neighbours(sx.base, sy.base, pa, pb, pc, pd);
+        if (c.whole) {
+            // fx = 0 on a picture column: gx a + fx b is a itself, so the value
+            // is gy a + fy c; at fy = 0 that is a, at fy = 0.5 both products
+            // and the sum are exact and the rounding is the integer average.
+            const uint8_t* pa = r.first + c.first;
+            const uint8_t* pc = r.second + c.first;
+            if (r.frac == 0) {
+                out[0] = pa[0], out[1] = pa[1], out[2] = pa[2];
+            } else if (r.frac == 0.5) {
+                for (int k = 0; k < 3; ++k)
+                    out[k] = uint8_t((unsigned(pa[k]) + pc[k] + 1) >> 1);
+            } else {
+                const double fy = r.frac, gy = 1 - fy;
+                for (int k = 0; k < 3; ++k)
+                    out[k] = RoundToByte(gy * pa[k] + fy * pc[k]);
+            }
+            return;
+        }
+        const uint8_t* pa = c.first >= 0 ? r.first + c.first : kBlack;
+        const uint8_t* pb = c.second >= 0 ? r.first + c.second : kBlack;
+        const uint8_t* pc = c.first >= 0 ? r.second + c.first : kBlack;
+        const uint8_t* pd = c.second >= 0 ? r.second + c.second : kBlack;
         for (int k = 0; k < 3; ++k)
-            out[k] = Bilinear(pa[k], pb[k], pc[k], pd[k], sx.frac, sy.frac);
+            out[k] = Bilinear(pa[k], pb[k], pc[k], pd[k], c.frac, r.frac);
     }
 
   private:
-    // The picture's pixels (x0, y0), (x0 + 1, y0), (x0, y0 + 1), (x0 + 1, y0 + 1),
-    // black where they lie outside.
-    void Neighbours(int x0, int y0, const uint8_t*& pa, const uint8_t*& pb, const uint8_t*& pc,
-                    const uint8_t*& pd) const {
-        const int w = int(m_picture.GetWidth()), h = int(m_picture.GetHeight());
-        const uint8_t* row0 = y0 >= 0 && y0 < h ? m_picture.Row(uint32_t(y0)) : nullptr;
-        const uint8_t* row1 = y0 + 1 >= 0 && y0 + 1 < h ? m_picture.Row(uint32_t(y0 + 1)) : nullptr;
-        const bool left = x0 >= 0 && x0 < w, right = x0 + 1 >= 0 && x0 + 1 < w;
-        pa = row0 && left ? row0 + 3 * size_t(x0) : kBlack;
-        pb = row0 && right ? row0 + 3 * size_t(x0 + 1) : kBlack;
-        pc = row1 && left ? row1 + 3 * size_t(x0) : kBlack;
-        pd = row1 && right ? row1 + 3 * size_t(x0 + 1) : kBlack;
-    }
+    struct Column {
+        bool inside;
+        bool whole;         // on a picture column (fraction 0)
+        int first, second;  // byte offsets in a row, -1: black
+        double frac;
+    };
 
-    const CStdImage& m_picture;
     uint32_t m_width, m_height;
-    std::vector<AxisSample> m_x, m_y;
+    std::vector<uint8_t> m_black;
+    std::vector<Column> m_cols;
+    std::vector<Row> m_rows;
 };
 
 // Whether v lies in [0, extent).
@@ -233,6 +281,7 @@ bool PrepareInPart(const CStdImage& picture, const ViewAlignment& al, PixelReads
                 std::memset(dst, 0, size_t{cols} * 3);
                 continue;
             }
+            const FittedCanvas::Row& canvasRowAt = canvas.RowAt(uint32_t(y));
             const double dy = int(y) - halfH;
             const double dySin = dy * s, dyCos = dy * c;
             for (uint32_t i = 0; i < cols; ++i, dst += 3) {
@@ -242,7 +291,7 @@ bool PrepareInPart(const CStdImage& picture, const ViewAlignment& al, PixelReads
                     continue;
                 }
                 if (aligned) {
-                    canvas.Get(uint32_t(x), uint32_t(y), dst);
+                    canvas.GetInRow(canvasRowAt, uint32_t(x), dst);
                     continue;
                 }
                 const double xs = (dxCos[i] - dySin) / z + centreX;
