@@ -12,6 +12,7 @@
 #include "PreviewWidget.h"
 #include "PrintAtResolution.h"
 #include "PrintFileWriter.h"
+#include "PrintJob.h"
 #include "UserMessages.h"
 
 namespace pelorin {
@@ -61,7 +62,8 @@ bool MainWindow::PrintAtPrinterResolution(QPrinter& printer) {
     PreviewProgress progress(m_preview);
     const DevicePrintRequest request =
         RequestOf(m_project, m_settings, PrinterLensAxisDpi(printer, m_settings.flip));
-    PrinterRowSink sink(printer, this);
+    PrinterTarget target(printer, this);
+    PrinterRowSink sink(target);
     return InterleaveAtResolution(m_project, request, sink, &progress).computed;
 }
 

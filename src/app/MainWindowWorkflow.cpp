@@ -14,12 +14,12 @@
 #include "DialogBuilder.h"
 #include "FieldExchange.h"
 #include "Interleave.h"
-#include "LensTestPage.h"
 #include "MainWindow.h"
 #include "PreviewProgress.h"
 #include "PreviewWidget.h"
 #include "PrintFileWriter.h"
-#include "PrintResult.h"
+#include "PrintJob.h"
+#include "PrinterActions.h"
 #include "Repetition.h"
 #include "SamplingDialog.h"
 #include "Workflow.h"
@@ -111,10 +111,12 @@ void MainWindow::PrintResult() {
     QPrinter printer(QPrinter::HighResolution);
     if (!CurrentDesktop().ChoosePrinterAndResolution(this, printer, m_printAtDeviceResolution))
         return;
-    if (m_printAtDeviceResolution)
+    if (m_printAtDeviceResolution) {
         PrintAtPrinterResolution(printer);
-    else
-        PrintResultTo(printer, m_project.resultImage, geometry, this);
+        return;
+    }
+    PrinterTarget target(printer, this);
+    PrintResultTo(target, m_project.resultImage, geometry);
 }
 
 void MainWindow::OnLoadProject() {

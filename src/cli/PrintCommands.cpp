@@ -1,10 +1,8 @@
 // print and testpage: the two printed outputs written as PDF through the same
 // page drawing as the printer dialog's choice; only the device differs.
-#include <QApplication>
-#include <QDir>
 #include <QFile>
 #include <QPageSize>
-#include <QPrinter>
+#include <QPdfWriter>
 
 #include <cmath>
 #include <cstdio>
@@ -15,31 +13,18 @@
 
 #include "Args.h"
 #include "Commands.h"
-#include "HeadlessDesktop.h"
+#include "GuiStart.h"
 #include "LensPattern.h"
 #include "LensTestPage.h"
 #include "PrintAtResolution.h"
 #include "PrintResult.h"
+#include "PrintTarget.h"
 #include "ProjectPicture.h"
 #include "UserMessages.h"
 
 namespace pelorin::cli {
 
 namespace {
-
-// The drawing needs QtGui; without a display it runs on the offscreen platform.
-// Messages of the printing code go to stderr, never to a message box.
-std::unique_ptr<QApplication> StartGui() {
-    static HeadlessDesktop headless;
-    if (QCoreApplication::instance())
-        return nullptr;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "pelorin-cli";
-    static char* argv[] = {name, nullptr};
-    return std::make_unique<QApplication>(argc, argv);
-}
 
 // "A4", "A3", "Letter" (any letter case) or "WxHmm" such as "100x150mm".
 std::optional<QPageSize> ParsePaper(const std::string& text) {
@@ -63,23 +48,20 @@ std::optional<QPageSize> ParsePaper(const std::string& text) {
     return QPageSize(QSizeF(w, h), QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
 }
 
-// A PDF printer writing to a temporary file beside the target, so a failed
+// A PDF file written to a temporary file beside the target, so a failed
 // print never destroys an existing file. Commit() renames it into place.
 class PdfTarget {
   public:
     PdfTarget(const std::string& path, const QPageSize& paper)
-        : m_path(QString::fromStdString(path)),
-          m_temp(m_path + ".part"),
-          m_printer(QPrinter::HighResolution) {
-        m_printer.setOutputFormat(QPrinter::PdfFormat);
-        m_printer.setOutputFileName(m_temp);
-        m_printer.setPageSize(paper);
+        : m_path(QString::fromStdString(path)), m_temp(m_path + ".part"), m_target(m_temp) {
+        m_target.Writer().setPageSize(paper);
     }
     ~PdfTarget() {
         if (!m_committed)
             QFile::remove(m_temp);
     }
-    QPrinter& Printer() { return m_printer; }
+    PrintTarget& Target() { return m_target; }
+    QPdfWriter& Writer() { return m_target.Writer(); }
     bool Commit() {
         QFile::remove(m_path);
         m_committed = QFile::rename(m_temp, m_path);
@@ -89,13 +71,13 @@ class PdfTarget {
     }
     // Where the printable area starts on the paper, in mm.
     QPointF PrintableCornerMm() const {
-        const QRectF r = m_printer.pageLayout().paintRect(QPageLayout::Millimeter);
+        const QRectF r = m_target.Writer().pageLayout().paintRect(QPageLayout::Millimeter);
         return r.topLeft();
     }
 
   private:
     QString m_path, m_temp;
-    QPrinter m_printer;
+    PdfFileTarget m_target;
     bool m_committed = false;
 };
 
@@ -152,12 +134,12 @@ int PrintAtResolutionToPdf(Args& args, const std::string& pdf, const QPageSize& 
     const std::optional<double> dpi = args.Number("--dpi");
     if (!args.Ok() || !dpi)
         return Usage(kPrintUsage);
-    const auto app = StartGui();
+    const auto app = StartHeadlessGui();
     PdfTarget target(pdf, paper);
     // A resolution the geometry refuses is reported by it, not by the printer.
     if (*dpi >= 1.0 && *dpi <= 1e5)
-        target.Printer().setResolution(static_cast<int>(std::lround(*dpi)));
-    PrinterRowSink sink(target.Printer(), nullptr);
+        target.Writer().setResolution(static_cast<int>(std::lround(*dpi)));
+    PrinterRowSink sink(target.Target());
     DeviceInterleaveOutcome outcome;
     PrintSettings settings;
     const int computed =
@@ -201,11 +183,11 @@ int RunPrint(const std::vector<std::string>& argv) {
     if (computed != 0)
         return 1;
 
-    const auto app = StartGui();
+    const auto app = StartHeadlessGui();
     PdfTarget target(*pdf, *paper);
     const PrintGeometry geometry{settings.printWidthCm, settings.printHeightCm, settings.marginMm,
                                  settings.flip};
-    if (!PrintResultTo(target.Printer(), picture, geometry, nullptr) || !target.Commit())
+    if (!PrintResultTo(target.Target(), picture, geometry) || !target.Commit())
         return 1;
 
     const QRectF rect = PrintedPictureRect(geometry, 2.54, 2.54);  // in cm
@@ -244,11 +226,10 @@ int RunTestPage(const std::vector<std::string>& argv) {
         return Usage(kTestPageUsage);
     const bool flip = args.Flag("--flip");
 
-    const auto app = StartGui();
+    const auto app = StartHeadlessGui();
     PdfTarget target(*pdf, *paper);
     CImage patternBuffer;
-    if (!PrintLensTestPageTo(target.Printer(), p, lpi, flip, patternBuffer, nullptr) ||
-        !target.Commit())
+    if (!PrintLensTestPageTo(target.Target(), p, lpi, flip, patternBuffer) || !target.Commit())
         return 1;
 
     // What each line holds, made the same way as on the page.
@@ -268,7 +249,7 @@ int RunTestPage(const std::vector<std::string>& argv) {
     }
     const nlohmann::json j = {
         {"pdf", *pdf},
-        {"resolution", {target.Printer().logicalDpiX(), target.Printer().logicalDpiY()}},
+        {"resolution", {target.Writer().logicalDpiX(), target.Writer().logicalDpiY()}},
         {"lines", lines}};
     std::printf("%s\n", j.dump().c_str());
     return 0;

@@ -1,8 +1,6 @@
 // render: the composer's "Calculate" without a window. The scene is drawn by
 // the viewport into an offscreen OpenGL target (no display needed), every
 // view saved as BASE<i>.bmp and the project naming them written as BASE.pip.
-#include <QGuiApplication>
-
 #include <unistd.h>
 
 #include <charconv>
@@ -14,6 +12,7 @@
 
 #include "Args.h"
 #include "Commands.h"
+#include "GuiStart.h"
 #include "LayerList.h"
 #include "OffscreenTarget.h"
 #include "PrintProject.h"
@@ -28,19 +27,6 @@ namespace pelorin::cli {
 namespace {
 
 constexpr int kMaxSide = 8192;
-
-// Glyph outlines come from Qt Gui; without a display it runs on the
-// offscreen platform.
-std::unique_ptr<QGuiApplication> StartGuiForFonts() {
-    if (QCoreApplication::instance())
-        return nullptr;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "pelorin-cli";
-    static char* argv[] = {name, nullptr};
-    return std::make_unique<QGuiApplication>(argc, argv);
-}
 
 // What the composer does while a scene is read: textures for the layers, the
 // ground, the fixed-point distance.
@@ -188,7 +174,7 @@ int RunRender(const std::vector<std::string>& argv) {
         return 1;
     }
 
-    const auto gui = StartGuiForFonts();
+    const auto gui = StartHeadlessGui();  // glyph outlines come from Qt Gui
     OffscreenTarget target(size.first, size.second);
     LayerList layers;
     Viewport viewport(&target, static_cast<float>(size.first), static_cast<float>(size.second),

@@ -1,14 +1,13 @@
 #include "LensTestPage.h"
 
 #include <QFontMetricsF>
+#include <QPagedPaintDevice>
 #include <QPainter>
-#include <QPrinter>
 
 #include <cmath>
 
-#include "Desktop.h"
 #include "LensPattern.h"
-#include "PrintJob.h"
+#include "PrintTarget.h"
 #include "VisualGUI.h"
 
 namespace pelorin {
@@ -85,12 +84,12 @@ std::string LensTestLabel(float pitch) {
     return QString::asprintf("%2.2f", static_cast<double>(pitch)).toStdString();
 }
 
-bool PrintLensTestPageTo(QPrinter& printer, const LensTestParameters& parameters, float lpi,
-                         bool flip, CStdImage& patternBuffer, QWidget* owner) {
+bool PrintLensTestPageTo(PrintTarget& target, const LensTestParameters& parameters, float lpi,
+                         bool flip, CStdImage& patternBuffer) {
     QPainter painter;
-    if (!BeginPrintJob(printer, painter, "Lens Pattern", owner))
+    if (!target.Begin(painter, "Lens Pattern"))
         return false;
-    const PageLayout page{printer.logicalDpiX(), printer.logicalDpiY()};
+    const PageLayout page{target.Device().logicalDpiX(), target.Device().logicalDpiY()};
 
     TextAt(
         painter, page.sx / 2, page.sy / 2,
@@ -113,15 +112,7 @@ bool PrintLensTestPageTo(QPrinter& printer, const LensTestParameters& parameters
         }
         patternBuffer.Empty();
     }
-    return EndPrintJob(printer, painter);
-}
-
-bool PrintLensTestPage(QWidget* owner, const LensTestParameters& parameters, float lpi, bool flip,
-                       CStdImage& patternBuffer) {
-    QPrinter printer(QPrinter::HighResolution);
-    if (!CurrentDesktop().ChoosePrinter(owner, printer))
-        return false;
-    return PrintLensTestPageTo(printer, parameters, lpi, flip, patternBuffer, owner);
+    return target.End(painter);
 }
 
 }  // namespace pelorin

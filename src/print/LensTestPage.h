@@ -6,10 +6,9 @@
 
 #include "StdImage.h"
 
-class QPrinter;
-class QWidget;
-
 namespace pelorin {
+
+class PrintTarget;
 
 struct LensTestParameters {
     int lines = 10;           // 1 ... 25
@@ -23,17 +22,13 @@ float LensTestPitch(float lpi, const LensTestParameters& p, int line);
 // Its label, "%2.2f" of the pitch.
 std::string LensTestLabel(float pitch);
 
-// Draws the test page on a printer that is already set up. Each line's
+// Draws the test page on a target that is already set up. Each line's
 // pattern is built in patternBuffer (emptied again after each line).
 // 3D: the lines one under the other, each lineWidth cm wide (whole lenses)
 // with its label to the left. Flip: the lens rows run down the page, each
 // line lineWidth cm high, the lines side by side with their labels above.
-// The printer messages and the result are those of PrintResultTo.
-bool PrintLensTestPageTo(QPrinter& printer, const LensTestParameters& parameters, float lpi,
-                         bool flip, CStdImage& patternBuffer, QWidget* owner);
-
-// The whole action: printer dialog (cancelled: nothing printed), then the page.
-bool PrintLensTestPage(QWidget* owner, const LensTestParameters& parameters, float lpi, bool flip,
-                       CStdImage& patternBuffer);
+// The messages and the result are those of PrintResultTo.
+bool PrintLensTestPageTo(PrintTarget& target, const LensTestParameters& parameters, float lpi,
+                         bool flip, CStdImage& patternBuffer);
 
 }  // namespace pelorin

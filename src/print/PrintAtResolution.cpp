@@ -1,22 +1,21 @@
 #include "PrintAtResolution.h"
 
 #include <QImage>
-#include <QPrinter>
+#include <QPagedPaintDevice>
 
-#include "Desktop.h"
-#include "PrintJob.h"
+#include "PrintTarget.h"
 
 namespace pelorin {
 
 bool PrinterRowSink::Begin(int width, int height, double dpi) {
     if (width < 1 || height < 1 || !(dpi > 0.0))
         return false;
-    if (!BeginPrintJob(m_printer, m_painter, "CDC::StartDoc() Code Fragment", m_owner))
+    if (!m_target.Begin(m_painter, "CDC::StartDoc() Code Fragment"))
         return false;
     m_width = width;
     m_y = 0;
-    m_scaleX = m_printer.logicalDpiX() / dpi;
-    m_scaleY = m_printer.logicalDpiY() / dpi;
+    m_scaleX = m_target.Device().logicalDpiX() / dpi;
+    m_scaleY = m_target.Device().logicalDpiY() / dpi;
     // Device pixels are whole: no smoothing between neighbouring lines, and
     // no lossy compression of the lines in a PDF.
     m_painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
@@ -38,21 +37,11 @@ bool PrinterRowSink::WriteRows(const uint8_t* rgb, int count) {
 }
 
 bool PrinterRowSink::Finish() {
-    return m_painter.isActive() && EndPrintJob(m_printer, m_painter);
+    return m_painter.isActive() && m_target.End(m_painter);
 }
 
-double PrinterLensAxisDpi(const QPrinter& printer, bool flip) {
-    return flip ? printer.logicalDpiY() : printer.logicalDpiX();
-}
-
-bool PrintAtResolution(QWidget* owner, const PrintProject& project, DevicePrintRequest request,
-                       ComputeProgress* progress) {
-    QPrinter printer(QPrinter::HighResolution);
-    if (!CurrentDesktop().ChoosePrinter(owner, printer))
-        return false;
-    request.dpi = PrinterLensAxisDpi(printer, request.flip);
-    PrinterRowSink sink(printer, owner);
-    return InterleaveAtResolution(project, request, sink, progress).computed;
+double PrinterLensAxisDpi(const QPaintDevice& device, bool flip) {
+    return flip ? device.logicalDpiY() : device.logicalDpiX();
 }
 
 }  // namespace pelorin

@@ -6,28 +6,32 @@
 
 namespace pelorin {
 
-bool BeginPrintJob(QPrinter& printer, QPainter& painter, const std::string& docName,
-                   QWidget* owner) {
-    printer.setDocName(QString::fromStdString(docName));
+QPagedPaintDevice& PrinterTarget::Device() {
+    return m_printer;
+}
+
+bool PrinterTarget::Begin(QPainter& painter, const std::string& docName) {
+    m_printer.setDocName(QString::fromStdString(docName));
     // QPainter::begin starts both the document and its first page; Qt tells
     // the two apart only by the printer's state afterwards.
-    if (!painter.begin(&printer)) {
-        CurrentDesktop().Message(owner, "Printer wouldn't initalize");
+    if (!painter.begin(&m_printer)) {
+        CurrentDesktop().Message(m_owner, "Printer wouldn't initalize");
         return false;
     }
-    if (printer.printerState() == QPrinter::Error || printer.printerState() == QPrinter::Aborted) {
-        CurrentDesktop().Message(owner, "Could not start page");
-        printer.abort();
+    if (m_printer.printerState() == QPrinter::Error ||
+        m_printer.printerState() == QPrinter::Aborted) {
+        CurrentDesktop().Message(m_owner, "Could not start page");
+        m_printer.abort();
         painter.end();
         return false;
     }
     return true;
 }
 
-bool EndPrintJob(QPrinter& printer, QPainter& painter) {
+bool PrinterTarget::End(QPainter& painter) {
     const bool ended = painter.end();
-    return ended && printer.printerState() != QPrinter::Error &&
-           printer.printerState() != QPrinter::Aborted;
+    return ended && m_printer.printerState() != QPrinter::Error &&
+           m_printer.printerState() != QPrinter::Aborted;
 }
 
 }  // namespace pelorin

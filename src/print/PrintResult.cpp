@@ -1,10 +1,9 @@
 #include "PrintResult.h"
 
+#include <QPagedPaintDevice>
 #include <QPainter>
-#include <QPrinter>
 
-#include "Desktop.h"
-#include "PrintJob.h"
+#include "PrintTarget.h"
 #include "VisualGUI.h"
 
 namespace pelorin {
@@ -19,26 +18,19 @@ QRectF PrintedPictureRect(const PrintGeometry& g, double dpiX, double dpiY) {
     return QRectF(0.0, 0.0, widthCm / 2.54 * dpiX, heightCm / 2.54 * dpiY);
 }
 
-bool PrintResultTo(QPrinter& printer, const CStdImage& result, const PrintGeometry& geometry,
-                   QWidget* owner) {
+bool PrintResultTo(PrintTarget& target, const CStdImage& result, const PrintGeometry& geometry) {
     QPainter painter;
-    if (!BeginPrintJob(printer, painter, "CDC::StartDoc() Code Fragment", owner))
+    if (!target.Begin(painter, "CDC::StartDoc() Code Fragment"))
         return false;
     if (!result.IsEmpty()) {
-        const QRectF target =
-            PrintedPictureRect(geometry, printer.logicalDpiX(), printer.logicalDpiY());
+        const QPagedPaintDevice& device = target.Device();
+        const QRectF rect =
+            PrintedPictureRect(geometry, device.logicalDpiX(), device.logicalDpiY());
         // One logical unit per picture pixel, from the printable area's corner.
-        painter.scale(target.width() / result.GetWidth(), target.height() / result.GetHeight());
+        painter.scale(rect.width() / result.GetWidth(), rect.height() / result.GetHeight());
         CVisualGUI(result).Show(painter);
     }
-    return EndPrintJob(printer, painter);
-}
-
-bool PrintResult(QWidget* owner, const CStdImage& result, const PrintGeometry& geometry) {
-    QPrinter printer(QPrinter::HighResolution);
-    if (!CurrentDesktop().ChoosePrinter(owner, printer))
-        return false;
-    return PrintResultTo(printer, result, geometry, owner);
+    return target.End(painter);
 }
 
 }  // namespace pelorin

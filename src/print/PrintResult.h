@@ -5,10 +5,9 @@
 
 #include "StdImage.h"
 
-class QPrinter;
-class QWidget;
-
 namespace pelorin {
+
+class PrintTarget;
 
 // The print size the computation left: W x H cm (whole lenses) and the margin
 // m mm that carries the alignment strip, on the width in 3D and on the height
@@ -25,16 +24,10 @@ struct PrintGeometry {
 // (W + m/10) x H cm in 3D and W x (H + m/10) cm in Flip, not rounded.
 QRectF PrintedPictureRect(const PrintGeometry& geometry, double dpiX, double dpiY);
 
-// Prints one page with the picture onto a printer that is already set up (the
-// printer dialog's choice, or a PDF file). "Printer wouldn't initalize" when
-// the document cannot start, "Could not start page" (document aborted) when
-// the page cannot; both owned by owner. An empty picture prints an empty page.
-// Returns true when the page was handed to the printer.
-bool PrintResultTo(QPrinter& printer, const CStdImage& result, const PrintGeometry& geometry,
-                   QWidget* owner);
-
-// The whole print action: the printer dialog (cancelled: nothing happens),
-// then PrintResultTo. Returns true when a page was printed.
-bool PrintResult(QWidget* owner, const CStdImage& result, const PrintGeometry& geometry);
+// Prints one page with the picture onto a target that is already set up (the
+// printer dialog's choice, or a PDF file). The target tells the user when the
+// document or its page cannot start. An empty picture prints an empty page.
+// Returns true when the page was handed to the target.
+bool PrintResultTo(PrintTarget& target, const CStdImage& result, const PrintGeometry& geometry);
 
 }  // namespace pelorin

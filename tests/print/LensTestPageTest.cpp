@@ -12,6 +12,7 @@
 #include "LensTestPage.h"
 #include "PdfContent.h"
 #include "PrintTestSupport.h"
+#include "PrinterActions.h"
 #include "ScriptedDesktop.h"
 
 namespace {
@@ -60,12 +61,12 @@ std::vector<float> ExpectedWidths(float lpi, const LensTestParameters& p, bool f
 }
 
 PdfPage PrintPage(const std::string& name, const LensTestParameters& p, float lpi, bool flip,
-                  std::vector<Word>* words = nullptr) {
+                  std::vector<Word>* words = nullptr, PdfVia via = PdfVia::Printer) {
     const std::string path = TestOutputPath(name);
-    auto printer = MakePdfPrinter(path);
+    TestPdfTarget target(path, via);
     pelorin::ScriptedDesktop desktop;
     CStdImage buffer(8, 8, 8);
-    EXPECT_TRUE(pelorin::PrintLensTestPageTo(*printer, p, lpi, flip, buffer, nullptr));
+    EXPECT_TRUE(pelorin::PrintLensTestPageTo(target, p, lpi, flip, buffer));
     EXPECT_TRUE(buffer.IsEmpty());  // the pattern buffer is emptied after each line
     EXPECT_TRUE(desktop.messages.empty());
     PdfPage page;
@@ -76,10 +77,14 @@ PdfPage PrintPage(const std::string& name, const LensTestParameters& p, float lp
     return page;
 }
 
-TEST(LensTestPage, ThreeDLinesMeasureWholeLensesAtTheirPitch) {
+// Both pages through the window's printer and the command line's PDF writer.
+class LensTestPageVia : public testing::TestWithParam<PdfVia> {};
+
+TEST_P(LensTestPageVia, ThreeDLinesMeasureWholeLensesAtTheirPitch) {
     const LensTestParameters p;  // 10 lines, delta 0.05, 6 images, 10 cm
     std::vector<Word> words;
-    const PdfPage page = PrintPage("testpage_3d.pdf", p, 62.4f, false, &words);
+    const PdfPage page = PrintPage(std::string("testpage_3d_") + PdfViaName(GetParam()) + ".pdf", p,
+                                   62.4f, false, &words, GetParam());
     ASSERT_EQ(page.images.size(), 10u);
     const std::vector<float> widths = ExpectedWidths(62.4f, p, false);
     EXPECT_NEAR(widths[0], 9.972, 0.0005);
@@ -116,12 +121,13 @@ TEST(LensTestPage, ThreeDLinesMeasureWholeLensesAtTheirPitch) {
     EXPECT_NEAR(header->top, kAreaTop + kPointsPerInch / 2, 2.0);
 }
 
-TEST(LensTestPage, FlipLinesRunDownThePageSideBySide) {
+TEST_P(LensTestPageVia, FlipLinesRunDownThePageSideBySide) {
     LensTestParameters p;
     p.lines = 5;
     p.lineWidth = 12.0f;
     std::vector<Word> words;
-    const PdfPage page = PrintPage("testpage_flip.pdf", p, 40.0f, true, &words);
+    const PdfPage page = PrintPage(std::string("testpage_flip_") + PdfViaName(GetParam()) + ".pdf",
+                                   p, 40.0f, true, &words, GetParam());
     ASSERT_EQ(page.images.size(), 5u);
     const std::vector<float> widths = ExpectedWidths(40.0f, p, true);
     double previousLeft = 0;
@@ -152,6 +158,11 @@ TEST(LensTestPage, FlipLinesRunDownThePageSideBySide) {
         EXPECT_LT(label->top, img.Top(page.height));
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Print, LensTestPageVia, testing::Values(PdfVia::Printer, PdfVia::Writer),
+                         [](const testing::TestParamInfo<PdfVia>& i) {
+                             return std::string(PdfViaName(i.param));
+                         });
 
 TEST(LensTestPage, CancelledPrinterDialogPrintsNothing) {
     EnsureQtApp();

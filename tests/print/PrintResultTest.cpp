@@ -9,7 +9,9 @@
 #include "PdfContent.h"
 #include "PrintResult.h"
 #include "PrintTestSupport.h"
+#include "PrinterActions.h"
 #include "ScriptedDesktop.h"
+#include "UserMessages.h"
 
 namespace {
 
@@ -60,16 +62,24 @@ struct SizeCase {
     double widthCm, heightCm;  // expected printed size
 };
 
-class PrintedSize : public testing::TestWithParam<SizeCase> {};
+// Every case runs through the window's printer and through the command line's
+// PDF writer: both must give the same page.
+template <class Case>
+std::string CaseName(const testing::TestParamInfo<std::tuple<Case, PdfVia>>& i) {
+    return std::string(std::get<0>(i.param).name) + "_" + PdfViaName(std::get<1>(i.param));
+}
+
+class PrintedSize : public testing::TestWithParam<std::tuple<SizeCase, PdfVia>> {};
 
 TEST_P(PrintedSize, PictureCoversExactlyThePrintSizeFromThePrintableCorner) {
-    const SizeCase& c = GetParam();
-    const std::string path = TestOutputPath(std::string("size_") + c.name + ".pdf");
-    auto printer = MakePdfPrinter(path);
+    const auto& [c, via] = GetParam();
+    const std::string path =
+        TestOutputPath(std::string("size_") + c.name + "_" + PdfViaName(via) + ".pdf");
+    TestPdfTarget target(path, via);
     // The picture's pixel count does not enter the size: a small one will do.
     const CStdImage picture = RandomPicture(568, 392, 24);
     pelorin::ScriptedDesktop desktop;
-    ASSERT_TRUE(pelorin::PrintResultTo(*printer, picture, c.geometry, nullptr));
+    ASSERT_TRUE(pelorin::PrintResultTo(target, picture, c.geometry));
     EXPECT_TRUE(desktop.messages.empty());
 
     const PdfPage page = ReadPage(path);
@@ -85,13 +95,15 @@ TEST_P(PrintedSize, PictureCoversExactlyThePrintSizeFromThePrintableCorner) {
 
 INSTANTIATE_TEST_SUITE_P(
     Print, PrintedSize,
-    testing::Values(
-        // The computation's example: 13.962 x 9.973 cm with a 4.966 mm margin.
-        // Whole pixels per inch would print it 14.47 cm wide instead of 14.4586.
-        SizeCase{"threeD", {13.962f, 9.973f, 4.966f, false}, 13.962 + 0.4966, 9.973},
-        SizeCase{"flip", {13.962f, 9.973f, 4.966f, true}, 13.962, 9.973 + 0.4966},
-        SizeCase{"noMargin", {5.0f, 20.0f, 0.0f, false}, 5.0, 20.0}),
-    [](const testing::TestParamInfo<SizeCase>& i) { return std::string(i.param.name); });
+    testing::Combine(testing::Values(
+                         // The computation's example: 13.962 x 9.973 cm with a 4.966 mm margin.
+                         // Whole pixels per inch would print it 14.47 cm wide instead of 14.4586.
+                         SizeCase{
+                             "threeD", {13.962f, 9.973f, 4.966f, false}, 13.962 + 0.4966, 9.973},
+                         SizeCase{"flip", {13.962f, 9.973f, 4.966f, true}, 13.962, 9.973 + 0.4966},
+                         SizeCase{"noMargin", {5.0f, 20.0f, 0.0f, false}, 5.0, 20.0}),
+                     testing::Values(PdfVia::Printer, PdfVia::Writer)),
+    CaseName<SizeCase>);
 
 struct PixelCase {
     const char* name;
@@ -99,12 +111,13 @@ struct PixelCase {
     bool greyPalette;  // may be stored as grey or as RGB, but losslessly
 };
 
-class PrintedPixels : public testing::TestWithParam<PixelCase> {};
+class PrintedPixels : public testing::TestWithParam<std::tuple<PixelCase, PdfVia>> {};
 
 TEST_P(PrintedPixels, PictureIsEmbeddedLosslesslyPixelForPixel) {
-    const PixelCase& c = GetParam();
-    const std::string path = TestOutputPath(std::string("pixels_") + c.name + ".pdf");
-    auto printer = MakePdfPrinter(path);
+    const auto& [c, via] = GetParam();
+    const std::string path =
+        TestOutputPath(std::string("pixels_") + c.name + "_" + PdfViaName(via) + ".pdf");
+    TestPdfTarget target(path, via);
     std::vector<uint32_t> palette;
     if (c.bits == 8 && !c.greyPalette)
         for (uint32_t i = 0; i < 256; ++i)
@@ -112,7 +125,7 @@ TEST_P(PrintedPixels, PictureIsEmbeddedLosslesslyPixelForPixel) {
     // An odd width: rows padded in the container must not shift in the PDF.
     const CStdImage picture = RandomPicture(301, 97, c.bits, palette);
     pelorin::ScriptedDesktop desktop;
-    ASSERT_TRUE(pelorin::PrintResultTo(*printer, picture, {10.0f, 3.0f, 0.0f, false}, nullptr));
+    ASSERT_TRUE(pelorin::PrintResultTo(target, picture, {10.0f, 3.0f, 0.0f, false}));
 
     const PdfPage page = ReadPage(path);
     ASSERT_EQ(page.images.size(), 1u);
@@ -141,11 +154,11 @@ TEST_P(PrintedPixels, PictureIsEmbeddedLosslesslyPixelForPixel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Print, PrintedPixels,
-                         testing::Values(PixelCase{"rgb24", 24, false}, PixelCase{"grey8", 8, true},
-                                         PixelCase{"colourPalette8", 8, false}),
-                         [](const testing::TestParamInfo<PixelCase>& i) {
-                             return std::string(i.param.name);
-                         });
+                         testing::Combine(testing::Values(PixelCase{"rgb24", 24, false},
+                                                          PixelCase{"grey8", 8, true},
+                                                          PixelCase{"colourPalette8", 8, false}),
+                                          testing::Values(PdfVia::Printer, PdfVia::Writer)),
+                         CaseName<PixelCase>);
 
 TEST(PrintResult, CancelledPrinterDialogPrintsNothing) {
     EnsureQtApp();
@@ -169,23 +182,32 @@ TEST(PrintResult, ThroughTheDialogPrintsToTheChosenPrinter) {
 }
 
 TEST(PrintResult, PrinterThatCannotStartIsReportedAndNothingIsWritten) {
-    const std::string path = TestOutputPath("no-such-folder/out.pdf");
-    auto printer = MakePdfPrinter(path);
-    pelorin::ScriptedDesktop desktop;
-    const CStdImage picture = RandomPicture(20, 10, 24);
-    EXPECT_FALSE(pelorin::PrintResultTo(*printer, picture, {}, nullptr));
-    EXPECT_EQ(desktop.messages, std::vector<std::string>{"Printer wouldn't initalize"});
-    EXPECT_FALSE(std::filesystem::exists(path));
+    for (const PdfVia via : {PdfVia::Printer, PdfVia::Writer}) {
+        SCOPED_TRACE(PdfViaName(via));
+        const std::string path = TestOutputPath("no-such-folder/out.pdf");
+        TestPdfTarget target(path, via);
+        pelorin::ScriptedDesktop desktop;
+        pelorin::RecordingMessageSink sink;  // where the writer tells the user
+        const CStdImage picture = RandomPicture(20, 10, 24);
+        EXPECT_FALSE(pelorin::PrintResultTo(target, picture, {}));
+        std::vector<std::string> told = desktop.messages;
+        told.insert(told.end(), sink.messages.begin(), sink.messages.end());
+        EXPECT_EQ(told, std::vector<std::string>{"Printer wouldn't initalize"});
+        EXPECT_FALSE(std::filesystem::exists(path));
+    }
 }
 
 TEST(PrintResult, EmptyPicturePrintsAnEmptyPage) {
-    const std::string path = TestOutputPath("empty.pdf");
-    auto printer = MakePdfPrinter(path);
-    pelorin::ScriptedDesktop desktop;
-    EXPECT_TRUE(pelorin::PrintResultTo(*printer, CStdImage(), {}, nullptr));
-    const PdfPage page = ReadPage(path);
-    EXPECT_NEAR(page.width, 595.0, 1.0);  // one A4 page
-    EXPECT_TRUE(page.images.empty());
+    for (const PdfVia via : {PdfVia::Printer, PdfVia::Writer}) {
+        SCOPED_TRACE(PdfViaName(via));
+        const std::string path = TestOutputPath(std::string("empty_") + PdfViaName(via) + ".pdf");
+        TestPdfTarget target(path, via);
+        pelorin::ScriptedDesktop desktop;
+        EXPECT_TRUE(pelorin::PrintResultTo(target, CStdImage(), {}));
+        const PdfPage page = ReadPage(path);
+        EXPECT_NEAR(page.width, 595.0, 1.0);  // one A4 page
+        EXPECT_TRUE(page.images.empty());
+    }
 }
 
 }  // namespace
