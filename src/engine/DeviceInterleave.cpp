@@ -20,7 +20,9 @@ namespace pelorin {
 
 namespace {
 
-constexpr size_t kBandBytes = size_t{16} << 20;
+// A band: large enough that starting the threads of a band is nothing
+// beside its work, small enough to stay near the caches.
+constexpr size_t kBandBytes = size_t{4} << 20;
 
 void PutColour(uint8_t* p, uint32_t rgb) {
     p[0] = static_cast<uint8_t>(rgb >> 16);
@@ -198,8 +200,15 @@ bool DeviceInterleaver::Write(RowSink& sink, int bandRows) const {
     if (!m_geometry.ok || m_outOfMemory)
         return false;
     const size_t rowBytes = static_cast<size_t>(m_geometry.width) * 3;
-    if (bandRows <= 0)
-        bandRows = static_cast<int>(std::clamp<size_t>(kBandBytes / rowBytes, 1, 1 << 16));
+    if (bandRows <= 0) {
+        // About kBandBytes, in whole multiples of what the sink takes
+        // without copying.
+        const int multiple =
+            std::max(1, sink.BandRowsMultiple(m_geometry.width, m_geometry.height));
+        const size_t rows = std::clamp<size_t>(kBandBytes / rowBytes, 1, 1 << 16);
+        bandRows = static_cast<int>(std::max<size_t>(1, rows / static_cast<size_t>(multiple)) *
+                                    static_cast<size_t>(multiple));
+    }
     bandRows = std::min(bandRows, m_geometry.height);
     std::vector<uint8_t> band;
     try {

@@ -28,7 +28,8 @@ class DeviceInterleaver {
     // Takes what view j (24-bit, the prepared view) shows. An empty picture,
     // or a view never given, leaves that view's lines black.
     void AddView(int j, const CStdImage& prepared);
-    // Begin, all rows in bands of bandRows (0: about 16 MB a band), Finish.
+    // Begin, all rows in bands of bandRows (0: about 4 MB a band, in whole
+    // multiples of the sink's BandRowsMultiple), Finish.
     bool Write(RowSink& sink, int bandRows = 0) const;
     // Rows [y0, y0 + count) into rgb (count * width * 3 bytes).
     void ComputeRows(int y0, int count, uint8_t* rgb) const;

@@ -13,6 +13,9 @@ class RowSink {
     // The picture's size in pixels and its resolution in pixels per inch, once
     // before any row. False: the sink cannot take such a picture.
     virtual bool Begin(int width, int height, double dpi) = 0;
+    // Bands of a multiple of this many rows (the last band excepted) are
+    // taken without copying; any band height is accepted.
+    virtual int BandRowsMultiple(int /*width*/, int /*height*/) const { return 1; }
     // count rows of width * 3 bytes each, following the rows written so far.
     virtual bool WriteRows(const uint8_t* rgb, int count) = 0;
     // After the last row: the picture is complete (a file is put in place).

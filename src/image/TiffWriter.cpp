@@ -1,9 +1,9 @@
 // TIFF writing for print files. Strips are compressed here, several at a time
-// over the cores, with libdeflate (about twice zlib's speed for the same
-// zlib stream), and handed to libtiff raw: libtiff's own codec would
-// compress on one core only.
+// over the cores, with the predictor and FastZlibCompress (a Deflate made for
+// predicted pixels, several times faster than zlib's or libdeflate's fastest
+// level for the same size), and handed to libtiff raw: libtiff's own codec
+// would compress on one core only, at zlib's speed.
 #include <fcntl.h>
-#include <libdeflate.h>
 #include <sys/stat.h>
 #include <tiffio.h>
 #include <unistd.h>
@@ -14,6 +14,7 @@
 #include <cstring>
 #include <vector>
 
+#include "FastDeflate.h"
 #include "ParallelRows.h"
 #include "PrintFileWriter.h"
 
@@ -23,7 +24,6 @@ namespace {
 
 constexpr size_t kStripBytes = size_t{256} << 10;  // about 256 KB of pixels a strip
 constexpr int kStripsPerBatch = 16;
-constexpr int kDeflateLevel = 1;
 
 void SilenceLibtiff() {
     // libtiff's default handlers print to stderr; failures are reported
@@ -63,7 +63,7 @@ class TiffWriter : public RowSink {
             m_temp.clear();
             return false;
         }
-        m_stripRows = static_cast<int>(std::clamp<size_t>(kStripBytes / m_rowBytes, 1, height));
+        m_stripRows = StripRowsFor(m_rowBytes, height);
         const float resolution = static_cast<float>(dpi);
         bool ok = TIFFSetField(m_tif, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(width)) &&
                   TIFFSetField(m_tif, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(height)) &&
@@ -78,29 +78,42 @@ class TiffWriter : public RowSink {
                   TIFFSetField(m_tif, TIFFTAG_YRESOLUTION, resolution) &&
                   TIFFSetField(m_tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH) &&
                   TIFFSetField(m_tif, TIFFTAG_SOFTWARE, "Pelorin");
-        m_pending.reserve(static_cast<size_t>(m_stripRows) * kStripsPerBatch * m_rowBytes);
         return ok;
+    }
+
+    int BandRowsMultiple(int width, int height) const override {
+        return StripRowsFor(static_cast<size_t>(width) * 3, height);
     }
 
     bool WriteRows(const uint8_t* rgb, int count) override {
         if (!m_tif || count < 0 || m_rowsIn + count > m_height)
             return false;
-        const size_t batchBytes = static_cast<size_t>(m_stripRows) * kStripsPerBatch * m_rowBytes;
-        size_t left = static_cast<size_t>(count) * m_rowBytes;
         m_rowsIn += count;
-        while (left > 0) {
-            const size_t take = std::min(left, batchBytes - m_pending.size());
+        size_t left = static_cast<size_t>(count) * m_rowBytes;
+        const size_t stripBytes = static_cast<size_t>(m_stripRows) * m_rowBytes;
+        // Whole strips (and the picture's last rows) are compressed straight
+        // from the caller's rows; only a strip begun in one call and ended in
+        // the next is gathered.
+        if (!m_pending.empty()) {
+            const size_t take = std::min(left, stripBytes - m_pending.size());
             m_pending.insert(m_pending.end(), rgb, rgb + take);
             rgb += take;
             left -= take;
-            if (m_pending.size() == batchBytes && !FlushStrips())
-                return false;
+            if (m_pending.size() == stripBytes || m_rowsIn == m_height) {
+                if (!CompressAndWrite(m_pending.data(), m_pending.size()))
+                    return false;
+                m_pending.clear();
+            }
         }
+        const size_t direct = m_rowsIn == m_height ? left : left - left % stripBytes;
+        if (direct > 0 && !CompressAndWrite(rgb, direct))
+            return false;
+        m_pending.insert(m_pending.end(), rgb + direct, rgb + left);
         return true;
     }
 
     bool Finish() override {
-        if (!m_tif || m_rowsIn != m_height || !FlushStrips())
+        if (!m_tif || m_rowsIn != m_height || !m_pending.empty())
             return false;
         TIFF* tif = m_tif;
         m_tif = nullptr;
@@ -116,46 +129,61 @@ class TiffWriter : public RowSink {
     }
 
   private:
-    // Predictor and Deflate on every full strip held (and the last, short one
-    // at the end), then the strips in order into the file.
-    bool FlushStrips() {
+    static int StripRowsFor(size_t rowBytes, int height) {
+        return static_cast<int>(std::clamp<size_t>(kStripBytes / std::max<size_t>(rowBytes, 1), 1,
+                                                   static_cast<size_t>(std::max(height, 1))));
+    }
+
+    // Predictor and Deflate on the strips of rows (whole strips, but for the
+    // picture's last one), kStripsPerBatch at a time over the cores, then
+    // the strips in order into the file.
+    bool CompressAndWrite(const uint8_t* rows, size_t bytes) {
         const size_t stripBytes = static_cast<size_t>(m_stripRows) * m_rowBytes;
-        const size_t strips = (m_pending.size() + stripBytes - 1) / stripBytes;
-        if (strips == 0)
-            return true;
-        std::vector<std::vector<uint8_t>> packed(strips);
-        std::vector<char> failed(strips, 0);
+        const size_t batchBytes = stripBytes * kStripsPerBatch;
+        for (size_t offset = 0; offset < bytes; offset += batchBytes)
+            if (!CompressBatch(rows + offset, std::min(batchBytes, bytes - offset)))
+                return false;
+        return true;
+    }
+
+    bool CompressBatch(const uint8_t* rows, size_t bytes) {
+        const size_t stripBytes = static_cast<size_t>(m_stripRows) * m_rowBytes;
+        const size_t strips = (bytes + stripBytes - 1) / stripBytes;
+        m_packed.resize(strips);
+        m_packedSize.assign(strips, 0);
         ParallelRows(static_cast<uint32_t>(strips), stripBytes, [&](uint32_t begin, uint32_t end) {
-            std::vector<uint8_t> work;
-            libdeflate_compressor* deflater = libdeflate_alloc_compressor(kDeflateLevel);
+            std::vector<uint8_t> work(stripBytes);
             for (uint32_t s = begin; s < end; ++s) {
                 const size_t offset = s * stripBytes;
-                const size_t bytes = std::min(stripBytes, m_pending.size() - offset);
-                work.assign(m_pending.begin() + static_cast<ptrdiff_t>(offset),
-                            m_pending.begin() + static_cast<ptrdiff_t>(offset + bytes));
-                // Horizontal predictor: each sample less its left neighbour's.
-                for (size_t row = 0; row < bytes; row += m_rowBytes)
-                    for (size_t i = m_rowBytes - 1; i >= 3; --i)
-                        work[row + i] = static_cast<uint8_t>(work[row + i] - work[row + i - 3]);
-                packed[s].resize(deflater ? libdeflate_zlib_compress_bound(deflater, bytes) : 0);
-                const size_t size =
-                    deflater ? libdeflate_zlib_compress(deflater, work.data(), bytes,
-                                                        packed[s].data(), packed[s].size())
-                             : 0;
-                if (size == 0)
-                    failed[s] = 1;
-                packed[s].resize(size);
+                const size_t length = std::min(stripBytes, bytes - offset);
+                PredictRows(rows + offset, length, work.data());
+                std::vector<uint8_t>& packed = m_packed[s];
+                if (packed.size() < FastZlibBound(length))
+                    packed.resize(FastZlibBound(length));
+                m_packedSize[s] = FastZlibCompress(work.data(), length, packed.data());
             }
-            libdeflate_free_compressor(deflater);
         });
-        m_pending.clear();
         for (size_t s = 0; s < strips; ++s) {
-            if (failed[s] || TIFFWriteRawStrip(m_tif, m_stripsOut, packed[s].data(),
-                                               static_cast<tmsize_t>(packed[s].size())) < 0)
+            if (TIFFWriteRawStrip(m_tif, m_stripsOut, m_packed[s].data(),
+                                  static_cast<tmsize_t>(m_packedSize[s])) < 0)
                 return false;
             ++m_stripsOut;
         }
         return true;
+    }
+
+    // The horizontal predictor: each sample less the same sample of the pixel
+    // to its left (the first pixel of a row as it is).
+    void PredictRows(const uint8_t* rows, size_t bytes, uint8_t* out) const {
+        for (size_t row = 0; row < bytes; row += m_rowBytes) {
+            const uint8_t* src = rows + row;
+            uint8_t* dst = out + row;
+            const size_t first = std::min<size_t>(3, m_rowBytes);
+            for (size_t i = 0; i < first; ++i)
+                dst[i] = src[i];
+            for (size_t i = 3; i < m_rowBytes; ++i)
+                dst[i] = static_cast<uint8_t>(src[i] - src[i - 3]);
+        }
     }
 
     void Abandon() {
@@ -174,7 +202,9 @@ class TiffWriter : public RowSink {
     int m_width = 0, m_height = 0, m_stripRows = 1, m_rowsIn = 0;
     uint32_t m_stripsOut = 0;
     size_t m_rowBytes = 0;
-    std::vector<uint8_t> m_pending;  // rows not yet compressed, whole strips but the last
+    std::vector<uint8_t> m_pending;              // the rows of a strip begun, not yet compressed
+    std::vector<std::vector<uint8_t>> m_packed;  // a batch's compressed strips, reused
+    std::vector<size_t> m_packedSize;
 };
 
 }  // namespace

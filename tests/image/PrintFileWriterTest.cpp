@@ -38,6 +38,15 @@ std::vector<uint8_t> Pixels(int w, int h) {
     std::mt19937 rng(5);
     for (size_t i = 0; i < rgb.size(); ++i)
         rgb[i] = uint8_t(i % 3 == 0 ? (i / 3) % w : rng());  // red a ramp, the rest noise
+    // Flat areas as a print has them: black columns on the left, rows of one colour.
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < std::min(w, 40); ++x)
+            for (int c = 0; c < 3; ++c)
+                rgb[(size_t(y) * w + x) * 3 + c] = 0;
+    for (int y = h / 3; y < std::min(h, h / 3 + 30); ++y)
+        for (int x = 0; x < w; ++x)
+            for (int c = 0; c < 3; ++c)
+                rgb[(size_t(y) * w + x) * 3 + c] = uint8_t(c == 0 ? 200 : 3);
     return rgb;
 }
 
@@ -89,7 +98,8 @@ TEST_F(PrintFileWriterTest, TiffKeepsPixelsAndResolution) {
     const int w = 523, h = 1201;  // a strip holds 167 rows of 523 pixels
     const std::vector<uint8_t> rgb = Pixels(w, h);
     const std::string path = Path("print.tif");
-    for (int band : {1, 64, h}) {
+    // Row by row, bands across strips, whole strips, strips and a part.
+    for (int band : {1, 64, 167, 334, 200, h}) {
         const auto writer = OpenPrintFileWriter(path);
         ASSERT_TRUE(writer);
         ASSERT_TRUE(WriteInBands(*writer, rgb, w, h, 720, band));

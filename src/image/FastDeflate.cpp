@@ -1,0 +1,405 @@
+// Deflate with one dynamic Huffman block and distance-1 runs (see
+// FastDeflate.h). The data are read twice: once to count the symbols, once
+// to write them with the code built from the counts.
+#include "FastDeflate.h"
+
+#include <libdeflate.h>
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
+#include <vector>
+
+namespace pelorin {
+
+namespace {
+
+constexpr int kLitLenCodes = 286;
+constexpr int kEndOfBlock = 256;
+constexpr int kMaxBits = 15;     // literal/length code lengths
+constexpr int kMaxClBits = 7;    // code length code lengths
+constexpr size_t kMaxRun = 258;  // the longest Deflate match
+constexpr size_t kStoredMax = 65535;
+constexpr size_t kSlack = 8;  // BitWriter stores 8 bytes at a time
+
+// Length symbol, extra bit count and extra value of every match length.
+struct LengthCode {
+    uint16_t symbol = 0;
+    uint8_t extraBits = 0;
+    uint16_t extra = 0;
+};
+
+const std::array<LengthCode, kMaxRun + 1>& LengthCodes() {
+    static const std::array<LengthCode, kMaxRun + 1> table = [] {
+        static constexpr uint16_t kBase[29] = {3,  4,  5,  6,   7,   8,   9,   10,  11, 13,
+                                               15, 17, 19, 23,  27,  31,  35,  43,  51, 59,
+                                               67, 83, 99, 115, 131, 163, 195, 227, 258};
+        static constexpr uint8_t kExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
+                                               2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+        std::array<LengthCode, kMaxRun + 1> t{};
+        for (size_t len = 3; len <= kMaxRun; ++len) {
+            int k = 28;
+            while (kBase[k] > len)
+                --k;
+            t[len] = {static_cast<uint16_t>(257 + k), kExtra[k],
+                      static_cast<uint16_t>(len - kBase[k])};
+        }
+        return t;
+    }();
+    return table;
+}
+
+// Calls sink.Literal(byte) and sink.Run(length) for the data. The data are
+// taken eight bytes at a time: eight bytes equal to the byte before them
+// start a run, taken as a copy at distance 1 as far as it goes (up to
+// kMaxRun); any other eight bytes are literals. A run that starts inside a
+// group of eight is found at the next group, so at most seven of its bytes
+// go as literals, and nothing but the one comparison is spent per group.
+template <class Sink>
+void Scan(const uint8_t* p, size_t n, Sink& sink) {
+    constexpr uint64_t kEveryByte = 0x0101010101010101ull;
+    size_t i = 0;
+    if (n >= 8) {
+        sink.Literals8(p);
+        i = 8;
+    }
+    while (i + 8 <= n) {
+        const uint8_t v = p[i - 1];
+        uint64_t group;
+        std::memcpy(&group, p + i, 8);
+        if (group != v * kEveryByte) {
+            sink.Literals8(p + i);
+            i += 8;
+            continue;
+        }
+        const size_t end = std::min(n, i + kMaxRun);
+        size_t j = i + 8;
+        while (j < end && p[j] == v)
+            ++j;
+        sink.Run(j - i);
+        i = j;
+    }
+    for (; i < n; ++i)
+        sink.Literal(p[i]);
+}
+
+// Huffman code lengths for freq[0, n), none longer than limit: symbols of
+// count 0 get length 0. Too deep a tree is rebuilt on halved counts, which
+// flattens it; at worst all counts become 1 and the tree is balanced.
+void CodeLengths(const uint32_t* freq, int n, int limit, uint8_t* lengths) {
+    std::vector<uint64_t> f(freq, freq + n);
+    std::vector<int> symbols;
+    for (int i = 0; i < n; ++i)
+        if (f[static_cast<size_t>(i)] > 0)
+            symbols.push_back(i);
+    std::fill(lengths, lengths + n, 0);
+    const int m = static_cast<int>(symbols.size());
+    if (m == 0)
+        return;
+    if (m == 1) {
+        lengths[symbols[0]] = 1;
+        return;
+    }
+    std::vector<uint64_t> weight(static_cast<size_t>(2 * m - 1));
+    std::vector<int> parent(static_cast<size_t>(2 * m - 1)), depth(static_cast<size_t>(2 * m - 1));
+    for (;;) {
+        std::stable_sort(symbols.begin(), symbols.end(), [&](int a, int b) {
+            return f[static_cast<size_t>(a)] < f[static_cast<size_t>(b)];
+        });
+        for (int k = 0; k < m; ++k)
+            weight[static_cast<size_t>(k)] =
+                f[static_cast<size_t>(symbols[static_cast<size_t>(k)])];
+        // Two queues: the sorted leaves and the inner nodes, made in
+        // increasing weight.
+        int leaf = 0, inner = m;
+        auto lightest = [&](int next) {
+            if (leaf < m && (inner >= next || weight[static_cast<size_t>(leaf)] <=
+                                                  weight[static_cast<size_t>(inner)]))
+                return leaf++;
+            return inner++;
+        };
+        for (int next = m; next < 2 * m - 1; ++next) {
+            const int a = lightest(next);
+            const int b = lightest(next);
+            weight[static_cast<size_t>(next)] =
+                weight[static_cast<size_t>(a)] + weight[static_cast<size_t>(b)];
+            parent[static_cast<size_t>(a)] = parent[static_cast<size_t>(b)] = next;
+        }
+        depth[static_cast<size_t>(2 * m - 2)] = 0;
+        int deepest = 0;
+        for (int k = 2 * m - 3; k >= 0; --k) {
+            depth[static_cast<size_t>(k)] =
+                depth[static_cast<size_t>(parent[static_cast<size_t>(k)])] + 1;
+            deepest = std::max(deepest, depth[static_cast<size_t>(k)]);
+        }
+        if (deepest <= limit) {
+            for (int k = 0; k < m; ++k)
+                lengths[symbols[static_cast<size_t>(k)]] =
+                    static_cast<uint8_t>(depth[static_cast<size_t>(k)]);
+            return;
+        }
+        for (uint64_t& x : f)
+            if (x > 0)
+                x = (x + 1) / 2;
+    }
+}
+
+// Canonical codes for the lengths, bit-reversed: Deflate sends Huffman codes
+// from their most significant bit into a stream filled from the least.
+void CanonicalCodes(const uint8_t* lengths, int n, uint16_t* codes) {
+    int count[kMaxBits + 1] = {};
+    for (int i = 0; i < n; ++i)
+        ++count[lengths[i]];
+    count[0] = 0;
+    int next[kMaxBits + 1] = {};
+    int code = 0;
+    for (int bits = 1; bits <= kMaxBits; ++bits) {
+        code = (code + count[bits - 1]) << 1;
+        next[bits] = code;
+    }
+    for (int i = 0; i < n; ++i) {
+        const int len = lengths[i];
+        codes[i] = 0;
+        if (len == 0)
+            continue;
+        const int c = next[len]++;
+        int reversed = 0;
+        for (int b = 0; b < len; ++b)
+            reversed |= ((c >> b) & 1) << (len - 1 - b);
+        codes[i] = static_cast<uint16_t>(reversed);
+    }
+}
+
+// Gives a single-symbol alphabet a second symbol, so that its code is
+// complete (inflaters refuse incomplete code length codes).
+void AtLeastTwo(uint32_t* freq, int n, int spare) {
+    int used = 0;
+    for (int i = 0; i < n; ++i)
+        used += freq[i] > 0;
+    if (used >= 2)
+        return;
+    if (freq[spare] == 0)
+        freq[spare] = 1;
+    else
+        freq[spare == 0 ? 1 : 0] = 1;
+}
+
+// Bits are gathered in a 64-bit word and stored eight bytes at a time
+// without a branch (the output keeps 8 bytes of slack); the whole bytes move
+// on and the rest stays in the word.
+class BitWriter {
+  public:
+    explicit BitWriter(uint8_t* out) : m_out(out) {}
+    void Put(uint32_t value, int bits) {  // bits <= 16
+        m_bits |= static_cast<uint64_t>(value) << m_count;
+        m_count += bits;
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(m_out, &m_bits, 8);
+        } else {
+            for (int b = 0; b < 8; ++b)
+                m_out[b] = static_cast<uint8_t>(m_bits >> (8 * b));
+        }
+        const int whole = m_count >> 3;
+        m_out += whole;
+        m_bits >>= 8 * whole;  // whole <= 2: at most 7 + 16 bits were held
+        m_count &= 7;
+    }
+    // Pads to a whole byte; returns the end of what was written.
+    uint8_t* Finish() {
+        if (m_count > 0)
+            *m_out++ = static_cast<uint8_t>(m_bits);
+        m_bits = 0;
+        m_count = 0;
+        return m_out;
+    }
+
+  private:
+    uint8_t* m_out;
+    uint64_t m_bits = 0;
+    int m_count = 0;  // bits in m_bits, below 8 between calls
+};
+
+// Literals are counted in four tables, so that equal neighbours do not wait
+// for each other's increment.
+struct Counter {
+    std::array<uint32_t, kLitLenCodes> freq{};
+    uint32_t literals[4][256] = {};
+    uint64_t extraBits = 0;
+    size_t runs = 0;
+    const LengthCode* table = LengthCodes().data();
+    void Literal(uint8_t v) { ++freq[v]; }
+    void Literals8(const uint8_t* p) {
+        for (int k = 0; k < 8; ++k)
+            ++literals[k & 3][p[k]];
+    }
+    void Gather() {
+        for (int v = 0; v < 256; ++v)
+            freq[static_cast<size_t>(v)] +=
+                literals[0][v] + literals[1][v] + literals[2][v] + literals[3][v];
+    }
+    void Run(size_t len) {
+        const LengthCode& c = table[len];
+        ++freq[c.symbol];
+        extraBits += c.extraBits;
+        ++runs;
+    }
+};
+
+struct Encoder {
+    BitWriter& out;
+    const uint8_t* lengths;
+    const uint16_t* codes;
+    const LengthCode* table = LengthCodes().data();
+    void Literal(uint8_t v) { out.Put(codes[v], lengths[v]); }
+    void Literals8(const uint8_t* p) {
+        for (int k = 0; k < 8; ++k)
+            out.Put(codes[p[k]], lengths[p[k]]);
+    }
+    void Run(size_t len) {
+        const LengthCode& c = table[len];
+        out.Put(codes[c.symbol], lengths[c.symbol]);
+        out.Put(c.extra, c.extraBits);
+        out.Put(0, 1);  // distance code 0: distance 1, one bit long
+    }
+};
+
+uint8_t* PutBigEndian32(uint8_t* out, uint32_t v) {
+    out[0] = static_cast<uint8_t>(v >> 24);
+    out[1] = static_cast<uint8_t>(v >> 16);
+    out[2] = static_cast<uint8_t>(v >> 8);
+    out[3] = static_cast<uint8_t>(v);
+    return out + 4;
+}
+
+size_t StoredBlocksBytes(size_t size) {
+    return size + 5 * (size / kStoredMax + 1);
+}
+
+uint8_t* PutStored(const uint8_t* data, size_t size, uint8_t* out) {
+    size_t done = 0;
+    do {
+        const size_t len = std::min(kStoredMax, size - done);
+        const bool last = done + len == size;
+        *out++ = last ? 1 : 0;  // BFINAL, BTYPE 00, padded to the byte
+        *out++ = static_cast<uint8_t>(len);
+        *out++ = static_cast<uint8_t>(len >> 8);
+        *out++ = static_cast<uint8_t>(~len);
+        *out++ = static_cast<uint8_t>(~len >> 8);
+        if (len > 0)
+            std::memcpy(out, data + done, len);
+        out += len;
+        done += len;
+    } while (done < size);
+    return out;
+}
+
+// The code length sequence of the block header, run-length coded with the
+// zero-run symbols 17 and 18.
+struct ClToken {
+    uint8_t symbol, extraBits, extra;
+};
+
+std::vector<ClToken> CodeLengthTokens(const uint8_t* seq, int n) {
+    std::vector<ClToken> tokens;
+    for (int i = 0; i < n;) {
+        if (seq[i] != 0) {
+            tokens.push_back({seq[i], 0, 0});
+            ++i;
+            continue;
+        }
+        int run = 1;
+        while (i + run < n && seq[i + run] == 0 && run < 138)
+            ++run;
+        if (run >= 11)
+            tokens.push_back({18, 7, static_cast<uint8_t>(run - 11)});
+        else if (run >= 3)
+            tokens.push_back({17, 3, static_cast<uint8_t>(run - 3)});
+        else
+            for (int k = 0; k < run; ++k)
+                tokens.push_back({0, 0, 0});
+        i += run;
+    }
+    return tokens;
+}
+
+}  // namespace
+
+size_t FastZlibBound(size_t size) {
+    // Header, stored blocks, Adler-32, and the bit writer's slack.
+    return 2 + StoredBlocksBytes(size) + 4 + kSlack;
+}
+
+size_t FastZlibCompress(const uint8_t* data, size_t size, uint8_t* out) {
+    uint8_t* const begin = out;
+    *out++ = 0x78;  // Deflate, 32 KB window
+    *out++ = 0x01;  // fastest level; header check
+    const uint32_t adler = libdeflate_adler32(1, data, size);
+
+    Counter counter;
+    Scan(data, size, counter);
+    counter.Gather();
+    counter.freq[kEndOfBlock] = 1;
+    AtLeastTwo(counter.freq.data(), kLitLenCodes, 0);
+    uint8_t lengths[kLitLenCodes];
+    uint16_t codes[kLitLenCodes];
+    CodeLengths(counter.freq.data(), kLitLenCodes, kMaxBits, lengths);
+    CanonicalCodes(lengths, kLitLenCodes, codes);
+
+    uint64_t dataBits = counter.extraBits + counter.runs;  // one bit per distance
+    for (int s = 0; s < kLitLenCodes; ++s)
+        dataBits += uint64_t{counter.freq[static_cast<size_t>(s)]} * lengths[s];
+    // The header: 17 bits of counts, at most 19 x 3 bits of code length code
+    // lengths and 288 code lengths of at most 7 + 7 bits.
+    constexpr uint64_t kHeaderBitsMax = 3 + 14 + 57 + 288 * 14;
+    // Stored when that is no longer, so the dynamic block's bits (and the
+    // writer's slack) always fit the bound.
+    if (dataBits + kHeaderBitsMax >= 8 * StoredBlocksBytes(size)) {
+        out = PutStored(data, size, out);
+        return static_cast<size_t>(PutBigEndian32(out, adler) - begin);
+    }
+
+    int hlit = kLitLenCodes;
+    while (hlit > 257 && lengths[hlit - 1] == 0)
+        --hlit;
+    // Two distance codes of one bit each (a complete code); only distance 1
+    // (code 0) is used.
+    uint8_t seq[kLitLenCodes + 2];
+    std::memcpy(seq, lengths, static_cast<size_t>(hlit));
+    seq[hlit] = 1;
+    seq[hlit + 1] = 1;
+    const std::vector<ClToken> tokens = CodeLengthTokens(seq, hlit + 2);
+    uint32_t clFreq[19] = {};
+    for (const ClToken& t : tokens)
+        ++clFreq[t.symbol];
+    AtLeastTwo(clFreq, 19, 0);
+    uint8_t clLengths[19];
+    uint16_t clCodes[19];
+    CodeLengths(clFreq, 19, kMaxClBits, clLengths);
+    CanonicalCodes(clLengths, 19, clCodes);
+    static constexpr uint8_t kClOrder[19] = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
+                                             11, 4,  12, 3, 13, 2, 14, 1, 15};
+    int hclen = 19;
+    while (hclen > 4 && clLengths[kClOrder[hclen - 1]] == 0)
+        --hclen;
+
+    BitWriter bits(out);
+    bits.Put(1, 1);  // BFINAL
+    bits.Put(2, 2);  // BTYPE 10: dynamic Huffman codes
+    bits.Put(static_cast<uint32_t>(hlit - 257), 5);
+    bits.Put(2 - 1, 5);
+    bits.Put(static_cast<uint32_t>(hclen - 4), 4);
+    for (int k = 0; k < hclen; ++k)
+        bits.Put(clLengths[kClOrder[k]], 3);
+    for (const ClToken& t : tokens) {
+        bits.Put(clCodes[t.symbol], clLengths[t.symbol]);
+        if (t.extraBits)
+            bits.Put(t.extra, t.extraBits);
+    }
+    Encoder encoder{bits, lengths, codes};
+    Scan(data, size, encoder);
+    bits.Put(codes[kEndOfBlock], lengths[kEndOfBlock]);
+    return static_cast<size_t>(PutBigEndian32(bits.Finish(), adler) - begin);
+}
+
+}  // namespace pelorin

@@ -1,0 +1,98 @@
+// The fast Deflate: whatever the data, zlib's own inflater gives back the same
+// bytes; flat data shrink to almost nothing, noise is stored, and predicted
+// pixels come out no larger than zlib's fastest level makes them.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "FastDeflate.h"
+
+namespace pelorin {
+namespace {
+
+std::vector<uint8_t> Compress(const std::vector<uint8_t>& data) {
+    std::vector<uint8_t> out(FastZlibBound(data.size()));
+    out.resize(FastZlibCompress(data.data(), data.size(), out.data()));
+    return out;
+}
+
+// zlib's inflater with its checks (header, code completeness, Adler-32).
+std::vector<uint8_t> Inflate(const std::vector<uint8_t>& stream, size_t expected) {
+    std::vector<uint8_t> out(expected + 1);
+    uLongf size = out.size();
+    EXPECT_EQ(uncompress(out.data(), &size, stream.data(), stream.size()), Z_OK);
+    out.resize(size);
+    return out;
+}
+
+std::vector<uint8_t> Noise(size_t n, uint32_t seed) {
+    std::mt19937 rng(seed);
+    std::vector<uint8_t> v(n);
+    for (uint8_t& b : v)
+        b = static_cast<uint8_t>(rng());
+    return v;
+}
+
+// Residuals of a predicted photograph: mostly small values around 0.
+std::vector<uint8_t> Residuals(size_t n, uint32_t seed) {
+    std::mt19937 rng(seed);
+    std::normal_distribution<double> d(0.0, 4.0);
+    std::vector<uint8_t> v(n);
+    for (uint8_t& b : v)
+        b = static_cast<uint8_t>(static_cast<int>(std::lround(d(rng))));
+    return v;
+}
+
+TEST(FastDeflate, InflatesToTheSameBytes) {
+    struct Case {
+        std::string name;
+        std::vector<uint8_t> data;
+    };
+    std::vector<Case> cases = {{"empty", {}}, {"one byte", {42}}, {"seven", {1, 1, 1, 1, 1, 1, 1}}};
+    for (size_t n :
+         {8u, 9u, 15u, 16u, 17u, 258u, 259u, 266u, 267u, 1000u, 65535u, 65536u, 200001u}) {
+        const std::string size = std::to_string(n);
+        cases.push_back({"zeros " + size, std::vector<uint8_t>(n, 0)});
+        cases.push_back({"ones " + size, std::vector<uint8_t>(n, 1)});
+        cases.push_back({"noise " + size, Noise(n, static_cast<uint32_t>(n))});
+        cases.push_back({"residuals " + size, Residuals(n, static_cast<uint32_t>(n))});
+        // Runs of every length from 1 to 300 between noise: every length
+        // code and its extra bits, runs cut at 258, runs not on a group of 8.
+        std::vector<uint8_t> runs = Noise(n, 7);
+        for (size_t i = 0, len = 1; i + len < n; i += 2 * len + 3, len = len % 300 + 1)
+            std::fill(runs.begin() + static_cast<ptrdiff_t>(i),
+                      runs.begin() + static_cast<ptrdiff_t>(i + len), runs[i]);
+        cases.push_back({"runs " + size, runs});
+        // One literal symbol only and runs of it.
+        std::vector<uint8_t> sparse(n, 9);
+        for (size_t i = 0; i < n; i += 1000)
+            sparse[i] = 10;
+        cases.push_back({"sparse " + size, sparse});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint8_t> stream = Compress(c.data);
+        ASSERT_LE(stream.size(), FastZlibBound(c.data.size()));
+        EXPECT_EQ(Inflate(stream, c.data.size()), c.data);
+    }
+}
+
+TEST(FastDeflate, SizesAgainstZlib) {
+    const size_t n = 256 << 10;
+    // Flat data: a few bits per run of 258.
+    EXPECT_LT(Compress(std::vector<uint8_t>(n, 0)).size(), n / 200);
+    // Noise does not grow beyond the stored size.
+    EXPECT_LE(Compress(Noise(n, 1)).size(), n + 5 * (n / 65535 + 1) + 6);
+    // Predicted pixels: no larger than zlib's fastest level makes them.
+    const std::vector<uint8_t> residuals = Residuals(n, 2);
+    std::vector<uint8_t> z(compressBound(n));
+    uLongf zsize = z.size();
+    ASSERT_EQ(compress2(z.data(), &zsize, residuals.data(), n, 1), Z_OK);
+    EXPECT_LE(Compress(residuals).size(), zsize);
+}
+
+}  // namespace
+}  // namespace pelorin
