@@ -203,7 +203,7 @@ InterleaveOutcome ComputeInterleave(PrintProject& project, float& widthCm, float
             previousInPart = PartialStrip(project, view, decoded, g, flip, request.zoneWidth,
                                           request.zoneHeight, stepper, part, strip);
             if (previousInPart) {
-                decoded.Empty();
+                decoder.Recycle(std::move(decoded));  // the memory of a later file
                 if (progress)
                     progress->Background();
                 DistributeStrip(strip, out, layout, j);

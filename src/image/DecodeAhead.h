@@ -31,18 +31,23 @@ class DecodeAhead {
     bool Take(size_t k, CStdImage& image);
     // Starts the decoding of the files up to k (those not started yet).
     void Start(size_t k);
+    // Hands back a picture the caller is done with: the next decoding started
+    // writes into its memory when the file is a JPEG of its size, instead of
+    // into fresh pages the system must clear first.
+    void Recycle(CStdImage&& picture);
 
   private:
     struct Decoded {
         bool ok = false;
         CStdImage image;
     };
-    static Decoded DecodeFile(const std::string& path);
+    static Decoded DecodeFile(const std::string& path, CStdImage reuse);
 
     std::vector<std::string> m_paths;
     size_t m_ahead;
     size_t m_started = 0;  // files [0, m_started) have a decoding or were skipped
     std::vector<std::future<Decoded>> m_pending;
+    CStdImage m_spare;  // from Recycle, for the next decoding started
 };
 
 }  // namespace pelorin

@@ -105,13 +105,14 @@ bool ReadWholeFile(const std::string& path, std::unique_ptr<uint8_t[]>& bytes, s
     return true;
 }
 
-bool Decode(const uint8_t* data, size_t size, CStdImage& out, const std::string& nameHint) {
+bool Decode(const uint8_t* data, size_t size, CStdImage& out, const std::string& nameHint,
+            CStdImage* reuse) {
     using namespace pelorin::decode;
     switch (SniffFormat(data, size, nameHint)) {
         case Format::Bmp:
             return DecodeBmp(data, size, out);
         case Format::Jpeg:
-            return DecodeJpeg(data, size, out);
+            return DecodeJpeg(data, size, out, reuse);
         case Format::Png:
             return DecodePng(data, size, out);
         case Format::Tiff:
@@ -148,6 +149,10 @@ uint16_t Le16(const uint8_t* p) {
 }  // namespace
 
 bool LoadImageFile(const std::string& path, CStdImage& image) {
+    return LoadImageFile(path, image, CStdImage());
+}
+
+bool LoadImageFile(const std::string& path, CStdImage& image, CStdImage&& reuse) {
     // Too short to name a file with an extension: refused before any file
     // system access.
     if (path.size() < 4)
@@ -158,25 +163,25 @@ bool LoadImageFile(const std::string& path, CStdImage& image) {
         bool mapped = false, decoded = false;
         auto decodeMapped = [&](const uint8_t* data, size_t length) {
             mapped = true;
-            return LoadImageMemory(data, length, image, path);
+            return LoadImageMemory(data, length, image, path, &reuse);
         };
         if (!ReadWholeFile(path, bytes, size, decodeMapped, decoded))
             return false;
         if (mapped)
             return decoded;
-        return LoadImageMemory(bytes.get(), size, image, path);
+        return LoadImageMemory(bytes.get(), size, image, path, &reuse);
     } catch (...) {
         return false;
     }
 }
 
 bool LoadImageMemory(const uint8_t* data, size_t size, CStdImage& image,
-                     const std::string& nameHint) {
+                     const std::string& nameHint, CStdImage* reuse) {
     if (!data || size == 0)
         return false;
     try {
         CImage decoded;
-        if (!Decode(data, size, decoded, nameHint) || decoded.IsEmpty())
+        if (!Decode(data, size, decoded, nameHint, reuse) || decoded.IsEmpty())
             return false;
         static_cast<CStdImage&>(image) = std::move(decoded);
         return true;

@@ -50,6 +50,48 @@ TEST(DecodeAhead, GivesEachFileInOrderAndFailsUnreadableOnesAlone) {
     }
 }
 
+// A picture handed back is written over by a later JPEG of its size; any
+// other file (another size, grey, CMYK, not a JPEG) gets its own memory.
+// Either way each file gives the bytes LoadImageFile gives.
+TEST(DecodeAhead, RecycledPicturesGiveTheSameBytes) {
+    using pelorin::test::EncodeJpeg;
+    using pelorin::test::EncodeJpegCmyk;
+    using pelorin::test::EncodeJpegGrey;
+    using pelorin::test::TestPicture;
+    using pelorin::test::WriteScratch;
+    const uint8_t ink[4] = {10, 200, 30, 40};
+    const std::vector<std::string> paths = {
+        WriteScratch("r0.jpg", EncodeJpeg(TestPicture(61, 37), 90, false)),
+        WriteScratch("r1.jpg", EncodeJpeg(TestPicture(61, 37), 80, true)),
+        WriteScratch("r2.jpg", EncodeJpeg(TestPicture(61, 37), 70, false)),
+        WriteScratch("r3.jpg", EncodeJpegGrey(TestPicture(61, 37))),
+        WriteScratch("r4.jpg", EncodeJpegCmyk(61, 37, ink)),
+        WriteScratch("r5.jpg", EncodeJpeg(TestPicture(60, 37), 90, false)),
+        WritePictures(1)[0],
+        WriteScratch("r7.jpg", EncodeJpeg(TestPicture(61, 37), 95, false)),
+    };
+    DecodeAhead decoder(paths, 0);
+    for (size_t k = 0; k < paths.size(); ++k) {
+        CImage got, expected;
+        ASSERT_TRUE(LoadImageFile(paths[k], expected)) << k;
+        ASSERT_TRUE(decoder.Take(k, got)) << k;
+        EXPECT_TRUE(got.SameContent(expected)) << k;
+        const uint8_t* memory = got.Data();
+        decoder.Recycle(std::move(got));
+        EXPECT_TRUE(got.IsEmpty());
+        decoder.Start(k + 1);  // takes the picture handed back
+        if (k == 0) {
+            CImage next, nextExpected;
+            ASSERT_TRUE(LoadImageFile(paths[1], nextExpected));
+            ASSERT_TRUE(decoder.Take(1, next));
+            EXPECT_EQ(next.Data(), memory) << "a JPEG of the same size is decoded in place";
+            EXPECT_TRUE(next.SameContent(nextExpected));
+            decoder.Recycle(std::move(next));
+            ++k;
+        }
+    }
+}
+
 TEST(DecodeAhead, DroppingItWaitsForTheDecodingsStarted) {
     const std::vector<std::string> paths = WritePictures(4);
     DecodeAhead decoder(paths, 2);

@@ -14,7 +14,11 @@
 namespace pelorin::decode {
 
 bool DecodeBmp(const uint8_t* data, size_t size, CStdImage& image);
-bool DecodeJpeg(const uint8_t* data, size_t size, CStdImage& image);
+// reuse (optional): a picture whose pixel block the decoding takes over when
+// it has the decoded picture's size at 24 bits, so a series of files of one
+// size writes into memory already in use instead of fresh pages the system
+// must clear first. It is emptied either way.
+bool DecodeJpeg(const uint8_t* data, size_t size, CStdImage& image, CStdImage* reuse = nullptr);
 bool DecodePng(const uint8_t* data, size_t size, CStdImage& image);
 bool DecodeTiff(const uint8_t* data, size_t size, CStdImage& image);
 bool DecodeGif(const uint8_t* data, size_t size, CStdImage& image);

@@ -10,6 +10,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 // jpeglib.h needs size_t and FILE declared before it.
@@ -98,7 +99,12 @@ bool Run(jpeg_decompress_struct& cinfo, ErrorManager& err, const uint8_t* data, 
     }
     jpeg_start_decompress(&cinfo);
     const uint32_t width = cinfo.output_width, height = cinfo.output_height;
-    if (!out.AllocUninitialised(width, height, grey ? 8 : 24))
+    // out holds the caller's picture to reuse, if any: kept when it has this
+    // size at 24 bits (every byte is written below), replaced otherwise.
+    const bool reusable = !grey && !out.IsEmpty() && out.GetWidth() == width &&
+                          out.GetHeight() == height && out.GetBits() == 24 &&
+                          out.GetPalette().empty();
+    if (!reusable && !out.AllocUninitialised(width, height, grey ? 8 : 24))
         return false;
     if (cmyk) {
         // Only now, when the picture's own allocation succeeded.
@@ -134,7 +140,7 @@ bool Run(jpeg_decompress_struct& cinfo, ErrorManager& err, const uint8_t* data, 
 
 }  // namespace
 
-bool DecodeJpeg(const uint8_t* data, size_t size, CStdImage& image) {
+bool DecodeJpeg(const uint8_t* data, size_t size, CStdImage& image, CStdImage* reuse) {
     if (!data || size < 4)
         return false;
     jpeg_decompress_struct cinfo{};
@@ -148,6 +154,8 @@ bool DecodeJpeg(const uint8_t* data, size_t size, CStdImage& image) {
     cinfo.progress = &progress;
 
     CStdImage decoded;
+    if (reuse)
+        decoded = std::move(*reuse);
     std::vector<uint8_t> scratch;
     bool ok = false;
     try {
@@ -156,6 +164,8 @@ bool DecodeJpeg(const uint8_t* data, size_t size, CStdImage& image) {
         ok = false;
     }
     jpeg_destroy_decompress(&cinfo);
+    if (reuse)
+        reuse->Empty();
     if (!ok)
         return false;
     image = std::move(decoded);
