@@ -14,7 +14,7 @@ set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-$here/../build/release}
-runs=${2:-3}
+runs=${2:-5}
 cli=$(find "$build" -name pelorin-cli -type f -perm -u+x | head -n1)
 make_views=$(find "$build" -name bench_make_views -type f -perm -u+x | head -n1)
 if [[ -z "$cli" || -z "$make_views" ]]; then
@@ -58,40 +58,48 @@ seconds() {
         for (i = 1; i <= n; i++) s = s * 60 + p[i]; print s}' "$1"
 }
 peak() { awk -F': ' '/Maximum resident set size/ {print $2}' "$1"; }
-min() { if [[ -z "$1" ]] || (($(echo "$2 < $1" | bc -l))); then echo "$2"; else echo "$1"; fi; }
+median() { tr ' ' '\n' <<<"$1" | sed '/^$/d' | sort -g | awk '{v[NR] = $1}
+    END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
+best() { tr ' ' '\n' <<<"$1" | sed '/^$/d' | sort -g | head -n1; }
 
-declare -A best peak_kb
-jobs=(bmp tif720 tif1440)
+declare -A times peak_kb
+jobs=(bmp pdf tif720 tif1440 pdf720)
 for ((r = 0; r < runs; r++)); do
     cat "$work"/view*.jpg >/dev/null  # same cache state for every side
     t0=$(now)
     for ((i = 0; i < N; i++)); do djpeg -outfile /dev/null "$work/view$i.jpg"; done
-    best[djpeg]=$(min "${best[djpeg]:-}" "$(echo "$(now) - $t0" | bc -l)")
+    times[djpeg]+=" $(echo "$(now) - $t0" | bc -l)"
     for job in "${jobs[@]}"; do
         case $job in
-            bmp) args=(-o "$work/out.bmp") ;;
-            tif720) args=(--dpi 720 -o "$work/out720.tif") ;;
-            tif1440) args=(--dpi 1440 -o "$work/out1440.tif") ;;
+            bmp) args=(interleave "$pip" -o "$work/out.bmp") ;;
+            pdf) args=(print "$pip" --pdf "$work/out.pdf") ;;
+            tif720) args=(interleave "$pip" --dpi 720 -o "$work/out720.tif") ;;
+            tif1440) args=(interleave "$pip" --dpi 1440 -o "$work/out1440.tif") ;;
+            pdf720) args=(print "$pip" --dpi 720 --pdf "$work/out720.pdf") ;;
         esac
-        /usr/bin/time -v -o "$work/time.txt" "$cli" interleave "$pip" "${args[@]}" \
-            >"$work/$job.json"
+        /usr/bin/time -v -o "$work/time.txt" "$cli" "${args[@]}" >"$work/$job.json" 2>/dev/null
         s=$(seconds "$work/time.txt")
         kb=$(peak "$work/time.txt")
-        best[$job]=$(min "${best[$job]:-}" "$s")
+        times[$job]+=" $s"
         ((kb > ${peak_kb[$job]:-0})) && peak_kb[$job]=$kb
         echo "run $((r + 1)) $job: ${s}s, peak ${kb} kB" >&2
     done
 done
 
 view_mb=$(echo "$W * $H * 3 / 1048576" | bc -l)
-printf 'djpeg, %d files:            %.3f s\n' $N "${best[djpeg]}"
+djpeg=$(median "${times[djpeg]}")
+bmp=$(median "${times[bmp]}")
+printf 'djpeg, %d files:  median %.3f s (best %.3f s)\n' $N "$djpeg" "$(best "${times[djpeg]}")"
 for job in "${jobs[@]}"; do
     result=$(cat "$work/$job.json")
     out_w=$(sed -n 's/.*"width":\([0-9]*\).*/\1/p' <<<"$result")
     out_h=$(sed -n 's/.*"height":\([0-9]*\).*/\1/p' <<<"$result")
     out_mb=$(echo "$out_w * $out_h * 3 / 1048576" | bc -l)
-    printf '%-8s %6d x %-6d  %.3f s  ratio %.2f  peak %.1f MB (picture %.1f MB; 2 views + band %.1f MB)\n' \
-        "$job" "$out_w" "$out_h" "${best[$job]}" "$(echo "${best[$job]} / ${best[djpeg]}" | bc -l)" \
-        "$(echo "${peak_kb[$job]} / 1024" | bc -l)" "$out_mb" "$(echo "2 * $view_mb + 16" | bc -l)"
+    t=$(median "${times[$job]}")
+    printf '%-8s %6d x %-6d  median %.3f s (best %.3f)  / djpeg %.2f  / bmp %.2f  peak %.1f MB (picture %.1f MB; 2 views + band %.1f MB)\n' \
+        "$job" "$out_w" "$out_h" "$t" "$(best "${times[$job]}")" "$(echo "$t / $djpeg" | bc -l)" \
+        "$(echo "$t / $bmp" | bc -l)" "$(echo "${peak_kb[$job]} / 1024" | bc -l)" "$out_mb" \
+        "$(echo "2 * $view_mb + 4" | bc -l)"
 done
-ls -l "$work"/out*.tif "$work"/out.bmp | awk '{print $5, $9}'
+echo "goals: pdf / djpeg <= 2.0; tif720 / bmp <= 1.0; tif720 peak within 2 views + band" >&2
+ls -l "$work"/out*.tif "$work"/out*.pdf "$work"/out.bmp | awk '{print $5, $9}'

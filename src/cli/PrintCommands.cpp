@@ -1,5 +1,8 @@
-// print and testpage: the two printed outputs written as PDF through the same
-// page drawing as the printer dialog's choice; only the device differs.
+// print and testpage: the two printed outputs written as PDF. The test page
+// goes through the same page drawing as the printer dialog's choice; the
+// picture is written as the PDF's one image directly (Qt's PDF writer would
+// recompress it with zlib on one core, which took longer than the whole
+// computation), at the place and size the printed page gives it.
 #include <QFile>
 #include <QPageSize>
 #include <QPdfWriter>
@@ -16,7 +19,7 @@
 #include "GuiStart.h"
 #include "LensPattern.h"
 #include "LensTestPage.h"
-#include "PrintAtResolution.h"
+#include "PrintFileWriter.h"
 #include "PrintResult.h"
 #include "PrintTarget.h"
 #include "ProjectPicture.h"
@@ -25,6 +28,9 @@
 namespace pelorin::cli {
 
 namespace {
+
+// The printed document's name, as the page drawing names it.
+const char* const kDocName = "CDC::StartDoc() Code Fragment";
 
 // "A4", "A3", "Letter" (any letter case) or "WxHmm" such as "100x150mm".
 std::optional<QPageSize> ParsePaper(const std::string& text) {
@@ -73,6 +79,22 @@ class PdfTarget {
     QPointF PrintableCornerMm() const {
         const QRectF r = m_target.Writer().pageLayout().paintRect(QPageLayout::Millimeter);
         return r.topLeft();
+    }
+    // A picture of width x height points (0: its pixels at its resolution)
+    // from the printable area's corner, on the page Qt's writer would make.
+    PdfPlacement Placement(double width, double height) const {
+        const QPageLayout layout = m_target.Writer().pageLayout();
+        const QRect page = layout.fullRectPoints();
+        const QPointF corner = layout.paintRect(QPageLayout::Point).topLeft();
+        return {double(page.width()), double(page.height()), corner.x(), corner.y(), width, height};
+    }
+    // The picture written straight to the file (no temporary of Qt's).
+    bool WritePicture(const CStdImage& picture, double dpi, const PdfPlacement& placement) {
+        const auto writer = OpenPdfPictureWriter(m_path.toStdString(), placement, kDocName);
+        if (WritePictureRows(picture, dpi, *writer))
+            return true;
+        ShowUserMessage("Unable to create file");
+        return false;
     }
 
   private:
@@ -136,17 +158,16 @@ int PrintAtResolutionToPdf(Args& args, const std::string& pdf, const QPageSize& 
         return Usage(kPrintUsage);
     const auto app = StartHeadlessGui();
     PdfTarget target(pdf, paper);
-    // A resolution the geometry refuses is reported by it, not by the printer.
-    if (*dpi >= 1.0 && *dpi <= 1e5)
-        target.Writer().setResolution(static_cast<int>(std::lround(*dpi)));
-    PrinterRowSink sink(target.Target());
+    // The rows go into the page's image as they are computed, one picture
+    // pixel per 1/dpi inch.
+    const auto sink = OpenPdfPictureWriter(pdf, target.Placement(0.0, 0.0), kDocName);
     DeviceInterleaveOutcome outcome;
     PrintSettings settings;
     const int computed =
-        ComputeProjectAtResolution(args, args.Positionals()[0], *dpi, sink, outcome, settings);
+        ComputeProjectAtResolution(args, args.Positionals()[0], *dpi, *sink, outcome, settings);
     if (computed == 2)
         return Usage(kPrintUsage);
-    if (computed != 0 || !target.Commit())
+    if (computed != 0)
         return 1;
     const PrintGeometry geometry{settings.printWidthCm, settings.printHeightCm, settings.marginMm,
                                  settings.flip};
@@ -187,8 +208,16 @@ int RunPrint(const std::vector<std::string>& argv) {
     PdfTarget target(*pdf, *paper);
     const PrintGeometry geometry{settings.printWidthCm, settings.printHeightCm, settings.marginMm,
                                  settings.flip};
-    if (!PrintResultTo(target.Target(), picture, geometry) || !target.Commit())
-        return 1;
+    if (picture.IsEmpty()) {
+        // An empty page, as a printer gets it.
+        if (!PrintResultTo(target.Target(), picture, geometry) || !target.Commit())
+            return 1;
+    } else {
+        const QRectF points = PrintedPictureRect(geometry, 72.0, 72.0);
+        const double dpi = picture.GetWidth() * 72.0 / points.width();
+        if (!target.WritePicture(picture, dpi, target.Placement(points.width(), points.height())))
+            return 1;
+    }
 
     const QRectF rect = PrintedPictureRect(geometry, 2.54, 2.54);  // in cm
     const QPointF corner = target.PrintableCornerMm();

@@ -276,11 +276,11 @@ size_t StoredBlocksBytes(size_t size) {
     return size + 5 * (size / kStoredMax + 1);
 }
 
-uint8_t* PutStored(const uint8_t* data, size_t size, uint8_t* out) {
+uint8_t* PutStored(const uint8_t* data, size_t size, bool final, uint8_t* out) {
     size_t done = 0;
     do {
         const size_t len = std::min(kStoredMax, size - done);
-        const bool last = done + len == size;
+        const bool last = final && done + len == size;
         *out++ = last ? 1 : 0;  // BFINAL, BTYPE 00, padded to the byte
         *out++ = static_cast<uint8_t>(len);
         *out++ = static_cast<uint8_t>(len >> 8);
@@ -325,17 +325,13 @@ std::vector<ClToken> CodeLengthTokens(const uint8_t* seq, int n) {
 
 }  // namespace
 
-size_t FastZlibBound(size_t size) {
-    // Header, stored blocks, Adler-32, and the bit writer's slack.
-    return 2 + StoredBlocksBytes(size) + 4 + kSlack;
+size_t FastDeflateBound(size_t size) {
+    // Stored blocks, the empty block that ends a part, the bit writer's slack.
+    return StoredBlocksBytes(size) + 5 + kSlack;
 }
 
-size_t FastZlibCompress(const uint8_t* data, size_t size, uint8_t* out) {
+size_t FastDeflate(const uint8_t* data, size_t size, bool last, uint8_t* out) {
     uint8_t* const begin = out;
-    *out++ = 0x78;  // Deflate, 32 KB window
-    *out++ = 0x01;  // fastest level; header check
-    const uint32_t adler = libdeflate_adler32(1, data, size);
-
     Counter counter;
     Scan(data, size, counter);
     counter.Gather();
@@ -354,10 +350,8 @@ size_t FastZlibCompress(const uint8_t* data, size_t size, uint8_t* out) {
     constexpr uint64_t kHeaderBitsMax = 3 + 14 + 57 + 288 * 14;
     // Stored when that is no longer, so the dynamic block's bits (and the
     // writer's slack) always fit the bound.
-    if (dataBits + kHeaderBitsMax >= 8 * StoredBlocksBytes(size)) {
-        out = PutStored(data, size, out);
-        return static_cast<size_t>(PutBigEndian32(out, adler) - begin);
-    }
+    if (dataBits + kHeaderBitsMax >= 8 * StoredBlocksBytes(size))
+        return static_cast<size_t>(PutStored(data, size, last, out) - begin);
 
     int hlit = kLitLenCodes;
     while (hlit > 257 && lengths[hlit - 1] == 0)
@@ -384,8 +378,8 @@ size_t FastZlibCompress(const uint8_t* data, size_t size, uint8_t* out) {
         --hclen;
 
     BitWriter bits(out);
-    bits.Put(1, 1);  // BFINAL
-    bits.Put(2, 2);  // BTYPE 10: dynamic Huffman codes
+    bits.Put(last ? 1 : 0, 1);  // BFINAL
+    bits.Put(2, 2);             // BTYPE 10: dynamic Huffman codes
     bits.Put(static_cast<uint32_t>(hlit - 257), 5);
     bits.Put(2 - 1, 5);
     bits.Put(static_cast<uint32_t>(hclen - 4), 4);
@@ -399,7 +393,27 @@ size_t FastZlibCompress(const uint8_t* data, size_t size, uint8_t* out) {
     Encoder encoder{bits, lengths, codes};
     Scan(data, size, encoder);
     bits.Put(codes[kEndOfBlock], lengths[kEndOfBlock]);
-    return static_cast<size_t>(PutBigEndian32(bits.Finish(), adler) - begin);
+    if (last)
+        return static_cast<size_t>(bits.Finish() - begin);
+    // An empty stored block brings the part to a byte boundary.
+    bits.Put(0, 3);
+    out = bits.Finish();
+    const uint8_t empty[4] = {0x00, 0x00, 0xFF, 0xFF};
+    std::memcpy(out, empty, 4);
+    return static_cast<size_t>(out + 4 - begin);
+}
+
+size_t FastZlibBound(size_t size) {
+    // Header, the blocks, Adler-32.
+    return 2 + FastDeflateBound(size) + 4;
+}
+
+size_t FastZlibCompress(const uint8_t* data, size_t size, uint8_t* out) {
+    uint8_t* const begin = out;
+    *out++ = kZlibHeader[0];
+    *out++ = kZlibHeader[1];
+    out += FastDeflate(data, size, true, out);
+    return static_cast<size_t>(PutBigEndian32(out, libdeflate_adler32(1, data, size)) - begin);
 }
 
 }  // namespace pelorin

@@ -11,6 +11,19 @@
 
 namespace pelorin {
 
+// Raw Deflate blocks of data[0, size) into out (FastDeflateBound(size)
+// bytes); returns their length. With last, they end the stream; without,
+// they end on a byte boundary (an empty stored block) and the next part of
+// the data can follow: parts compressed side by side, one after the other,
+// make one stream.
+size_t FastDeflateBound(size_t size);
+size_t FastDeflate(const uint8_t* data, size_t size, bool last, uint8_t* out);
+
+// The zlib header of these streams (Deflate, 32 KB window, fastest level).
+// A stream written in parts starts with it and ends with the big-endian
+// Adler-32 of all the data.
+constexpr uint8_t kZlibHeader[2] = {0x78, 0x01};
+
 // Bytes the stream of size bytes of data may need in FastZlibCompress's out.
 size_t FastZlibBound(size_t size);
 

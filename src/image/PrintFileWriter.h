@@ -8,6 +8,7 @@
 #include <string>
 
 #include "RowSink.h"
+#include "StdImage.h"
 
 namespace pelorin {
 
@@ -23,5 +24,26 @@ PrintFileFormat PrintFileFormatOf(const std::string& path);
 std::unique_ptr<RowSink> OpenPrintFileWriter(const std::string& path);
 std::unique_ptr<RowSink> OpenTiffWriter(const std::string& path);
 std::unique_ptr<RowSink> OpenPngWriter(const std::string& path);
+
+// Where a picture goes on a one-page PDF, in points (1/72 inch) from the
+// page's top-left corner. A width or height of 0 takes the picture's pixels
+// at the resolution its rows are written with.
+struct PdfPlacement {
+    double pageWidth = 595.0, pageHeight = 842.0;
+    double left = 0.0, top = 0.0;
+    double width = 0.0, height = 0.0;
+};
+
+// A PDF of one page holding the picture in that rectangle: 8-bit RGB,
+// lossless (Flate with PNG predictors, compressed on every core), drawn
+// without smoothing; title in the document information. Written, as the
+// other print files, through a temporary file renamed into place.
+std::unique_ptr<RowSink> OpenPdfPictureWriter(const std::string& path,
+                                              const PdfPlacement& placement,
+                                              const std::string& title);
+
+// Hands a picture (any depth; rows top first) to sink in bands, as red,
+// green, blue rows at dpi. False when the sink refuses or the picture is empty.
+bool WritePictureRows(const CStdImage& picture, double dpi, RowSink& sink);
 
 }  // namespace pelorin

@@ -54,8 +54,9 @@ bool Inflate(const std::string& in, std::vector<unsigned char>& out) {
 }
 
 struct PdfObject {
-    std::string dict;    // text before "stream" (or the whole object)
-    std::string stream;  // raw stream bytes
+    std::string dict;      // text before "stream" (or the whole object)
+    std::string stream;    // raw stream bytes
+    int lengthObject = 0;  // the object holding the stream's length, when not in dict
 };
 
 std::map<int, PdfObject> ReadObjects(const std::string& file) {
@@ -83,10 +84,13 @@ std::map<int, PdfObject> ReadObjects(const std::string& file) {
             // The length is authoritative; the EOL before "endstream" is not data.
             std::smatch m;
             static const std::regex lengthDirect(R"(/Length\s+(\d+)\s*(?:/|>>))");
+            static const std::regex lengthObject(R"(/Length\s+(\d+)\s+0\s+R)");
             if (std::regex_search(obj.dict, m, lengthDirect)) {
                 size_t n = std::stoul(m[1]);
                 if (n <= data.size())
                     data.resize(n);
+            } else if (std::regex_search(obj.dict, m, lengthObject)) {
+                obj.lengthObject = std::stoi(m[1]);  // resolved below
             } else {
                 while (!data.empty() && (data.back() == '\n' || data.back() == '\r'))
                     data.pop_back();
@@ -95,7 +99,63 @@ std::map<int, PdfObject> ReadObjects(const std::string& file) {
         }
         objects[std::stoi((*it)[1])] = std::move(obj);
     }
+    for (auto& [number, obj] : objects) {
+        if (obj.lengthObject == 0 || !objects.count(obj.lengthObject))
+            continue;
+        const size_t n = std::stoul(objects[obj.lengthObject].dict);
+        if (n <= obj.stream.size())
+            obj.stream.resize(n);
+    }
     return objects;
+}
+
+// Undoes the PNG predictors of a Flate stream (/Predictor 10 to 15): each
+// row of the image behind its filter type byte.
+bool UndoPngPredictor(std::vector<unsigned char>& data, int columns, int colours, int bits) {
+    const size_t bpp = std::max<size_t>(1, size_t(colours) * size_t(bits) / 8);
+    const size_t rowBytes = (size_t(columns) * size_t(colours) * size_t(bits) + 7) / 8;
+    if (rowBytes == 0 || data.size() % (rowBytes + 1) != 0)
+        return false;
+    std::vector<unsigned char> out;
+    std::vector<unsigned char> previous(rowBytes, 0);
+    for (size_t at = 0; at < data.size(); at += rowBytes + 1) {
+        const unsigned char type = data[at];
+        std::vector<unsigned char> row(data.begin() + long(at) + 1,
+                                       data.begin() + long(at + 1 + rowBytes));
+        for (size_t i = 0; i < rowBytes; ++i) {
+            const int left = i >= bpp ? row[i - bpp] : 0;
+            const int up = previous[i];
+            const int upLeft = i >= bpp ? previous[i - bpp] : 0;
+            int add = 0;
+            switch (type) {
+                case 0:
+                    break;
+                case 1:
+                    add = left;
+                    break;
+                case 2:
+                    add = up;
+                    break;
+                case 3:
+                    add = (left + up) / 2;
+                    break;
+                case 4: {
+                    const int p = left + up - upLeft;
+                    const int pa = std::abs(p - left), pb = std::abs(p - up),
+                              pc = std::abs(p - upLeft);
+                    add = pa <= pb && pa <= pc ? left : pb <= pc ? up : upLeft;
+                    break;
+                }
+                default:
+                    return false;
+            }
+            row[i] = static_cast<unsigned char>(row[i] + add);
+        }
+        out.insert(out.end(), row.begin(), row.end());
+        previous = row;
+    }
+    data = std::move(out);
+    return true;
 }
 
 std::string NameValue(const std::string& dict, const std::string& key) {
@@ -284,8 +344,13 @@ bool ReadPdfFirstPage(const std::string& path, PdfPage& page, std::string& error
                     draw.bitsPerComponent = IntValue(o.dict, "BitsPerComponent");
                     draw.colourSpace = NameValue(o.dict, "ColorSpace");
                     draw.filter = NameValue(o.dict, "Filter");
-                    if (draw.filter == "FlateDecode")
+                    if (draw.filter == "FlateDecode") {
                         Inflate(o.stream, draw.samples);
+                        if (IntValue(o.dict, "Predictor") >= 10 &&
+                            !UndoPngPredictor(draw.samples, IntValue(o.dict, "Columns"),
+                                              IntValue(o.dict, "Colors"), draw.bitsPerComponent))
+                            draw.samples.clear();
+                    }
                     page.images.push_back(std::move(draw));
                 }
             }

@@ -1,7 +1,8 @@
 #pragma once
 // Reads back what a PDF page draws, for tests: every image with the matrix it
-// is drawn with and its decoded samples. Enough PDF for the files Qt writes
-// (objects, Flate streams, the q/Q/cm/Do operators of a content stream).
+// is drawn with and its decoded samples. Enough PDF for the files Qt and the
+// picture writer make (objects, Flate streams with PNG predictors, the
+// q/Q/cm/Do operators of a content stream).
 #include <string>
 #include <vector>
 
