@@ -5,12 +5,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "CoordinateTransform.h"
 #include "DecodeAhead.h"
+#include "ImageFile.h"
 #include "InterleaveGeometry.h"
 #include "InterleaveKernels.h"
 #include "PartialPrepare.h"
@@ -78,29 +82,47 @@ CImage ResampleToStrip(const CImage& prepared, const InterleaveGeometry& g, bool
     return strip;
 }
 
+// What the strip of a view of a pictureW x pictureH (24-bit) picture reads of
+// its prepared view, when the view can be prepared in part.
+struct StripPlan {
+    ViewAlignment al;
+    StripScale scale{};
+    PixelReads reads;
+};
+bool PlanStrip(const PrintProject& project, const ViewEntry& view, uint32_t pictureW,
+               uint32_t pictureH, const InterleaveGeometry& g, bool flip, int zoneWidth,
+               int zoneHeight, StripPlan& plan) {
+    if (g.stripWidth < 1 || g.stripHeight < 1)
+        return false;
+    plan.al = AlignmentOf(project, view, pictureW, pictureH);
+    const uint32_t pw = PreparedWidth(plan.al), ph = PreparedHeight(plan.al);
+    if (!CanPrepareInPart(plan.al) || pw < 2)
+        return false;
+    plan.scale = StripScaleOf(pw, ph, g, flip, zoneWidth, zoneHeight);
+    const StripScale& sc = plan.scale;
+    plan.reads =
+        ScaleFixedReads(pw, ph, sc.cx, sc.cy, g.stripWidth, g.stripHeight, sc.scaleX, sc.scaleY);
+    return !plan.reads.columns.empty() && !plan.reads.rows.empty();
+}
+
 // The strip of one view computed from the prepared pixels it reads alone
 // (PartialPrepare.h): the bytes ResampleToStrip gives on the whole prepared
-// view. False, decoded untouched, when the view needs the whole preparation.
+// view. False, picture untouched, when the view needs the whole preparation.
 // part is working memory kept from view to view.
 bool PartialStrip(const PrintProject& project, const ViewEntry& view, CImage& decoded,
                   const InterleaveGeometry& g, bool flip, int zoneWidth, int zoneHeight,
                   const PrepareProgress& progress, PartialPicture& part, CImage& strip) {
-    if (decoded.IsEmpty() || decoded.GetBits() != 24 || g.stripWidth < 1 || g.stripHeight < 1)
-        return false;
-    const ViewAlignment al = AlignmentOf(project, view, decoded.GetWidth(), decoded.GetHeight());
-    if (!CanPrepareInPart(decoded, al) || PreparedWidth(al) < 2)
-        return false;
-    const StripScale sc =
-        StripScaleOf(PreparedWidth(al), PreparedHeight(al), g, flip, zoneWidth, zoneHeight);
-    PixelReads reads = ScaleFixedReads(PreparedWidth(al), PreparedHeight(al), sc.cx, sc.cy,
-                                       g.stripWidth, g.stripHeight, sc.scaleX, sc.scaleY);
-    if (reads.columns.empty() || reads.rows.empty())
+    StripPlan plan;
+    if (decoded.IsEmpty() || decoded.GetBits() != 24 ||
+        !PlanStrip(project, view, decoded.GetWidth(), decoded.GetHeight(), g, flip, zoneWidth,
+                   zoneHeight, plan))
         return false;
     ApplyIntensity(view, decoded);
     for (int step = 1; step <= 5; ++step)
         if (progress)
             progress(step, 5);
-    const bool ok = PrepareInPart(decoded, al, std::move(reads), part) &&
+    const StripScale& sc = plan.scale;
+    const bool ok = PrepareInPart(decoded, plan.al, std::move(plan.reads), part) &&
                     ScaleFixedFromPart(part, strip, sc.cx, sc.cy, g.stripWidth, g.stripHeight,
                                        sc.scaleX, sc.scaleY);
     if (progress)
@@ -108,6 +130,83 @@ bool PartialStrip(const PrintProject& project, const ViewEntry& view, CImage& de
     if (!ok)
         strip.Empty();
     return true;
+}
+
+// The same from a picture decoded in part by the plan of PlanStripDecoding.
+// False when the picture lacks a pixel the strip needs (the plan fell short):
+// the caller then decodes the file whole.
+bool PartialStripOfKept(const PrintProject& project, const ViewEntry& view, SparsePicture& kept,
+                        const InterleaveGeometry& g, bool flip, int zoneWidth, int zoneHeight,
+                        const PrepareProgress& progress, PartialPicture& part, CImage& strip) {
+    StripPlan plan;
+    if (!kept.IsSparse() ||
+        !PlanStrip(project, view, kept.width, kept.height, g, flip, zoneWidth, zoneHeight, plan))
+        return false;
+    ApplyIntensity(view, kept);
+    for (int step = 1; step <= 5; ++step)
+        if (progress)
+            progress(step, 5);
+    const StripScale& sc = plan.scale;
+    const bool ok = PrepareInPart(kept, plan.al, std::move(plan.reads), part) &&
+                    ScaleFixedFromPart(part, strip, sc.cx, sc.cy, g.stripWidth, g.stripHeight,
+                                       sc.scaleX, sc.scaleY);
+    if (progress)
+        progress(6, 5);
+    return ok;
+}
+
+// Rows per band of a picture decoded in part: a few of libjpeg's row groups.
+constexpr uint32_t kBandRows = 16;
+
+// The geometry the decoding threads plan with: known once view 0's size is.
+// View 0's planner publishes it as soon as the file's header is read, or the
+// computation once view 0 is decoded (a file without a plan, or unreadable);
+// the other views' planners wait for it, which never waits on them in turn.
+struct PublishedGeometry {
+    std::mutex lock;
+    std::condition_variable published;
+    bool known = false;
+    InterleaveGeometry g;
+    int zoneWidth = 0, zoneHeight = 0;
+};
+
+InterleaveGeometry GeometryFor(const PrintProject& project, InterleaveRequest request,
+                               uint32_t firstW, uint32_t firstH) {
+    float zoneH = 0.0f, zoneW = 0.0f;
+    MeasureZoneOfSize(project, firstW, firstH, zoneH, zoneW);
+    request.zoneWidth = static_cast<int>(zoneW);
+    request.zoneHeight = static_cast<int>(zoneH);
+    return ComputeInterleaveGeometry(request);
+}
+
+// Keeps of view k's picture the pixels its strip reads (PlanPicturePart).
+bool PlanStripDecoding(const PrintProject& project, const InterleaveRequest& request,
+                       PublishedGeometry& published, size_t k, uint32_t w, uint32_t h,
+                       SparsePicture& kept) {
+    InterleaveGeometry g;
+    int zoneW = 0, zoneH = 0;
+    {
+        std::unique_lock<std::mutex> hold(published.lock);
+        if (k == 0 && !published.known) {
+            published.g = GeometryFor(project, request, w, h);
+            float zh = 0.0f, zw = 0.0f;
+            MeasureZoneOfSize(project, w, h, zh, zw);
+            published.zoneWidth = static_cast<int>(zw);
+            published.zoneHeight = static_cast<int>(zh);
+            published.known = true;
+            published.published.notify_all();
+        }
+        published.published.wait(hold, [&published] { return published.known; });
+        if (!published.g.ok)
+            return false;
+        g = published.g;
+        zoneW = published.zoneWidth;
+        zoneH = published.zoneHeight;
+    }
+    StripPlan plan;
+    return k < project.views.size() &&
+           PlanStrip(project, project.views[k], w, h, g, request.flip, zoneW, zoneH, plan) &&
+           PlanPicturePart(w, h, plan.al, plan.reads, kBandRows, kept);
 }
 
 }  // namespace
@@ -132,25 +231,44 @@ InterleaveOutcome ComputeInterleave(PrintProject& project, float& widthCm, float
         return outcome;
 
     // The next file is decoded on another thread while the current view is
-    // prepared, from the moment its preparation holds at most two full-size
-    // pictures (after the fit, step 2), so that no more than three are alive.
+    // worked on. For the print, each file keeps only the pixels its strip
+    // reads (decoded in part, so two files in flight hold little memory);
+    // a view that needs its whole picture delays the next decoding until its
+    // preparation holds at most two full-size pictures (after the fit, step 2).
     // View 0's picture gives the zone's size and is then prepared without
     // being read again.
     std::vector<std::string> paths;
     for (const ViewEntry& v : project.views)
         paths.push_back(v.path);
-    DecodeAhead decoder(std::move(paths), 0);
+    auto published = std::make_shared<PublishedGeometry>();
+    DecodeAhead::Planner planner;
+    if (!exportViews)
+        planner = [&project, request, published](size_t k, uint32_t w, uint32_t h,
+                                                 SparsePicture& kept) {
+            return PlanStripDecoding(project, request, *published, k, w, h, kept);
+        };
+    DecodeAhead decoder(std::move(paths), 0, std::move(planner));
     decoder.Start(1);  // nothing else is alive yet: views 0 and 1 decode side by side
-    CImage firstPicture;
-    const bool firstLoaded = decoder.Take(0, firstPicture);
+    SparsePicture firstPicture;
+    const bool firstLoaded = decoder.TakeSparse(0, firstPicture);
     float zoneH = 0.0f, zoneW = 0.0f;
     if (firstLoaded)
-        MeasureZoneOf(project, firstPicture, zoneH, zoneW);
+        MeasureZoneOfSize(project, firstPicture.width, firstPicture.height, zoneH, zoneW);
     else
         ShowUserMessage("Loading failed");
     request.zoneWidth = static_cast<int>(zoneW);
     request.zoneHeight = static_cast<int>(zoneH);
     const InterleaveGeometry g = ComputeInterleaveGeometry(request);
+    {
+        std::lock_guard<std::mutex> hold(published->lock);
+        if (!published->known) {
+            published->g = g;
+            published->zoneWidth = request.zoneWidth;
+            published->zoneHeight = request.zoneHeight;
+            published->known = true;
+            published->published.notify_all();
+        }
+    }
     if (!g.ok) {
         if (!g.message.empty())
             ShowUserMessage(g.message);
@@ -187,10 +305,10 @@ InterleaveOutcome ComputeInterleave(PrintProject& project, float& widthCm, float
         // the next file may then decode while this one does (both cores).
         if (previousInPart)
             decoder.Start(static_cast<size_t>(j) + 1);
-        CImage decoded;
-        const bool loaded = j == 0 ? firstLoaded : decoder.Take(static_cast<size_t>(j), decoded);
+        SparsePicture kept;
+        bool loaded = j == 0 ? firstLoaded : decoder.TakeSparse(static_cast<size_t>(j), kept);
         if (j == 0)
-            decoded = std::move(firstPicture);
+            kept = std::move(firstPicture);
         const ViewEntry& view = project.views[static_cast<size_t>(j)];
         const PrepareProgress stepper = [progress, &decoder, j](int step, int total) {
             if (step == 2)
@@ -198,12 +316,28 @@ InterleaveOutcome ComputeInterleave(PrintProject& project, float& widthCm, float
             if (progress)
                 progress->Step(step, total);
         };
+        if (!exportViews && loaded && kept.IsSparse()) {
+            CImage strip;
+            previousInPart = PartialStripOfKept(project, view, kept, g, flip, request.zoneWidth,
+                                                request.zoneHeight, stepper, part, strip);
+            if (previousInPart) {
+                kept = SparsePicture();
+                if (progress)
+                    progress->Background();
+                DistributeStrip(strip, out, layout, j);
+                continue;
+            }
+            // The kept pixels fell short of the strip's: the whole picture.
+            kept = SparsePicture();
+            loaded = LoadImageFile(view.path, kept.whole);
+        }
+        CImage decoded = std::move(kept.whole);
         if (!exportViews && loaded) {
             CImage strip;
             previousInPart = PartialStrip(project, view, decoded, g, flip, request.zoneWidth,
                                           request.zoneHeight, stepper, part, strip);
             if (previousInPart) {
-                decoder.Recycle(std::move(decoded));  // the memory of a later file
+                decoded.Empty();
                 if (progress)
                     progress->Background();
                 DistributeStrip(strip, out, layout, j);

@@ -10,6 +10,7 @@
 #include "PartialPrepare.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -65,58 +66,124 @@ inline uint8_t Bilinear(double a, double b, double c, double d, double fx, doubl
 
 constexpr uint8_t kBlack[3] = {0, 0, 0};
 
-// The fitted canvas (ScaleFixed of the picture at scale 1 about its centre
-// onto canvasWidth x canvasHeight), one pixel at a time. Each canvas column
-// and row is tabulated once: the byte offsets of its two picture neighbours
-// (-1 where a neighbour lies outside: black) and its fraction; rows outside
-// the picture read a black row.
-class FittedCanvas {
-  public:
-    FittedCanvas(const CStdImage& picture, const FitGeometry& fit)
-        : m_width(uint32_t(fit.canvasWidth)),
-          m_height(uint32_t(fit.canvasHeight)),
-          m_black(3 * size_t{picture.GetWidth()} + 6, 0) {
-        const int w = int(picture.GetWidth()), h = int(picture.GetHeight());
-        const std::vector<AxisSample> ax = SampleAxisTable(m_width, 1.0, w * 0.5, uint32_t(w));
-        const std::vector<AxisSample> ay = SampleAxisTable(m_height, 1.0, h * 0.5, uint32_t(h));
-        m_cols.resize(m_width);
-        for (uint32_t x = 0; x < m_width; ++x) {
+// The rows of the decoded picture as the canvas reads them: for each picture
+// row its kept bytes and the byte offset of every picture column in them (-1
+// for a column not kept).
+struct PictureRows {
+    uint32_t width = 0, height = 0;
+    std::vector<const uint8_t*> row;
+    std::vector<const int32_t*> offsets;
+    std::vector<int32_t> wholeOffsets;  // 3 x, for a picture kept whole
+};
+
+PictureRows RowsOf(const CStdImage& picture) {
+    PictureRows r;
+    r.width = picture.GetWidth();
+    r.height = picture.GetHeight();
+    r.wholeOffsets.resize(r.width);
+    for (uint32_t x = 0; x < r.width; ++x)
+        r.wholeOffsets[x] = int32_t(3 * x);
+    for (uint32_t y = 0; y < r.height; ++y) {
+        r.row.push_back(picture.Row(y));
+        r.offsets.push_back(r.wholeOffsets.data());
+    }
+    return r;
+}
+
+PictureRows RowsOf(const SparsePicture& picture) {
+    PictureRows r;
+    r.width = picture.width;
+    r.height = picture.height;
+    for (uint32_t y = 0; y < r.height; ++y) {
+        const SparsePicture::Band& band = picture.BandOf(y);
+        r.row.push_back(band.pixels.IsEmpty() ? nullptr : picture.Row(y));
+        r.offsets.push_back(band.offsets.data());
+    }
+    return r;
+}
+
+// Where the fitted canvas (ScaleFixed of the picture at scale 1 about its
+// centre onto canvasWidth x canvasHeight) samples the picture: each canvas
+// column and row tabulated once, with the picture columns (rows) of its two
+// neighbours (-1 outside the picture: black) and its fraction.
+struct CanvasTables {
+    struct Column {
+        bool inside;
+        bool whole;  // on a picture column (fraction 0)
+        int first, second;
+        double frac;
+    };
+    struct Row {
+        bool inside;
+        int first, second;
+        double frac;
+    };
+    uint32_t width, height;
+    std::vector<Column> cols;
+    std::vector<Row> rows;
+
+    CanvasTables(uint32_t pictureW, uint32_t pictureH, const FitGeometry& fit)
+        : width(uint32_t(fit.canvasWidth)), height(uint32_t(fit.canvasHeight)) {
+        const int w = int(pictureW), h = int(pictureH);
+        const std::vector<AxisSample> ax = SampleAxisTable(width, 1.0, w * 0.5, pictureW);
+        const std::vector<AxisSample> ay = SampleAxisTable(height, 1.0, h * 0.5, pictureH);
+        cols.resize(width);
+        for (uint32_t x = 0; x < width; ++x) {
             const AxisSample& a = ax[x];
-            Column& c = m_cols[x];
+            Column& c = cols[x];
             c.inside = a.inside;
-            c.first = a.inside && a.base >= 0 ? 3 * a.base : -1;
-            c.second = a.inside && a.base + 1 < w ? 3 * (a.base + 1) : -1;
+            c.first = a.inside && a.base >= 0 ? a.base : -1;
+            c.second = a.inside && a.base + 1 < w ? a.base + 1 : -1;
             c.frac = a.frac;
             c.whole = a.inside && a.frac == 0 && c.first >= 0;
         }
-        m_rows.resize(m_height);
-        for (uint32_t y = 0; y < m_height; ++y) {
+        rows.resize(height);
+        for (uint32_t y = 0; y < height; ++y) {
             const AxisSample& a = ay[y];
-            Row& r = m_rows[y];
-            r.inside = a.inside;
-            r.first = a.inside && a.base >= 0 ? picture.Row(uint32_t(a.base)) : m_black.data();
-            r.second =
-                a.inside && a.base + 1 < h ? picture.Row(uint32_t(a.base + 1)) : m_black.data();
-            r.frac = a.frac;
+            rows[y] = {a.inside, a.inside && a.base >= 0 ? a.base : -1,
+                       a.inside && a.base + 1 < h ? a.base + 1 : -1, a.frac};
+        }
+    }
+};
+
+// The canvas one pixel at a time, read from the picture's rows. A pixel whose
+// neighbours were not kept reads black and sets missed: the plan that chose
+// the kept pixels fell short, and the caller must not use the result.
+class FittedCanvas {
+  public:
+    FittedCanvas(const CanvasTables& t, const PictureRows& p) : m_t(t), m_black(p.width, 0) {
+        m_rows.resize(t.height);
+        for (uint32_t y = 0; y < t.height; ++y) {
+            const CanvasTables::Row& r = t.rows[y];
+            RowRef& ref = m_rows[y];
+            ref.inside = r.inside;
+            ref.frac = r.frac;
+            // A row outside the picture reads the black pixel at offset 0.
+            ref.p0 = r.first >= 0 ? p.row[size_t(r.first)] : kBlack;
+            ref.o0 = r.first >= 0 ? p.offsets[size_t(r.first)] : m_black.data();
+            ref.p1 = r.second >= 0 ? p.row[size_t(r.second)] : kBlack;
+            ref.o1 = r.second >= 0 ? p.offsets[size_t(r.second)] : m_black.data();
         }
     }
 
-    uint32_t Width() const { return m_width; }
-    uint32_t Height() const { return m_height; }
+    uint32_t Width() const { return m_t.width; }
+    uint32_t Height() const { return m_t.height; }
+    bool Missed() const { return m_missed.load(std::memory_order_relaxed); }
 
-    // Pixel (x, y), inside the canvas, into out (blue, green, red).
-    void Get(uint32_t x, uint32_t y, uint8_t* out) const { GetInRow(m_rows[y], x, out); }
-
-    struct Row {
+    struct RowRef {
         bool inside;
-        const uint8_t* first;   // picture row floor(pos), or black
-        const uint8_t* second;  // the row below it, or black
+        const uint8_t* p0;  // bytes of the picture row above (or black)
+        const int32_t* o0;  // its column offsets
+        const uint8_t* p1;  // the row below
+        const int32_t* o1;
         double frac;
     };
-    const Row& RowAt(uint32_t y) const { return m_rows[y]; }
+    const RowRef& RowAt(uint32_t y) const { return m_rows[y]; }
+    void Get(uint32_t x, uint32_t y, uint8_t* out) const { GetInRow(m_rows[y], x, out); }
 
-    void GetInRow(const Row& r, uint32_t x, uint8_t* out) const {
-        const Column& c = m_cols[x];
+    // Pixel (x, y) of the canvas, y the row of r, into out (blue, green, red).
+    void GetInRow(const RowRef& r, uint32_t x, uint8_t* out) const {
+        const CanvasTables::Column& c = m_t.cols[x];
         if (!c.inside || !r.inside) {
             out[0] = out[1] = out[2] = 0;
             return;
@@ -125,8 +192,8 @@ class FittedCanvas {
             // fx = 0 on a picture column: gx a + fx b is a itself, so the value
             // is gy a + fy c; at fy = 0 that is a, at fy = 0.5 both products
             // and the sum are exact and the rounding is the integer average.
-            const uint8_t* pa = r.first + c.first;
-            const uint8_t* pc = r.second + c.first;
+            const uint8_t* pa = Pixel(r.p0, r.o0, c.first);
+            const uint8_t* pc = Pixel(r.p1, r.o1, c.first);
             if (r.frac == 0) {
                 out[0] = pa[0], out[1] = pa[1], out[2] = pa[2];
             } else if (r.frac == 0.5) {
@@ -139,26 +206,78 @@ class FittedCanvas {
             }
             return;
         }
-        const uint8_t* pa = c.first >= 0 ? r.first + c.first : kBlack;
-        const uint8_t* pb = c.second >= 0 ? r.first + c.second : kBlack;
-        const uint8_t* pc = c.first >= 0 ? r.second + c.first : kBlack;
-        const uint8_t* pd = c.second >= 0 ? r.second + c.second : kBlack;
+        const uint8_t* pa = Pixel(r.p0, r.o0, c.first);
+        const uint8_t* pb = Pixel(r.p0, r.o0, c.second);
+        const uint8_t* pc = Pixel(r.p1, r.o1, c.first);
+        const uint8_t* pd = Pixel(r.p1, r.o1, c.second);
         for (int k = 0; k < 3; ++k)
             out[k] = Bilinear(pa[k], pb[k], pc[k], pd[k], c.frac, r.frac);
     }
 
   private:
-    struct Column {
-        bool inside;
-        bool whole;         // on a picture column (fraction 0)
-        int first, second;  // byte offsets in a row, -1: black
-        double frac;
-    };
+    const uint8_t* Pixel(const uint8_t* row, const int32_t* offsets, int column) const {
+        if (column < 0)
+            return kBlack;
+        const int32_t o = offsets[column];
+        if (o < 0) {
+            m_missed.store(true, std::memory_order_relaxed);
+            return kBlack;
+        }
+        return row + o;
+    }
 
-    uint32_t m_width, m_height;
-    std::vector<uint8_t> m_black;
-    std::vector<Column> m_cols;
-    std::vector<Row> m_rows;
+    const CanvasTables& m_t;
+    std::vector<int32_t> m_black;  // offset 0 for every column of a black row
+    std::vector<RowRef> m_rows;
+    mutable std::atomic<bool> m_missed{false};
+};
+
+// The same canvas in a dry run: every picture pixel a canvas pixel would read
+// is marked instead (all four neighbours, a superset of what is read), and the
+// value given is black. Marks land in one flag per band and column.
+class MarkingCanvas {
+  public:
+    MarkingCanvas(const CanvasTables& t, uint32_t pictureW, uint32_t pictureH, uint32_t bandRows)
+        : m_t(t),
+          m_width(pictureW),
+          m_bandRows(bandRows),
+          m_marks(size_t{(pictureH + bandRows - 1) / bandRows} * pictureW, 0) {}
+
+    struct RowRef {
+        bool inside;
+        int first, second;
+    };
+    RowRef RowAt(uint32_t y) const {
+        const CanvasTables::Row& r = m_t.rows[y];
+        return {r.inside, r.first, r.second};
+    }
+    uint32_t Width() const { return m_t.width; }
+    uint32_t Height() const { return m_t.height; }
+    void Get(uint32_t x, uint32_t y, uint8_t* out) { GetInRow(RowAt(y), x, out); }
+    void GetInRow(const RowRef& r, uint32_t x, uint8_t* out) {
+        out[0] = out[1] = out[2] = 0;
+        const CanvasTables::Column& c = m_t.cols[x];
+        if (!c.inside || !r.inside)
+            return;
+        for (int y : {r.first, r.second})
+            for (int col : {c.first, c.second})
+                if (y >= 0 && col >= 0)
+                    m_marks[size_t(y / int(m_bandRows)) * m_width + size_t(col)] = 1;
+    }
+
+    // The marked columns of each band, into the plan.
+    void Fill(SparsePicture& plan) const {
+        plan.bands.assign(m_marks.size() / std::max<size_t>(m_width, 1), {});
+        for (size_t b = 0; b < plan.bands.size(); ++b)
+            for (uint32_t x = 0; x < m_width; ++x)
+                if (m_marks[b * m_width + x])
+                    plan.bands[b].columns.push_back(x);
+    }
+
+  private:
+    const CanvasTables& m_t;
+    uint32_t m_width, m_bandRows;
+    std::vector<uint8_t> m_marks;
 };
 
 // Whether v lies in [0, extent).
@@ -201,14 +320,6 @@ PixelReads ScaleFixedReads(uint32_t sourceWidth, uint32_t sourceHeight, double c
     return reads;
 }
 
-bool CanPrepareInPart(const CStdImage& picture, const ViewAlignment& al) {
-    const FitGeometry& fit = al.fit;
-    return !picture.IsEmpty() && picture.GetBits() == 24 && fit.canvasWidth > 0 &&
-           fit.canvasHeight > 0 && al.zoneX0 >= 0 && al.zoneY0 >= 0 && al.zoneX0 < al.zoneX1 &&
-           al.zoneY0 < al.zoneY1 && al.zoneX1 <= fit.canvasWidth && al.zoneY1 <= fit.canvasHeight &&
-           al.zoom3 == 1.0 && al.angle3 == 0.0;
-}
-
 uint32_t PreparedWidth(const ViewAlignment& al) {
     return uint32_t(al.zoneX1 - al.zoneX0);
 }
@@ -217,12 +328,115 @@ uint32_t PreparedHeight(const ViewAlignment& al) {
     return uint32_t(al.zoneY1 - al.zoneY0);
 }
 
-bool PrepareInPart(const CStdImage& picture, const ViewAlignment& al, PixelReads at,
-                   PartialPicture& out) {
-    if (!CanPrepareInPart(picture, al))
-        return false;
-    const uint32_t pw = PreparedWidth(al), ph = PreparedHeight(al);
-    if (!SortedInside(at.columns, pw) || !SortedInside(at.rows, ph))
+namespace {
+
+// Where the pixels of `at` come from: the aligned-canvas column of each
+// prepared column read and row of each prepared row read (-1: black), and the
+// rotation's terms. The same for the real pass and the dry run.
+struct PartGeometry {
+    std::vector<int64_t> canvasCol, canvasRow;
+    bool aligned = true;
+    double z = 1, c = 1, s = 0;
+    int halfW = 0, halfH = 0;
+    double centreX = 0, centreY = 0, lastX = 0, lastY = 0;
+    std::vector<double> dxCos, dxSin;
+};
+
+PartGeometry GeometryOf(const ViewAlignment& al, const PixelReads& at, int64_t cw, int64_t ch) {
+    PartGeometry g;
+    const int64_t pw = PreparedWidth(al), ph = PreparedHeight(al);
+    // The slot 3 shift: pixel (x, y) of the prepared view is the zone's pixel
+    // (x + shift3X, y + shift3Y), black outside the zone. Shifts past the
+    // zone are all alike.
+    const int64_t s3x = std::clamp<int64_t>(al.shift3X, -pw, pw);
+    const int64_t s3y = std::clamp<int64_t>(al.shift3Y, -ph, ph);
+    // The zone's pixel (u, v) is the aligned canvas's (u + zoneX0 + shiftX,
+    // v + zoneY0 + shiftY), black outside the canvas.
+    const int64_t sx = std::clamp<int64_t>(al.shiftX, -cw, cw);
+    const int64_t sy = std::clamp<int64_t>(al.shiftY, -ch, ch);
+    for (uint32_t col : at.columns) {
+        const int64_t u = int64_t{col} + s3x;
+        const int64_t x = u + al.zoneX0 + sx;
+        g.canvasCol.push_back(Within(u, pw) && Within(x, cw) ? x : -1);
+    }
+    for (uint32_t row : at.rows) {
+        const int64_t v = int64_t{row} + s3y;
+        const int64_t y = v + al.zoneY0 + sy;
+        g.canvasRow.push_back(Within(v, ph) && Within(y, ch) ? y : -1);
+    }
+    // The slot 1 + 2 zoom and rotation about (cw div 2, ch div 2) of the canvas.
+    g.z = al.zoom12;
+    g.aligned = al.zoom12 == 1.0 && al.angle12 == 0.0;
+    g.c = std::cos(al.angle12);
+    g.s = std::sin(al.angle12);
+    g.halfW = int(cw / 2);
+    g.halfH = int(ch / 2);
+    g.centreX = double(cw / 2);
+    g.centreY = double(ch / 2);
+    g.lastX = double(cw) - 1;
+    g.lastY = double(ch) - 1;
+    for (int64_t x : g.canvasCol) {
+        const double dx = int(x) - g.halfW;
+        g.dxCos.push_back(dx * g.c);
+        g.dxSin.push_back(dx * g.s);
+    }
+    return g;
+}
+
+// Prepared row k of the part (the pixels of at.columns on row at.rows[k]) into dst.
+template <class Canvas>
+void PartRow(Canvas& canvas, const PartGeometry& g, uint32_t k, uint8_t* dst) {
+    const size_t cols = g.canvasCol.size();
+    const int64_t y = g.canvasRow[k];
+    if (y < 0) {
+        std::memset(dst, 0, cols * 3);
+        return;
+    }
+    const auto& rowAt = canvas.RowAt(uint32_t(y));
+    const double dy = int(y) - g.halfH;
+    const double dySin = dy * g.s, dyCos = dy * g.c;
+    const int64_t cw = canvas.Width(), ch = canvas.Height();
+    for (size_t i = 0; i < cols; ++i, dst += 3) {
+        const int64_t x = g.canvasCol[i];
+        if (x < 0) {
+            dst[0] = dst[1] = dst[2] = 0;
+            continue;
+        }
+        if (g.aligned) {
+            canvas.GetInRow(rowAt, uint32_t(x), dst);
+            continue;
+        }
+        const double xs = (g.dxCos[i] - dySin) / g.z + g.centreX;
+        const double ys = (dyCos + g.dxSin[i]) / g.z + g.centreY;
+        if (!(xs >= 0 && xs <= g.lastX && ys >= 0 && ys <= g.lastY)) {
+            dst[0] = dst[1] = dst[2] = 0;
+            continue;
+        }
+        const int x0 = int(xs), y0 = int(ys);
+        const double fx = xs - x0, fy = ys - y0;
+        uint8_t pa[3], pb[3] = {0, 0, 0}, pc[3] = {0, 0, 0}, pd[3] = {0, 0, 0};
+        canvas.Get(uint32_t(x0), uint32_t(y0), pa);
+        const bool right = x0 + 1 < cw, below = y0 + 1 < ch;
+        if (right)
+            canvas.Get(uint32_t(x0 + 1), uint32_t(y0), pb);
+        if (below)
+            canvas.Get(uint32_t(x0), uint32_t(y0 + 1), pc);
+        if (right && below)
+            canvas.Get(uint32_t(x0 + 1), uint32_t(y0 + 1), pd);
+        for (int k3 = 0; k3 < 3; ++k3)
+            dst[k3] = Bilinear(pa[k3], pb[k3], pc[k3], pd[k3], fx, fy);
+    }
+}
+
+bool ValidRequest(uint32_t pictureW, uint32_t pictureH, const ViewAlignment& al,
+                  const PixelReads& at) {
+    return pictureW > 0 && pictureH > 0 && CanPrepareInPart(al) &&
+           SortedInside(at.columns, PreparedWidth(al)) && SortedInside(at.rows, PreparedHeight(al));
+}
+
+bool PrepareFromRows(const PictureRows& picture, const ViewAlignment& al, PixelReads at,
+                     PartialPicture& out) {
+    if (!ValidRequest(picture.width, picture.height, al, at))
         return false;
     const uint32_t cols = uint32_t(at.columns.size()), rows = uint32_t(at.rows.size());
     if (cols > 0 && rows > 0 &&
@@ -233,92 +447,69 @@ bool PrepareInPart(const CStdImage& picture, const ViewAlignment& al, PixelReads
     }
     if (cols == 0 || rows == 0)
         out.pixels.Empty();
-
-    const FittedCanvas canvas(picture, al.fit);
-    const int64_t cw = canvas.Width(), ch = canvas.Height();
-    // The slot 3 shift: pixel (x, y) of the prepared view is the zone's pixel
-    // (x + shift3X, y + shift3Y), black outside the zone. Shifts past the
-    // zone are all alike.
-    const int64_t s3x = std::clamp<int64_t>(al.shift3X, -int64_t{pw}, int64_t{pw});
-    const int64_t s3y = std::clamp<int64_t>(al.shift3Y, -int64_t{ph}, int64_t{ph});
-    // The zone's pixel (u, v) is the aligned canvas's (u + zoneX0 + shiftX,
-    // v + zoneY0 + shiftY), black outside the canvas.
-    const int64_t sx = std::clamp<int64_t>(al.shiftX, -cw, cw);
-    const int64_t sy = std::clamp<int64_t>(al.shiftY, -ch, ch);
-    // Aligned-canvas column of each prepared column read, -1 when black.
-    std::vector<int64_t> canvasCol(cols), canvasRow(rows);
-    for (uint32_t i = 0; i < cols; ++i) {
-        const int64_t u = int64_t{at.columns[i]} + s3x;
-        const int64_t x = u + al.zoneX0 + sx;
-        canvasCol[i] = Within(u, pw) && Within(x, cw) ? x : -1;
-    }
-    for (uint32_t k = 0; k < rows; ++k) {
-        const int64_t v = int64_t{at.rows[k]} + s3y;
-        const int64_t y = v + al.zoneY0 + sy;
-        canvasRow[k] = Within(v, ph) && Within(y, ch) ? y : -1;
-    }
-
-    const double z = al.zoom12, a = al.angle12;
-    const bool aligned = z == 1.0 && a == 0.0;
-    // The slot 1 + 2 zoom and rotation about (cw div 2, ch div 2) of the canvas.
-    const double c = std::cos(a), s = std::sin(a);
-    const int halfW = int(cw / 2), halfH = int(ch / 2);
-    const double centreX = double(cw / 2), centreY = double(ch / 2);
-    const double lastX = double(cw) - 1, lastY = double(ch) - 1;
-    std::vector<double> dxCos(cols), dxSin(cols);
-    for (uint32_t i = 0; i < cols; ++i) {
-        const double dx = int(canvasCol[i]) - halfW;
-        dxCos[i] = dx * c;
-        dxSin[i] = dx * s;
-    }
+    const CanvasTables tables(picture.width, picture.height, al.fit);
+    const FittedCanvas canvas(tables, picture);
+    const PartGeometry g = GeometryOf(al, at, tables.width, tables.height);
     const size_t pad = out.pixels.IsEmpty() ? 0 : out.pixels.GetRowStride() - size_t{cols} * 3;
-    ParallelRows(rows, size_t{cols} * 3 * (aligned ? 8 : 32), [&](uint32_t begin, uint32_t end) {
+    ParallelRows(rows, size_t{cols} * 3 * (g.aligned ? 8 : 32), [&](uint32_t begin, uint32_t end) {
         for (uint32_t k = begin; k < end; ++k) {
             uint8_t* dst = out.pixels.Row(k);
             std::memset(dst + size_t{cols} * 3, 0, pad);
-            const int64_t y = canvasRow[k];
-            if (y < 0) {
-                std::memset(dst, 0, size_t{cols} * 3);
-                continue;
-            }
-            const FittedCanvas::Row& canvasRowAt = canvas.RowAt(uint32_t(y));
-            const double dy = int(y) - halfH;
-            const double dySin = dy * s, dyCos = dy * c;
-            for (uint32_t i = 0; i < cols; ++i, dst += 3) {
-                const int64_t x = canvasCol[i];
-                if (x < 0) {
-                    dst[0] = dst[1] = dst[2] = 0;
-                    continue;
-                }
-                if (aligned) {
-                    canvas.GetInRow(canvasRowAt, uint32_t(x), dst);
-                    continue;
-                }
-                const double xs = (dxCos[i] - dySin) / z + centreX;
-                const double ys = (dyCos + dxSin[i]) / z + centreY;
-                if (!(xs >= 0 && xs <= lastX && ys >= 0 && ys <= lastY)) {
-                    dst[0] = dst[1] = dst[2] = 0;
-                    continue;
-                }
-                const int x0 = int(xs), y0 = int(ys);
-                const double fx = xs - x0, fy = ys - y0;
-                uint8_t pa[3], pb[3] = {0, 0, 0}, pc[3] = {0, 0, 0}, pd[3] = {0, 0, 0};
-                canvas.Get(uint32_t(x0), uint32_t(y0), pa);
-                const bool right = x0 + 1 < cw, below = y0 + 1 < ch;
-                if (right)
-                    canvas.Get(uint32_t(x0 + 1), uint32_t(y0), pb);
-                if (below)
-                    canvas.Get(uint32_t(x0), uint32_t(y0 + 1), pc);
-                if (right && below)
-                    canvas.Get(uint32_t(x0 + 1), uint32_t(y0 + 1), pd);
-                for (int ch3 = 0; ch3 < 3; ++ch3)
-                    dst[ch3] = Bilinear(pa[ch3], pb[ch3], pc[ch3], pd[ch3], fx, fy);
-            }
+            PartRow(canvas, g, k, dst);
         }
     });
-    out.width = pw;
-    out.height = ph;
+    if (canvas.Missed())
+        return false;
+    out.width = PreparedWidth(al);
+    out.height = PreparedHeight(al);
     out.at = std::move(at);
+    return true;
+}
+
+}  // namespace
+
+bool CanPrepareInPart(const ViewAlignment& al) {
+    const FitGeometry& fit = al.fit;
+    return fit.canvasWidth > 0 && fit.canvasHeight > 0 && al.zoneX0 >= 0 && al.zoneY0 >= 0 &&
+           al.zoneX0 < al.zoneX1 && al.zoneY0 < al.zoneY1 && al.zoneX1 <= fit.canvasWidth &&
+           al.zoneY1 <= fit.canvasHeight && al.zoom3 == 1.0 && al.angle3 == 0.0;
+}
+
+bool CanPrepareInPart(const CStdImage& picture, const ViewAlignment& al) {
+    return !picture.IsEmpty() && picture.GetBits() == 24 && CanPrepareInPart(al);
+}
+
+bool PrepareInPart(const CStdImage& picture, const ViewAlignment& al, PixelReads at,
+                   PartialPicture& out) {
+    return CanPrepareInPart(picture, al) &&
+           PrepareFromRows(RowsOf(picture), al, std::move(at), out);
+}
+
+bool PrepareInPart(const SparsePicture& picture, const ViewAlignment& al, PixelReads at,
+                   PartialPicture& out) {
+    return picture.IsSparse() && PrepareFromRows(RowsOf(picture), al, std::move(at), out);
+}
+
+void ApplyIntensity(const ViewEntry& view, SparsePicture& picture) {
+    for (SparsePicture::Band& band : picture.bands)
+        if (!band.pixels.IsEmpty())
+            ApplyIntensity(view, band.pixels);
+}
+
+bool PlanPicturePart(uint32_t pictureW, uint32_t pictureH, const ViewAlignment& al,
+                     const PixelReads& at, uint32_t bandRows, SparsePicture& plan) {
+    if (bandRows == 0 || !ValidRequest(pictureW, pictureH, al, at))
+        return false;
+    const CanvasTables tables(pictureW, pictureH, al.fit);
+    MarkingCanvas canvas(tables, pictureW, pictureH, bandRows);
+    const PartGeometry g = GeometryOf(al, at, tables.width, tables.height);
+    std::vector<uint8_t> row(3 * at.columns.size());
+    for (uint32_t k = 0; k < at.rows.size(); ++k)
+        PartRow(canvas, g, k, row.data());
+    plan.width = pictureW;
+    plan.height = pictureH;
+    plan.bandRows = bandRows;
+    canvas.Fill(plan);
     return true;
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "PrepareView.h"
+#include "SparsePicture.h"
 #include "StdImage.h"
 
 namespace pelorin {
@@ -42,6 +43,8 @@ struct PartialPicture {
 // can be computed in part: a zone inside the fitted canvas and slot 3 without
 // zoom or rotation. Otherwise the caller prepares the whole view.
 bool CanPrepareInPart(const CStdImage& picture, const ViewAlignment& al);
+// The same test on the alignment alone, for a 24-bit picture not decoded yet.
+bool CanPrepareInPart(const ViewAlignment& al);
 
 // Size of the prepared view (the zone's), when CanPrepareInPart.
 uint32_t PreparedWidth(const ViewAlignment& al);
@@ -54,6 +57,23 @@ uint32_t PreparedHeight(const ViewAlignment& al);
 // when large enough).
 bool PrepareInPart(const CStdImage& picture, const ViewAlignment& al, PixelReads at,
                    PartialPicture& out);
+
+// The same from a picture decoded in part (LoadImageFileSparse with the plan
+// of PlanPicturePart, then ApplyIntensity on its bands). False when the
+// picture lacks a pixel the preparation reads.
+bool PrepareInPart(const SparsePicture& picture, const ViewAlignment& al, PixelReads at,
+                   PartialPicture& out);
+
+// ApplyIntensity on the kept pixels of a picture decoded in part (contrast
+// and brightness change each byte on its own).
+void ApplyIntensity(const ViewEntry& view, SparsePicture& picture);
+
+// The plan for decoding a pictureW x pictureH picture in part: in bands of
+// bandRows rows, the columns PrepareInPart reads for the pixels `at` (found
+// by running the preparation's sampling without pixels). False when
+// !CanPrepareInPart(al) or an index lies outside.
+bool PlanPicturePart(uint32_t pictureW, uint32_t pictureH, const ViewAlignment& al,
+                     const PixelReads& at, uint32_t bandRows, SparsePicture& plan);
 
 // CCoordinateTransform::ScaleFixed of the whole picture, computed from the
 // part of it that the resampling reads (ScaleFixedReads): the same bytes.

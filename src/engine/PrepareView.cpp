@@ -429,10 +429,15 @@ void MeasureZone(const PrintProject& project, float& zoneHeight, float& zoneWidt
 
 void MeasureZoneOf(const PrintProject& project, const CStdImage& picture, float& zoneHeight,
                    float& zoneWidth) {
+    MeasureZoneOfSize(project, picture.GetWidth(), picture.GetHeight(), zoneHeight, zoneWidth);
+}
+
+void MeasureZoneOfSize(const PrintProject& project, uint32_t pictureWidth, uint32_t pictureHeight,
+                       float& zoneHeight, float& zoneWidth) {
     zoneHeight = 0.0f;
     zoneWidth = 0.0f;
-    const double w = picture.GetWidth();
-    const double h = picture.GetHeight();
+    const double w = pictureWidth;
+    const double h = pictureHeight;
     const double dw = project.previewWidth;
     const double dh = project.previewHeight;
     if (w <= 0 || h <= 0 || dw <= 0 || dh <= 0)

@@ -38,6 +38,9 @@ void MeasureZone(const PrintProject& project, float& zoneHeight, float& zoneWidt
 // The same measure from view 0's decoded picture.
 void MeasureZoneOf(const PrintProject& project, const CStdImage& first, float& zoneHeight,
                    float& zoneWidth);
+// The same measure from view 0's picture size.
+void MeasureZoneOfSize(const PrintProject& project, uint32_t pictureWidth, uint32_t pictureHeight,
+                       float& zoneHeight, float& zoneWidth);
 
 // How a file of sw x sh pixels fits the preview proportions: the canvas the
 // picture is centred on and the full-resolution pixels per preview pixel.

@@ -9,10 +9,12 @@
 // beside the caller's own pictures. Decoding writes no message: the caller
 // reports a failed file when it takes it, in its own order.
 #include <cstddef>
+#include <functional>
 #include <future>
 #include <string>
 #include <vector>
 
+#include "SparsePicture.h"
 #include "StdImage.h"
 
 namespace pelorin {
@@ -20,6 +22,12 @@ namespace pelorin {
 class DecodeAhead {
   public:
     DecodeAhead(std::vector<std::string> paths, size_t ahead);
+    // Decodes file k keeping the pixels planner(k, ...) chooses
+    // (LoadImageFileSparse); take them with TakeSparse. The planner runs on
+    // the decoding threads.
+    using Planner =
+        std::function<bool(size_t k, uint32_t width, uint32_t height, SparsePicture& plan)>;
+    DecodeAhead(std::vector<std::string> paths, size_t ahead, Planner planner);
     // Waits for the decodings still running (their results are dropped).
     ~DecodeAhead();
     DecodeAhead(const DecodeAhead&) = delete;
@@ -29,6 +37,9 @@ class DecodeAhead {
     // started now if it was not yet. Files must be taken in increasing order;
     // taking one twice or out of range returns false.
     bool Take(size_t k, CStdImage& image);
+    // The same as a picture kept in part (a decoder made with a planner) or
+    // whole (in picture.whole).
+    bool TakeSparse(size_t k, SparsePicture& picture);
     // Starts the decoding of the files up to k (those not started yet).
     void Start(size_t k);
     // Hands back a picture the caller is done with: the next decoding started
@@ -40,14 +51,18 @@ class DecodeAhead {
     struct Decoded {
         bool ok = false;
         CStdImage image;
+        SparsePicture sparse;
     };
     static Decoded DecodeFile(const std::string& path, CStdImage reuse);
+    Decoded DecodeAt(size_t k, CStdImage reuse) const;
+    bool TakeDecoded(size_t k, Decoded& d);
 
     std::vector<std::string> m_paths;
     size_t m_ahead;
     size_t m_started = 0;  // files [0, m_started) have a decoding or were skipped
     std::vector<std::future<Decoded>> m_pending;
     CStdImage m_spare;  // from Recycle, for the next decoding started
+    Planner m_planner;
 };
 
 }  // namespace pelorin

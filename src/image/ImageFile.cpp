@@ -175,6 +175,45 @@ bool LoadImageFile(const std::string& path, CStdImage& image, CStdImage&& reuse)
     }
 }
 
+namespace pelorin {
+
+bool LoadImageFileSparse(const std::string& path, const SparsePlanner& planner,
+                         SparsePicture& out) {
+    if (path.size() < 4)
+        return false;
+    try {
+        auto decode = [&](const uint8_t* data, size_t size) {
+            if (!data || size == 0)
+                return false;
+            if (decode::SniffFormat(data, size, path) == decode::Format::Jpeg)
+                return decode::DecodeJpegSparse(data, size, planner, out);
+            SparsePicture whole;
+            if (!LoadImageMemory(data, size, whole.whole, path))
+                return false;
+            whole.width = whole.whole.GetWidth();
+            whole.height = whole.whole.GetHeight();
+            out = std::move(whole);
+            return true;
+        };
+        std::unique_ptr<uint8_t[]> bytes;
+        size_t size = 0;
+        bool mapped = false, decoded = false;
+        auto decodeMapped = [&](const uint8_t* data, size_t length) {
+            mapped = true;
+            return decode(data, length);
+        };
+        if (!ReadWholeFile(path, bytes, size, decodeMapped, decoded))
+            return false;
+        if (mapped)
+            return decoded;
+        return decode(bytes.get(), size);
+    } catch (...) {
+        return false;
+    }
+}
+
+}  // namespace pelorin
+
 bool LoadImageMemory(const uint8_t* data, size_t size, CStdImage& image,
                      const std::string& nameHint, CStdImage* reuse) {
     if (!data || size == 0)

@@ -6,6 +6,10 @@
 #include <filesystem>
 #include <random>
 
+// jpeglib.h needs size_t and FILE declared first.
+#include <jpeglib.h>
+#include <cstdio>
+
 #include "CoordinateTransform.h"
 #include "ImageFile.h"
 #include "Interleave.h"
@@ -39,6 +43,38 @@ class InterleaveTest : public testing::Test {
                                  ((x * 255 / w) << 16) | ((y * 255 / h) << 8) | (rng() & 0xFF));
         const std::string path = (dir_ / ("view" + std::to_string(seed) + ".bmp")).string();
         EXPECT_TRUE(img.Save(path));
+        return path;
+    }
+    // The same noise as a JPEG file (4:2:0, as cameras write them).
+    std::string WriteJpegView(int w, int h, int seed) {
+        std::vector<uint8_t> rgb;
+        std::mt19937 rng(seed);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                rgb.insert(rgb.end(),
+                           {uint8_t(x * 255 / w), uint8_t(y * 255 / h), uint8_t(rng() & 0xFF)});
+        const std::string path = (dir_ / ("view" + std::to_string(seed) + ".jpg")).string();
+        std::FILE* out = std::fopen(path.c_str(), "wb");
+        EXPECT_NE(out, nullptr);
+        jpeg_compress_struct cinfo{};
+        jpeg_error_mgr err{};
+        cinfo.err = jpeg_std_error(&err);
+        jpeg_create_compress(&cinfo);
+        jpeg_stdio_dest(&cinfo, out);
+        cinfo.image_width = JDIMENSION(w);
+        cinfo.image_height = JDIMENSION(h);
+        cinfo.input_components = 3;
+        cinfo.in_color_space = JCS_RGB;
+        jpeg_set_defaults(&cinfo);
+        jpeg_set_quality(&cinfo, 90, TRUE);
+        jpeg_start_compress(&cinfo, TRUE);
+        while (cinfo.next_scanline < cinfo.image_height) {
+            JSAMPROW row = &rgb[size_t{cinfo.next_scanline} * size_t(w) * 3];
+            jpeg_write_scanlines(&cinfo, &row, 1);
+        }
+        jpeg_finish_compress(&cinfo);
+        jpeg_destroy_compress(&cinfo);
+        std::fclose(out);
         return path;
     }
     std::string WriteUniform(int w, int h, uint32_t colour, const std::string& name) {
@@ -183,6 +219,50 @@ TEST_F(InterleaveTest, ResultsEqualThePlainComputation) {
         EXPECT_EQ(o.height, int(p.resultImage.GetHeight()));
         EXPECT_EQ(p.resultPreview.GetWidth(), 470u);
         EXPECT_EQ(p.resultPreview.GetHeight(), 380u);
+    }
+}
+
+// JPEG views are decoded keeping only the pixels their strips read: the
+// result is still the plain computation's, with every kind of alignment
+// (rotation, zoom, shifts, contrast, slot 3 zoom needing the whole picture)
+// and views of another size than view 0.
+TEST_F(InterleaveTest, JpegViewsDecodedInPartGiveThePlainComputation) {
+    struct Case {
+        int views, w, h;
+        bool flip;
+        float lpi, W, H, m;
+    } cases[] = {
+        {1, 157, 101, false, 20, 5, 3, 0},  {3, 161, 107, false, 20, 5, 3, 5},
+        {5, 157, 101, true, 20, 5, 3, 5},   {8, 121, 97, false, 10, 6, 5, 10},
+        {8, 122, 97, true, 10, 6, 2.5f, 0}, {4, 300, 201, false, 60, 4, 6, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.views << " views " << c.w << "x" << c.h << " flip " << c.flip);
+        PrintProject p;
+        for (int j = 0; j < c.views; ++j) {
+            const int w = j == 3 ? c.w + 6 : c.w;  // view 3 larger than view 0
+            ASSERT_EQ(p.AddView(WriteJpegView(w, c.h, j + 11), "v"), 0);
+            ViewEntry& v = p.views[size_t(j)];
+            v.posx[1] = j % 3 - 1;
+            v.posy[2] = (j * 2) % 5 - 2;
+            v.angle[2] = j % 3 == 1 ? 0.0035f : 0.0f;
+            v.zoom[1] = j == 4 ? 1.01f : 1.0f;
+            v.zoom[3] = j == 2 ? 1.02f : 1.0f;
+            v.posx[3] = j == 1 ? 2 : 0;
+            v.contrast = j == 5 ? 1.1f : 1.0f;
+            v.brightness = j == 6 ? -7 : 0;
+        }
+        p.sub = {20, 30, 400, 300};
+        float W = c.W, H = c.H, m = c.m;
+        const InterleaveOutcome o =
+            ComputeInterleave(p, W, H, c.lpi, false, "", c.flip, nullptr, m);
+        const Reference r = ReferenceInterleave(p, c.W, c.H, c.lpi, c.flip, c.m);
+        ASSERT_TRUE(o.computed);
+        ASSERT_TRUE(r.computed);
+        EXPECT_FALSE(p.resultImage.IsEmpty());
+        EXPECT_TRUE(p.resultImage.SameContent(r.image));
+        EXPECT_TRUE(p.resultPreview.SameContent(r.preview));
     }
 }
 

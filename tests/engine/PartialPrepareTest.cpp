@@ -234,14 +234,58 @@ TEST(PartialPrepare, StripFromTheReadPixelsEqualsTheStripOfTheWholeView) {
             // Across the lenses the strip reads a fraction of the lines.
             const size_t across = l.flip ? reads.rows.size() : reads.columns.size();
             EXPECT_LE(across, 2 * size_t(g.n) * g.nL + 1);
-            PartialPicture part;
+            // The picture decoded in part by the plan of the same reads.
+            SparsePicture kept;
+            ASSERT_TRUE(PlanPicturePart(picture.GetWidth(), picture.GetHeight(), al, reads,
+                                        uint32_t(l.views) * 3 + 1, kept));
+            ASSERT_TRUE(CutToPlan(picture, kept));
+            ApplyIntensity(view, kept);
+            PartialPicture part, partOfKept;
+            ASSERT_TRUE(PrepareInPart(kept, al, reads, partOfKept));
             ASSERT_TRUE(PrepareInPart(adjusted, al, std::move(reads), part));
-            CImage strip;
+            CImage strip, stripOfKept;
             ASSERT_TRUE(
                 ScaleFixedFromPart(part, strip, s.cx, s.cy, s.width, s.height, s.scaleX, s.scaleY));
+            ASSERT_TRUE(ScaleFixedFromPart(partOfKept, stripOfKept, s.cx, s.cy, s.width, s.height,
+                                           s.scaleX, s.scaleY));
             EXPECT_TRUE(strip.SameContent(expected));
+            EXPECT_TRUE(stripOfKept.SameContent(expected));
         }
     }
+}
+
+// The plan keeps a fraction of the picture, and a picture missing a pixel the
+// preparation reads is refused instead of giving black.
+TEST(PartialPrepare, PlannedPictureKeepsWhatIsReadAndNoLess) {
+    PrintProject project;
+    project.sub = {25, 30, 445, 350};
+    ViewEntry view;
+    view.angle[2] = 0.0035f;
+    const CImage picture = NoisePicture(940, 627, 5);
+    const ViewAlignment al = AlignmentOf(project, view, picture.GetWidth(), picture.GetHeight());
+    const uint32_t pw = PreparedWidth(al), ph = PreparedHeight(al);
+    // Every 16th column and its neighbour, as a strip of n = 1 reads them.
+    PixelReads reads;
+    for (uint32_t x = 0; x + 1 < pw; x += 16)
+        reads.columns.insert(reads.columns.end(), {x, x + 1});
+    reads.rows = Everything(1, ph).rows;
+    SparsePicture kept;
+    ASSERT_TRUE(PlanPicturePart(picture.GetWidth(), picture.GetHeight(), al, reads, 16, kept));
+    size_t keptColumns = 0;
+    for (const SparsePicture::Band& band : kept.bands)
+        keptColumns += band.columns.size();
+    EXPECT_LT(keptColumns, kept.bands.size() * picture.GetWidth() / 3);
+    ASSERT_TRUE(CutToPlan(picture, kept));
+    PartialPicture part;
+    EXPECT_TRUE(PrepareInPart(kept, al, reads, part));
+
+    // One column fewer in one band.
+    SparsePicture fewer;
+    ASSERT_TRUE(PlanPicturePart(picture.GetWidth(), picture.GetHeight(), al, reads, 16, fewer));
+    std::vector<uint32_t>& columns = fewer.bands[fewer.bands.size() / 2].columns;
+    columns.erase(columns.begin() + long(columns.size() / 2));
+    ASSERT_TRUE(CutToPlan(picture, fewer));
+    EXPECT_FALSE(PrepareInPart(fewer, al, reads, part));
 }
 
 TEST(PartialPrepare, ResamplingRefusesAPartWithoutThePixelsItReads) {

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "SparsePicture.h"
 #include "StdImage.h"
 
 namespace pelorin::decode {
@@ -19,6 +20,11 @@ bool DecodeBmp(const uint8_t* data, size_t size, CStdImage& image);
 // size writes into memory already in use instead of fresh pages the system
 // must clear first. It is emptied either way.
 bool DecodeJpeg(const uint8_t* data, size_t size, CStdImage& image, CStdImage* reuse = nullptr);
+// A 24-bit JPEG decoded keeping only the pixels planner chooses (out's bands);
+// any other JPEG, or a declined plan, decoded whole into out.whole. False, as
+// DecodeJpeg, for data that are not a valid JPEG.
+bool DecodeJpegSparse(const uint8_t* data, size_t size, const SparsePlanner& planner,
+                      SparsePicture& out);
 bool DecodePng(const uint8_t* data, size_t size, CStdImage& image);
 bool DecodeTiff(const uint8_t* data, size_t size, CStdImage& image);
 bool DecodeGif(const uint8_t* data, size_t size, CStdImage& image);

@@ -70,8 +70,47 @@ inline void CmykToBgr(const uint8_t* cmyk, bool inverted, uint8_t* bgr) {
 
 // The decoding itself; only trivially destructible objects live here, as
 // error_exit may jump out of any libjpeg call. scratch is owned by the caller.
+// Decodes the rows of a 24-bit picture band by band into the columns the
+// plan keeps, through a buffer of one band's full rows.
+bool ReadSparse(jpeg_decompress_struct& cinfo, SparsePicture& plan, std::vector<uint8_t>& scratch) {
+    const uint32_t width = cinfo.output_width, height = cinfo.output_height;
+    const size_t rowBytes = size_t{width} * 3;
+    scratch.resize(rowBytes * plan.bandRows);
+    JSAMPROW rows[16];
+    for (size_t b = 0; b < plan.bands.size(); ++b) {
+        SparsePicture::Band& band = plan.bands[b];
+        const uint32_t first = uint32_t(b) * plan.bandRows;
+        const uint32_t count = std::min(plan.bandRows, height - first);
+        while (cinfo.output_scanline < first + count) {
+            const uint32_t at = cinfo.output_scanline - first;
+            const uint32_t n = std::min<uint32_t>(16, count - at);
+            for (uint32_t i = 0; i < n; ++i)
+                rows[i] = scratch.data() + rowBytes * (at + i);
+            if (jpeg_read_scanlines(&cinfo, rows, n) == 0)
+                return false;
+        }
+        if (band.columns.empty())
+            continue;
+        const size_t kept = 3 * band.columns.size();
+        for (uint32_t r = 0; r < count; ++r) {
+            const uint8_t* src = scratch.data() + rowBytes * r;
+            uint8_t* dst = band.pixels.Row(r);
+            for (uint32_t x : band.columns) {
+                const uint8_t* p = src + 3 * size_t{x};
+                dst[0] = p[0], dst[1] = p[1], dst[2] = p[2];
+                dst += 3;
+            }
+            std::memset(band.pixels.Row(r) + kept, 0, band.pixels.GetRowStride() - kept);
+        }
+    }
+    return true;
+}
+
+// sparse: when set, a 24-bit picture is offered to its planner and, when the
+// plan is taken, decoded into its bands instead of out.
 bool Run(jpeg_decompress_struct& cinfo, ErrorManager& err, const uint8_t* data, size_t size,
-         CStdImage& out, std::vector<uint8_t>& scratch) {
+         CStdImage& out, std::vector<uint8_t>& scratch, const SparsePlanner* planner = nullptr,
+         SparsePicture* sparse = nullptr) {
     if (setjmp(err.jump))
         return false;
     jpeg_create_decompress(&cinfo);
@@ -99,6 +138,17 @@ bool Run(jpeg_decompress_struct& cinfo, ErrorManager& err, const uint8_t* data, 
     }
     jpeg_start_decompress(&cinfo);
     const uint32_t width = cinfo.output_width, height = cinfo.output_height;
+    if (sparse && planner && !grey && !cmyk) {
+        sparse->width = width;
+        sparse->height = height;
+        if ((*planner)(width, height, *sparse) && FinishBands(*sparse)) {
+            if (!ReadSparse(cinfo, *sparse, scratch))
+                return false;
+            jpeg_finish_decompress(&cinfo);
+            return true;
+        }
+        sparse->bands.clear();
+    }
     // out holds the caller's picture to reuse, if any: kept when it has this
     // size at 24 bits (every byte is written below), replaced otherwise.
     const bool reusable = !grey && !out.IsEmpty() && out.GetWidth() == width &&
@@ -138,11 +188,9 @@ bool Run(jpeg_decompress_struct& cinfo, ErrorManager& err, const uint8_t* data, 
     return true;
 }
 
-}  // namespace
-
-bool DecodeJpeg(const uint8_t* data, size_t size, CStdImage& image, CStdImage* reuse) {
-    if (!data || size < 4)
-        return false;
+// The setup and clean-up around Run shared by both entry points.
+template <class Body>
+bool WithDecompressor(Body&& body) {
     jpeg_decompress_struct cinfo{};
     ErrorManager err{};
     cinfo.err = jpeg_std_error(&err.base);
@@ -152,18 +200,50 @@ bool DecodeJpeg(const uint8_t* data, size_t size, CStdImage& image, CStdImage* r
     jpeg_progress_mgr progress{};
     progress.progress_monitor = CountScans;
     cinfo.progress = &progress;
+    bool ok = false;
+    try {
+        ok = body(cinfo, err);
+    } catch (...) {  // out of memory for a scratch row; libjpeg still needs its cleanup
+        ok = false;
+    }
+    jpeg_destroy_decompress(&cinfo);
+    return ok;
+}
 
+}  // namespace
+
+bool DecodeJpegSparse(const uint8_t* data, size_t size, const SparsePlanner& planner,
+                      SparsePicture& out) {
+    if (!data || size < 4)
+        return false;
+    SparsePicture result;
+    CStdImage whole;
+    std::vector<uint8_t> scratch;
+    const bool ok = WithDecompressor([&](jpeg_decompress_struct& cinfo, ErrorManager& err) {
+        return Run(cinfo, err, data, size, whole, scratch, &planner, &result);
+    });
+    if (!ok)
+        return false;
+    if (!result.IsSparse()) {
+        result = SparsePicture();
+        result.width = whole.GetWidth();
+        result.height = whole.GetHeight();
+        static_cast<CStdImage&>(result.whole) = std::move(whole);
+    }
+    out = std::move(result);
+    return true;
+}
+
+bool DecodeJpeg(const uint8_t* data, size_t size, CStdImage& image, CStdImage* reuse) {
+    if (!data || size < 4)
+        return false;
     CStdImage decoded;
     if (reuse)
         decoded = std::move(*reuse);
     std::vector<uint8_t> scratch;
-    bool ok = false;
-    try {
-        ok = Run(cinfo, err, data, size, decoded, scratch);
-    } catch (...) {  // out of memory for the scratch row; libjpeg still needs its cleanup
-        ok = false;
-    }
-    jpeg_destroy_decompress(&cinfo);
+    const bool ok = WithDecompressor([&](jpeg_decompress_struct& cinfo, ErrorManager& err) {
+        return Run(cinfo, err, data, size, decoded, scratch);
+    });
     if (reuse)
         reuse->Empty();
     if (!ok)
