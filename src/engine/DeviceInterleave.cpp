@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <numeric>
 #include <string>
 #include <utility>
 
@@ -77,38 +78,137 @@ DeviceInterleaver::DeviceInterleaver(const DevicePrintRequest& request,
 }
 
 void DeviceInterleaver::AddView(int j, const CStdImage& prepared) {
+    std::vector<int32_t> rowAt, colAt;
+    if (!prepared.IsEmpty() && prepared.GetBits() == 24) {
+        rowAt.resize(prepared.GetHeight());
+        colAt.resize(prepared.GetWidth());
+        std::iota(rowAt.begin(), rowAt.end(), 0);
+        std::iota(colAt.begin(), colAt.end(), 0);
+    }
+    Reduce(j, static_cast<int>(prepared.GetWidth()), static_cast<int>(prepared.GetHeight()),
+           prepared, rowAt, colAt);
+}
+
+void DeviceInterleaver::AddView(int j, const PartialPicture& prepared) {
+    std::vector<int32_t> rowAt(prepared.height, -1), colAt(prepared.width, -1);
+    for (size_t k = 0; k < prepared.at.rows.size(); ++k)
+        if (prepared.at.rows[k] < prepared.height)
+            rowAt[prepared.at.rows[k]] = static_cast<int32_t>(k);
+    for (size_t i = 0; i < prepared.at.columns.size(); ++i)
+        if (prepared.at.columns[i] < prepared.width)
+            colAt[prepared.at.columns[i]] = static_cast<int32_t>(i);
+    const bool complete = prepared.pixels.GetBits() == 24 &&
+                          prepared.pixels.GetWidth() == prepared.at.columns.size() &&
+                          prepared.pixels.GetHeight() == prepared.at.rows.size();
+    Reduce(j, complete ? static_cast<int>(prepared.width) : 0,
+           complete ? static_cast<int>(prepared.height) : 0, prepared.pixels, rowAt, colAt);
+}
+
+namespace {
+
+// Sorted, distinct.
+std::vector<uint32_t> Distinct(std::vector<uint32_t> v) {
+    std::sort(v.begin(), v.end());
+    v.erase(std::unique(v.begin(), v.end()), v.end());
+    return v;
+}
+
+}  // namespace
+
+PixelReads DeviceInterleaver::ReadsOf(int j, uint32_t width, uint32_t height) const {
+    PixelReads reads;
+    if (j < 0 || j >= static_cast<int>(m_views.size()) || width == 0 || height == 0)
+        return reads;
+    const ViewPlane& v = m_views[static_cast<size_t>(j)];
+    const bool flip = m_request.flip;
+    // Across the lenses: the two pixels each of the view's lines mixes.
+    std::vector<uint32_t> across;
+    for (const int32_t l : v.lines) {
+        const Tap t = TapAt(m_lines[static_cast<size_t>(l)].position,
+                            static_cast<int>(flip ? height : width));
+        across.push_back(static_cast<uint32_t>(t.i0));
+        across.push_back(static_cast<uint32_t>(t.i1));
+    }
+    // Along them: the two pixels each device row (3D) or column (Flip) mixes.
+    std::vector<uint32_t> along;
+    const int count = flip ? m_geometry.width : m_geometry.height;
+    const int size = static_cast<int>(flip ? width : height);
+    if (!v.lines.empty())
+        for (int i = 0; i < count; ++i) {
+            const Tap t = TapAt((i + 0.5) / count, size);
+            along.push_back(static_cast<uint32_t>(t.i0));
+            along.push_back(static_cast<uint32_t>(t.i1));
+        }
+    reads.columns = Distinct(flip ? std::move(along) : std::move(across));
+    reads.rows = Distinct(flip ? std::move(across) : std::move(along));
+    return reads;
+}
+
+void DeviceInterleaver::Reduce(int j, int pw, int ph, const CStdImage& prepared,
+                               const std::vector<int32_t>& rowAt,
+                               const std::vector<int32_t>& colAt) {
     if (j < 0 || j >= static_cast<int>(m_views.size()))
         return;
     ViewPlane& v = m_views[static_cast<size_t>(j)];
     v.present = false;
-    v.pixels.clear();
-    v.pixels.shrink_to_fit();
-    if (prepared.IsEmpty() || prepared.GetBits() != 24)
+    v.pixels.reset();
+    if (pw < 1 || ph < 1 || prepared.IsEmpty() || prepared.GetBits() != 24)
         return;
-    const int pw = static_cast<int>(prepared.GetWidth());
-    const int ph = static_cast<int>(prepared.GetHeight());
     v.sourceWidth = pw;
     v.sourceHeight = ph;
     const bool flip = m_request.flip;
-    v.lineTaps.resize(v.lines.size());
-    for (size_t k = 0; k < v.lines.size(); ++k)
-        v.lineTaps[k] = TapAt(m_lines[static_cast<size_t>(v.lines[k])].position, flip ? ph : pw);
     const size_t count = v.lines.size();
-    try {
-        v.pixels.resize(flip ? count * static_cast<size_t>(pw) * 3
-                             : static_cast<size_t>(ph) * count * 3);
-    } catch (const std::bad_alloc&) {
+    v.lineTaps.resize(count);
+    for (size_t k = 0; k < count; ++k)
+        v.lineTaps[k] = TapAt(m_lines[static_cast<size_t>(v.lines[k])].position, flip ? ph : pw);
+    // Every pixel read must have been computed; otherwise the view stays black.
+    auto has = [](const std::vector<int32_t>& at, int32_t i) { return at[size_t(i)] >= 0; };
+    for (const Tap& t : v.lineTaps)
+        if (!has(flip ? rowAt : colAt, t.i0) || !has(flip ? rowAt : colAt, t.i1))
+            return;
+    if (flip) {
+        // The columns a row keeps: those computed, in order; the device
+        // columns sample among them.
+        v.rowPixels = static_cast<int>(prepared.GetWidth());
+        v.alongTaps.resize(static_cast<size_t>(m_geometry.width));
+        for (int x = 0; x < m_geometry.width; ++x) {
+            Tap t = TapAt((x + 0.5) / m_geometry.width, pw);
+            if (!has(colAt, t.i0) || !has(colAt, t.i1))
+                return;
+            t.i0 = colAt[static_cast<size_t>(t.i0)];
+            t.i1 = colAt[static_cast<size_t>(t.i1)];
+            v.alongTaps[static_cast<size_t>(x)] = t;
+        }
+    } else {
+        for (int y = 0; y < m_geometry.height; ++y) {
+            const Tap t = TapAt((y + 0.5) / m_geometry.height, ph);
+            if (!has(rowAt, t.i0) || !has(rowAt, t.i1))
+                return;
+        }
+    }
+    // Not cleared: every row a device row reads is written below (3D rows
+    // no device row reads are left as they are).
+    v.pixels.reset(new (std::nothrow) uint8_t[flip ? count * static_cast<size_t>(v.rowPixels) * 3
+                                                   : static_cast<size_t>(ph) * count * 3]);
+    if (!v.pixels) {
         m_outOfMemory = true;
         return;
     }
     if (!flip) {
         // Each source row keeps the columns the view shows, sampled across.
+        std::vector<Tap> taps(v.lineTaps);
+        for (Tap& t : taps) {
+            t.i0 = colAt[static_cast<size_t>(t.i0)];
+            t.i1 = colAt[static_cast<size_t>(t.i1)];
+        }
         ParallelRows(static_cast<uint32_t>(ph), count * 3, [&](uint32_t begin, uint32_t end) {
             for (uint32_t y = begin; y < end; ++y) {
-                const uint8_t* src = prepared.Row(y);
-                uint8_t* dst = v.pixels.data() + y * count * 3;
+                if (rowAt[y] < 0)
+                    continue;
+                const uint8_t* src = prepared.Row(static_cast<uint32_t>(rowAt[y]));
+                uint8_t* dst = v.pixels.get() + y * count * 3;
                 for (size_t k = 0; k < count; ++k, dst += 3) {
-                    const Tap t = v.lineTaps[k];
+                    const Tap t = taps[k];
                     const uint8_t* a = src + 3 * static_cast<size_t>(t.i0);
                     const uint8_t* b = src + 3 * static_cast<size_t>(t.i1);
                     dst[0] = Mix(a[2], b[2], t.w);  // stored blue, green, red
@@ -120,23 +220,21 @@ void DeviceInterleaver::AddView(int j, const CStdImage& prepared) {
     } else {
         // Each row the view shows, sampled down from the source rows; the
         // columns are sampled when the row is written.
-        ParallelRows(static_cast<uint32_t>(count), static_cast<size_t>(pw) * 3,
-                     [&](uint32_t begin, uint32_t end) {
-                         for (uint32_t k = begin; k < end; ++k) {
-                             const Tap t = v.lineTaps[k];
-                             const uint8_t* a = prepared.Row(static_cast<uint32_t>(t.i0));
-                             const uint8_t* b = prepared.Row(static_cast<uint32_t>(t.i1));
-                             uint8_t* dst = v.pixels.data() + k * static_cast<size_t>(pw) * 3;
-                             for (int x = 0; x < pw; ++x, a += 3, b += 3, dst += 3) {
-                                 dst[0] = Mix(a[2], b[2], t.w);
-                                 dst[1] = Mix(a[1], b[1], t.w);
-                                 dst[2] = Mix(a[0], b[0], t.w);
-                             }
-                         }
-                     });
-        v.alongTaps.resize(static_cast<size_t>(m_geometry.width));
-        for (int x = 0; x < m_geometry.width; ++x)
-            v.alongTaps[static_cast<size_t>(x)] = TapAt((x + 0.5) / m_geometry.width, pw);
+        const size_t rowPixels = static_cast<size_t>(v.rowPixels);
+        ParallelRows(
+            static_cast<uint32_t>(count), rowPixels * 3, [&](uint32_t begin, uint32_t end) {
+                for (uint32_t k = begin; k < end; ++k) {
+                    const Tap t = v.lineTaps[k];
+                    const uint8_t* a = prepared.Row(static_cast<uint32_t>(rowAt[size_t(t.i0)]));
+                    const uint8_t* b = prepared.Row(static_cast<uint32_t>(rowAt[size_t(t.i1)]));
+                    uint8_t* dst = v.pixels.get() + k * rowPixels * 3;
+                    for (size_t x = 0; x < rowPixels; ++x, a += 3, b += 3, dst += 3) {
+                        dst[0] = Mix(a[2], b[2], t.w);
+                        dst[1] = Mix(a[1], b[1], t.w);
+                        dst[2] = Mix(a[0], b[0], t.w);
+                    }
+                }
+            });
     }
     v.present = true;
 }
@@ -154,8 +252,8 @@ void DeviceInterleaver::ComputeRow(int y, uint8_t* out) const {
                 continue;
             const Tap t = TapAt(position, v.sourceHeight);
             const size_t count = v.lines.size();
-            const uint8_t* a = v.pixels.data() + static_cast<size_t>(t.i0) * count * 3;
-            const uint8_t* b = v.pixels.data() + static_cast<size_t>(t.i1) * count * 3;
+            const uint8_t* a = v.pixels.get() + static_cast<size_t>(t.i0) * count * 3;
+            const uint8_t* b = v.pixels.get() + static_cast<size_t>(t.i1) * count * 3;
             for (size_t k = 0; k < count; ++k, a += 3, b += 3) {
                 uint8_t* p = out + 3 * static_cast<size_t>(v.lines[k]);
                 p[0] = Mix(a[0], b[0], t.w);
@@ -176,8 +274,8 @@ void DeviceInterleaver::ComputeRow(int y, uint8_t* out) const {
     const ViewPlane& v = m_views[static_cast<size_t>(line.view)];
     if (!v.present)
         return;
-    const uint8_t* row = v.pixels.data() + static_cast<size_t>(m_slot[static_cast<size_t>(y)]) *
-                                               static_cast<size_t>(v.sourceWidth) * 3;
+    const uint8_t* row = v.pixels.get() + static_cast<size_t>(m_slot[static_cast<size_t>(y)]) *
+                                              static_cast<size_t>(v.rowPixels) * 3;
     for (size_t x = 0; x < width; ++x, out += 3) {
         const Tap t = v.alongTaps[x];
         const uint8_t* a = row + 3 * static_cast<size_t>(t.i0);
@@ -228,6 +326,62 @@ bool DeviceInterleaver::Write(RowSink& sink, int bandRows) const {
     return sink.Finish();
 }
 
+namespace {
+
+// Adds to the sorted indices (below size) the lowest ones missing until
+// there are count of them, when that is more.
+void PadTo(std::vector<uint32_t>& indices, uint32_t count, uint32_t size) {
+    if (indices.size() >= count || count > size)
+        return;
+    std::vector<uint32_t> padded;
+    padded.reserve(count);
+    size_t next = 0;
+    for (uint32_t i = 0; i < size; ++i) {
+        const bool read = next < indices.size() && indices[next] == i;
+        if (read)
+            ++next;
+        if (read || padded.size() + (indices.size() - next) < count)
+            padded.push_back(i);
+        if (padded.size() == count)
+            break;
+    }
+    indices = std::move(padded);
+}
+
+// View j prepared only at the pixels its lines read, and handed to the
+// interleaver. False, decoded untouched, when the view needs the whole
+// preparation.
+bool AddViewInPart(const PrintProject& project, const ViewEntry& view, int j, CImage& decoded,
+                   const PrepareProgress& progress, PartialPicture& part,
+                   DeviceInterleaver& interleaver) {
+    if (decoded.IsEmpty() || decoded.GetBits() != 24)
+        return false;
+    const ViewAlignment al = AlignmentOf(project, view, decoded.GetWidth(), decoded.GetHeight());
+    if (!CanPrepareInPart(decoded, al))
+        return false;
+    PixelReads reads = interleaver.ReadsOf(j, PreparedWidth(al), PreparedHeight(al));
+    if (reads.columns.empty() || reads.rows.empty())
+        return false;
+    // Views read a few columns more or less than each other; a few unread
+    // ones more keep the part the size it was, so its memory is reused
+    // instead of fresh pages the system must clear.
+    PadTo(reads.columns, part.pixels.GetWidth(), PreparedWidth(al));
+    PadTo(reads.rows, part.pixels.GetHeight(), PreparedHeight(al));
+    ApplyIntensity(view, decoded);
+    for (int step = 1; step <= 5; ++step)
+        if (progress)
+            progress(step, 5);
+    if (PrepareInPart(decoded, al, std::move(reads), part))
+        interleaver.AddView(j, part);
+    else
+        interleaver.AddView(j, CImage());  // a step failed: black, as in the whole preparation
+    if (progress)
+        progress(6, 5);
+    return true;
+}
+
+}  // namespace
+
 DeviceInterleaveOutcome InterleaveAtResolution(const PrintProject& project,
                                                const DevicePrintRequest& request, RowSink& sink,
                                                ComputeProgress* progress, int bandRows) {
@@ -245,25 +399,37 @@ DeviceInterleaveOutcome InterleaveAtResolution(const PrintProject& project,
     for (int j = 0; j < N; ++j)
         paths.push_back(project.views[static_cast<size_t>(j)].path);
     // As in the interleave computation: the next file decodes while the
-    // current view is prepared, once the preparation is past its fit.
+    // current view is prepared, once the preparation holds no more than its
+    // decoded picture (at once for a view prepared in part).
     DecodeAhead decoder(std::move(paths), 0);
     decoder.Start(1);
+    PartialPicture part;  // kept from view to view: its memory is reused
+    bool previousInPart = false;
     for (int j = 0; j < N; ++j) {
         if (progress) {
             progress->Caption("calcul de l'image " + std::to_string(j + 1), j + 1, N);
             progress->Background();
         }
+        if (previousInPart)
+            decoder.Start(static_cast<size_t>(j) + 1);
         CImage decoded;
         // A file that cannot be read is reported by the preparation.
         const bool loaded = decoder.Take(static_cast<size_t>(j), decoded);
-        CImage prepared =
-            PrepareDecodedView(project, project.views[static_cast<size_t>(j)], loaded,
-                               std::move(decoded), [progress, &decoder, j](int step, int total) {
-                                   if (step == 2)
-                                       decoder.Start(static_cast<size_t>(j) + 1);
-                                   if (progress)
-                                       progress->Step(step, total);
-                               });
+        const ViewEntry& view = project.views[static_cast<size_t>(j)];
+        const PrepareProgress stepper = [progress, &decoder, j](int step, int total) {
+            if (step == 2)
+                decoder.Start(static_cast<size_t>(j) + 1);
+            if (progress)
+                progress->Step(step, total);
+        };
+        previousInPart =
+            loaded && AddViewInPart(project, view, j, decoded, stepper, part, interleaver);
+        if (previousInPart) {
+            ++outcome.viewsInPart;
+            decoder.Recycle(std::move(decoded));  // the memory of a later file
+            continue;
+        }
+        CImage prepared = PrepareDecodedView(project, view, loaded, std::move(decoded), stepper);
         interleaver.AddView(j, ToTrueColour(std::move(prepared)));
     }
     outcome.computed = interleaver.Write(sink, bandRows);

@@ -9,11 +9,16 @@
 // it shows (together one picture as wide as the print and as high as the
 // views in 3D, as high as the print and as wide as the views in Flip) and one
 // band, never the whole print. Rows of a band are computed on every core.
+// A view is prepared only at the pixels its lines read (PartialPrepare.h)
+// whenever its alignment allows it; the whole preparation stays the fallback
+// and the reference.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "ComputeProgress.h"
 #include "DevicePrintGeometry.h"
+#include "PartialPrepare.h"
 #include "RowSink.h"
 #include "StdImage.h"
 
@@ -28,6 +33,12 @@ class DeviceInterleaver {
     // Takes what view j (24-bit, the prepared view) shows. An empty picture,
     // or a view never given, leaves that view's lines black.
     void AddView(int j, const CStdImage& prepared);
+    // The pixels of view j's prepared picture (width x height) that AddView
+    // reads: what a partial preparation must compute.
+    PixelReads ReadsOf(int j, uint32_t width, uint32_t height) const;
+    // AddView from a view prepared at ReadsOf's pixels (or more): the same
+    // reduction. A part that lacks a pixel read leaves the view black.
+    void AddView(int j, const PartialPicture& prepared);
     // Begin, all rows in bands of bandRows (0: about 4 MB a band, in whole
     // multiples of the sink's BandRowsMultiple), Finish.
     bool Write(RowSink& sink, int bandRows = 0) const;
@@ -52,12 +63,18 @@ class DeviceInterleaver {
     struct ViewPlane {
         bool present = false;
         int sourceWidth = 0, sourceHeight = 0;
-        std::vector<int32_t> lines;   // device lines (columns in 3D, rows in Flip) it shows
-        std::vector<Tap> lineTaps;    // where each samples the view across the lenses
-        std::vector<Tap> alongTaps;   // Flip: every device column in the view's columns
-        std::vector<uint8_t> pixels;  // 3D: sourceHeight rows of lines.size() RGB pixels;
-                                      // Flip: lines.size() rows of sourceWidth RGB pixels
+        int rowPixels = 0;                  // Flip: pixels in a row of `pixels`
+        std::vector<int32_t> lines;         // device lines (columns in 3D, rows in Flip) it shows
+        std::vector<Tap> lineTaps;          // where each samples the view across the lenses
+        std::vector<Tap> alongTaps;         // Flip: every device column in a row of `pixels`
+        std::unique_ptr<uint8_t[]> pixels;  // 3D: sourceHeight rows of lines.size() RGB
+                                            // pixels; Flip: lines.size() rows of rowPixels
     };
+    // The reduction of view j from a prepared picture of width x height
+    // whose row y is pixels' row rowAt[y] and column x its pixel colAt[x]
+    // (-1: not computed).
+    void Reduce(int j, int width, int height, const CStdImage& pixels,
+                const std::vector<int32_t>& rowAt, const std::vector<int32_t>& colAt);
     void ComputeRow(int y, uint8_t* out) const;
 
     DevicePrintRequest m_request;
@@ -71,6 +88,7 @@ class DeviceInterleaver {
 struct DeviceInterleaveOutcome {
     bool computed = false;  // false: refused, out of memory, or the sink failed
     bool reported = false;  // the user was told why it was not computed
+    int viewsInPart = 0;    // views prepared only at the pixels their lines read
     DevicePrintGeometry geometry;
 };
 

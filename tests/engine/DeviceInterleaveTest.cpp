@@ -13,6 +13,7 @@
 #include "InterleaveGeometry.h"
 #include "InterleaveKernels.h"
 #include "ParallelRows.h"
+#include "PrepareView.h"
 #include "PrintProject.h"
 #include "UserMessages.h"
 
@@ -298,6 +299,45 @@ TEST_F(DeviceInterleaveJob, ProjectViewsArePreparedAndUnreadableOnesStayBlack) {
         InterleaveAtResolution(p, Request(N, 30, 1, 6, 4, 0, false), untouched, nullptr).computed);
     EXPECT_EQ(messages.messages, std::vector<std::string>{kDpiRangeMessage});
     EXPECT_EQ(untouched.width, 0);
+}
+
+// Views prepared only at the pixels their lines read give the picture the
+// plain per-pixel computation gives from the whole preparations: odd sizes,
+// shifts, zooms and rotations, contrast and brightness, both orientations,
+// and one view that needs the whole preparation (slot 3 zoomed).
+TEST_F(DeviceInterleaveJob, ViewsPreparedInPartGiveTheWholePreparationsPicture) {
+    const ParallelLimits saved = GetParallelLimits();
+    SetParallelLimits({0, 256});
+    for (bool flip : {false, true}) {
+        SCOPED_TRACE(flip ? "Flip" : "3D");
+        PrintProject p;
+        const int N = 5;
+        for (int j = 0; j < N; ++j) {
+            const std::string path = (dir_ / ("p" + std::to_string(j) + ".bmp")).string();
+            ASSERT_TRUE(Noise(301 + 20 * j, 203 + 7 * j, j + 3).Save(path));
+            ASSERT_EQ(p.AddView(path, "v"), 0);
+        }
+        p.sub = {25, 30, 445, 350};
+        ViewEntry* v = p.views.data();
+        v[1].posx[1] = 3;
+        v[1].posy[2] = -2;
+        v[2].angle[1] = 0.01f;
+        v[2].zoom[1] = 1.02f;
+        v[3].contrast = 1.3f;
+        v[3].brightness = -12;
+        v[3].angle[2] = -0.0035f;
+        v[4].zoom[3] = 1.05f;  // slot 3 zoomed: the whole preparation
+        const DevicePrintRequest r = Request(N, 27.3f, 150, 5, 4, 3, flip);
+        MemoryRowSink sink;
+        const DeviceInterleaveOutcome o = InterleaveAtResolution(p, r, sink, nullptr, 7);
+        ASSERT_TRUE(o.computed);
+        EXPECT_EQ(o.viewsInPart, N - 1);
+        std::vector<CImage> prepared;
+        for (int j = 0; j < N; ++j)
+            prepared.push_back(PrepareView(p, p.views[size_t(j)]));
+        EXPECT_TRUE(sink.pixels == DeviceInterleaveReference(r, o.geometry, prepared));
+    }
+    SetParallelLimits(saved);
 }
 
 }  // namespace
