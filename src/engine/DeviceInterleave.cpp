@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "DecodeAhead.h"
+#include "ImageFile.h"
 #include "InterleaveGeometry.h"
 #include "InterleaveKernels.h"
 #include "ParallelRows.h"
@@ -24,6 +25,9 @@ namespace {
 // A band: large enough that starting the threads of a band is nothing
 // beside its work, small enough to stay near the caches.
 constexpr size_t kBandBytes = size_t{4} << 20;
+
+// Rows per band of a view decoded in part: a few of libjpeg's row groups.
+constexpr uint32_t kSparseBandRows = 16;
 
 void PutColour(uint8_t* p, uint32_t rgb) {
     p[0] = static_cast<uint8_t>(rgb >> 16);
@@ -113,6 +117,31 @@ std::vector<uint32_t> Distinct(std::vector<uint32_t> v) {
     return v;
 }
 
+// Adds to the sorted indices (below size) the lowest ones missing until
+// there are count of them, when that is more.
+void PadTo(std::vector<uint32_t>& indices, uint32_t count, uint32_t size) {
+    if (indices.size() >= count || count > size)
+        return;
+    std::vector<uint32_t> padded;
+    padded.reserve(count);
+    size_t next = 0;
+    for (uint32_t i = 0; i < size; ++i) {
+        const bool read = next < indices.size() && indices[next] == i;
+        if (read)
+            ++next;
+        if (read || padded.size() + (indices.size() - next) < count)
+            padded.push_back(i);
+        if (padded.size() == count)
+            break;
+    }
+    indices = std::move(padded);
+}
+
+uint32_t RoundedCount(size_t count, uint32_t size) {
+    constexpr size_t kStep = 64;
+    return static_cast<uint32_t>(std::min<size_t>(size, (count + kStep - 1) / kStep * kStep));
+}
+
 }  // namespace
 
 PixelReads DeviceInterleaver::ReadsOf(int j, uint32_t width, uint32_t height) const {
@@ -141,6 +170,11 @@ PixelReads DeviceInterleaver::ReadsOf(int j, uint32_t width, uint32_t height) co
         }
     reads.columns = Distinct(flip ? std::move(along) : std::move(across));
     reads.rows = Distinct(flip ? std::move(across) : std::move(along));
+    // Views read a few columns more or less than each other: counts rounded
+    // up (with unread ones) keep the parts the same size from view to view,
+    // so their memory is reused instead of fresh pages the system must clear.
+    PadTo(reads.columns, RoundedCount(reads.columns.size(), width), width);
+    PadTo(reads.rows, RoundedCount(reads.rows.size(), height), height);
     return reads;
 }
 
@@ -328,26 +362,6 @@ bool DeviceInterleaver::Write(RowSink& sink, int bandRows) const {
 
 namespace {
 
-// Adds to the sorted indices (below size) the lowest ones missing until
-// there are count of them, when that is more.
-void PadTo(std::vector<uint32_t>& indices, uint32_t count, uint32_t size) {
-    if (indices.size() >= count || count > size)
-        return;
-    std::vector<uint32_t> padded;
-    padded.reserve(count);
-    size_t next = 0;
-    for (uint32_t i = 0; i < size; ++i) {
-        const bool read = next < indices.size() && indices[next] == i;
-        if (read)
-            ++next;
-        if (read || padded.size() + (indices.size() - next) < count)
-            padded.push_back(i);
-        if (padded.size() == count)
-            break;
-    }
-    indices = std::move(padded);
-}
-
 // View j prepared only at the pixels its lines read, and handed to the
 // interleaver. False, decoded untouched, when the view needs the whole
 // preparation.
@@ -362,11 +376,6 @@ bool AddViewInPart(const PrintProject& project, const ViewEntry& view, int j, CI
     PixelReads reads = interleaver.ReadsOf(j, PreparedWidth(al), PreparedHeight(al));
     if (reads.columns.empty() || reads.rows.empty())
         return false;
-    // Views read a few columns more or less than each other; a few unread
-    // ones more keep the part the size it was, so its memory is reused
-    // instead of fresh pages the system must clear.
-    PadTo(reads.columns, part.pixels.GetWidth(), PreparedWidth(al));
-    PadTo(reads.rows, part.pixels.GetHeight(), PreparedHeight(al));
     ApplyIntensity(view, decoded);
     for (int step = 1; step <= 5; ++step)
         if (progress)
@@ -378,6 +387,30 @@ bool AddViewInPart(const PrintProject& project, const ViewEntry& view, int j, CI
     if (progress)
         progress(6, 5);
     return true;
+}
+
+// The same from a picture decoded in part by the planner's plan. False when
+// it lacks a pixel the lines read (the plan fell short): the caller then
+// decodes the file whole.
+bool AddKeptViewInPart(const PrintProject& project, const ViewEntry& view, int j,
+                       SparsePicture& kept, const PrepareProgress& progress, PartialPicture& part,
+                       DeviceInterleaver& interleaver) {
+    const ViewAlignment al = AlignmentOf(project, view, kept.width, kept.height);
+    if (!CanPrepareInPart(al))
+        return false;
+    PixelReads reads = interleaver.ReadsOf(j, PreparedWidth(al), PreparedHeight(al));
+    if (reads.columns.empty() || reads.rows.empty())
+        return false;
+    ApplyIntensity(view, kept);
+    for (int step = 1; step <= 5; ++step)
+        if (progress)
+            progress(step, 5);
+    const bool ok = PrepareInPart(kept, al, std::move(reads), part);
+    if (ok)
+        interleaver.AddView(j, part);
+    if (progress)
+        progress(6, 5);
+    return ok;
 }
 
 }  // namespace
@@ -398,10 +431,21 @@ DeviceInterleaveOutcome InterleaveAtResolution(const PrintProject& project,
     std::vector<std::string> paths;
     for (int j = 0; j < N; ++j)
         paths.push_back(project.views[static_cast<size_t>(j)].path);
-    // As in the interleave computation: the next file decodes while the
-    // current view is prepared, once the preparation holds no more than its
-    // decoded picture (at once for a view prepared in part).
-    DecodeAhead decoder(std::move(paths), 0);
+    // As in the interleave computation: a JPEG view is decoded keeping only
+    // the pixels its lines read (planned from its size, on the decoding
+    // thread), and the next file decodes while the current view is prepared.
+    auto planner = [&project, &interleaver](size_t k, uint32_t w, uint32_t h, SparsePicture& plan) {
+        if (k >= project.views.size())
+            return false;
+        const ViewAlignment al = AlignmentOf(project, project.views[k], w, h);
+        if (!CanPrepareInPart(al))
+            return false;
+        const PixelReads reads =
+            interleaver.ReadsOf(static_cast<int>(k), PreparedWidth(al), PreparedHeight(al));
+        return !reads.columns.empty() && !reads.rows.empty() &&
+               PlanPicturePart(w, h, al, reads, kSparseBandRows, plan);
+    };
+    DecodeAhead decoder(std::move(paths), 0, planner);
     decoder.Start(1);
     PartialPicture part;  // kept from view to view: its memory is reused
     bool previousInPart = false;
@@ -412,9 +456,9 @@ DeviceInterleaveOutcome InterleaveAtResolution(const PrintProject& project,
         }
         if (previousInPart)
             decoder.Start(static_cast<size_t>(j) + 1);
-        CImage decoded;
+        SparsePicture kept;
         // A file that cannot be read is reported by the preparation.
-        const bool loaded = decoder.Take(static_cast<size_t>(j), decoded);
+        bool loaded = decoder.TakeSparse(static_cast<size_t>(j), kept);
         const ViewEntry& view = project.views[static_cast<size_t>(j)];
         const PrepareProgress stepper = [progress, &decoder, j](int step, int total) {
             if (step == 2)
@@ -422,6 +466,17 @@ DeviceInterleaveOutcome InterleaveAtResolution(const PrintProject& project,
             if (progress)
                 progress->Step(step, total);
         };
+        if (loaded && kept.IsSparse()) {
+            previousInPart = AddKeptViewInPart(project, view, j, kept, stepper, part, interleaver);
+            kept = SparsePicture();
+            if (previousInPart) {
+                ++outcome.viewsInPart;
+                continue;
+            }
+            // The kept pixels fell short of the lines': the whole picture.
+            loaded = LoadImageFile(view.path, kept.whole);
+        }
+        CImage decoded = std::move(kept.whole);
         previousInPart =
             loaded && AddViewInPart(project, view, j, decoded, stepper, part, interleaver);
         if (previousInPart) {

@@ -12,6 +12,7 @@
 #include "DevicePrintGeometry.h"
 #include "InterleaveGeometry.h"
 #include "InterleaveKernels.h"
+#include "JpegTestFile.h"
 #include "ParallelRows.h"
 #include "PrepareView.h"
 #include "PrintProject.h"
@@ -304,7 +305,8 @@ TEST_F(DeviceInterleaveJob, ProjectViewsArePreparedAndUnreadableOnesStayBlack) {
 // Views prepared only at the pixels their lines read give the picture the
 // plain per-pixel computation gives from the whole preparations: odd sizes,
 // shifts, zooms and rotations, contrast and brightness, both orientations,
-// and one view that needs the whole preparation (slot 3 zoomed).
+// JPEG views decoded in part and other files decoded whole, and one view that
+// needs the whole preparation (slot 3 zoomed).
 TEST_F(DeviceInterleaveJob, ViewsPreparedInPartGiveTheWholePreparationsPicture) {
     const ParallelLimits saved = GetParallelLimits();
     SetParallelLimits({0, 256});
@@ -313,8 +315,11 @@ TEST_F(DeviceInterleaveJob, ViewsPreparedInPartGiveTheWholePreparationsPicture) 
         PrintProject p;
         const int N = 5;
         for (int j = 0; j < N; ++j) {
-            const std::string path = (dir_ / ("p" + std::to_string(j) + ".bmp")).string();
-            ASSERT_TRUE(Noise(301 + 20 * j, 203 + 7 * j, j + 3).Save(path));
+            const CImage picture = Noise(301 + 20 * j, 203 + 7 * j, j + 3);
+            const bool jpeg = j % 2 == 0;
+            const std::string path =
+                (dir_ / ("p" + std::to_string(j) + (jpeg ? ".jpg" : ".bmp"))).string();
+            ASSERT_TRUE(jpeg ? test::WriteJpegFile(path, picture) : picture.Save(path));
             ASSERT_EQ(p.AddView(path, "v"), 0);
         }
         p.sub = {25, 30, 445, 350};
