@@ -1,6 +1,9 @@
 // Shared start-up and helpers of every fuzz target.
 #include "FuzzSupport.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include <unistd.h>
 
 #include <cstdio>
@@ -39,6 +42,15 @@ std::string WriteInputFile(const uint8_t* data, size_t size, const char* suffix)
         return "";
     const bool written = std::fwrite(data, 1, size, f) == size;
     return std::fclose(f) == 0 && written ? path : "";
+}
+
+void CheckSizeReader(bool decoded, uint32_t decodedWidth, uint32_t decodedHeight, bool sized,
+                     uint32_t width, uint32_t height) {
+    if (decoded && (!sized || width != decodedWidth || height != decodedHeight)) {
+        std::fprintf(stderr, "size reader disagrees: decoded %ux%u, header %s %ux%u\n",
+                     decodedWidth, decodedHeight, sized ? "gives" : "refused", width, height);
+        std::abort();
+    }
 }
 
 }  // namespace pelorin::fuzz

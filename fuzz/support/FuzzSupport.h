@@ -1,5 +1,6 @@
 #pragma once
-// What the fuzz targets share: quiet message boxes and the input as a file.
+// What the fuzz targets share: quiet message boxes, the input as a file, and
+// the check that a size reader agrees with its decoder.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -12,5 +13,11 @@ void SilenceMessages();
 // Writes the input to this process's own file with the given suffix
 // (".hsl", ".pip") and returns its path, or "" when it cannot be written.
 std::string WriteInputFile(const uint8_t* data, size_t size, const char* suffix);
+
+// A header's size reader must agree with its decoder: whenever the decoder
+// reads a picture, the reader reads the header too and gives that picture's
+// size. Aborts (a finding) otherwise.
+void CheckSizeReader(bool decoded, uint32_t decodedWidth, uint32_t decodedHeight, bool sized,
+                     uint32_t width, uint32_t height);
 
 }  // namespace pelorin::fuzz

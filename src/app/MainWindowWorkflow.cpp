@@ -131,28 +131,24 @@ void MainWindow::OnLoadProject() {
 void MainWindow::LoadProjectFrom(const std::string& path) {
     ClearViews();
     RedrawPreview(m_currentView);
-    const ProjectLoadResult result = m_project.LoadProject(
-        path, m_settings,
-        [this](int, const std::string& shortName) { AppendListEntry(shortName); });
-    if (result.headerRead) {
+    PreviewProgress progress(m_preview);
+    ProjectReplayOptions options;
+    options.onViewAdded = [this](int, const std::string& shortName) { AppendListEntry(shortName); };
+    options.afterLoad = [this](const ProjectLoadResult& result) {
+        if (!result.headerRead)
+            return;
         // 0 "3D", 1 "Flip"; any other value leaves both unchecked.
         m_flipRadio = (result.flipIndex == 0 || result.flipIndex == 1) ? result.flipIndex : -1;
         WriteControls();
-    }
-    if (!result.complete)
+    };
+    // The replay computes the interleaved picture on its way to "Impression".
+    options.progress = &progress;
+    options.runComputation = [](const std::function<void()>& replay) { RunWhileBusy(replay); };
+    const ProjectReplayResult result = LoadAndReplayProject(m_project, m_settings, path, options);
+    if (!result.replayed)
         return;
-    ReplayOutcome replay;
-    if (result.savedMode >= kModePrint) {
-        // The replay computes the interleaved picture on its way to "Impression".
-        PreviewProgress progress(m_preview);
-        RunWhileBusy([&]() {
-            replay = ReplaySavedMode(m_project, m_settings, result.savedMode, &progress);
-        });
-    } else {
-        replay = ReplaySavedMode(m_project, m_settings, result.savedMode, nullptr);
-    }
     // Every step taken from "Chargement" on selected the first view.
-    if (replay.stepsRun > 0)
+    if (result.replay.stepsRun > 0)
         SelectEntry(0);
     RedrawPreview(m_currentView);
     ShowModeText(true);

@@ -110,20 +110,9 @@ struct Job {
     InterleaveOutcome lastOutcome;  // of the computation the steps ran, if any
 };
 
-// Reads the project as "Charger" does, puts the overrides into the fields
-// right after reading (a project without a zone gets the whole preview), then
-// replays the saved mode and steps forward until the project is in
-// targetMode. False when the file cannot be read whole, a computation stops,
-// or the mode cannot be reached; the reason has been shown.
-bool LoadToMode(const std::string& path, const PrintOverrides& o, int targetMode, Job& job) {
-    job.project.ResetProject();
-    const ProjectLoadResult load = job.project.LoadProject(path, job.settings);
-    if (!load.headerRead && !load.complete) {
-        ShowUserMessage("Unable to read the project " + path);
-        return false;
-    }
-    if (!load.complete)
-        return false;  // a view failed to load: its message was shown
+// The command's values, put into the fields right after reading: a project
+// without a zone gets the whole preview.
+void ApplyOverrides(const PrintOverrides& o, Job& job) {
     if (o.lpi)
         job.settings.lpi = static_cast<float>(*o.lpi);
     if (o.width)
@@ -140,13 +129,26 @@ bool LoadToMode(const std::string& path, const PrintOverrides& o, int targetMode
         job.project.sub = *o.zone;
     else if (job.project.sub[2] == 0 || job.project.sub[3] == 0)
         job.project.sub = {0, 0, kPreviewWidth, kPreviewHeight};
+}
 
-    const int savedMode = std::min(load.savedMode, targetMode);
-    const ReplayOutcome replay =
-        ReplaySavedMode(job.project, job.settings, savedMode, &job.progress);
-    if (replay.interleaveRan)
-        job.lastOutcome = replay.interleave;
-    if (replay.interleaveRan && !replay.interleave.computed)
+// Reads the project as "Charger" does, puts the overrides into the fields
+// right after reading (a project without a zone gets the whole preview), then
+// replays the saved mode and steps forward until the project is in
+// targetMode. False when the file cannot be read whole, a computation stops,
+// or the mode cannot be reached; the reason has been shown.
+bool LoadToMode(const std::string& path, const PrintOverrides& o, int targetMode, Job& job) {
+    ProjectReplayOptions options;
+    options.reportUnreadable = true;
+    options.maxMode = targetMode;
+    options.progress = &job.progress;
+    options.afterLoad = [&](const ProjectLoadResult&) { ApplyOverrides(o, job); };
+    const ProjectReplayResult loaded =
+        LoadAndReplayProject(job.project, job.settings, path, options);
+    if (!loaded.load.complete)
+        return false;  // unreadable, or a view failed to load: the message was shown
+    if (loaded.replay.interleaveRan)
+        job.lastOutcome = loaded.replay.interleave;
+    if (!loaded.Succeeded())
         return false;
     while (job.project.mode < targetMode) {
         const StepOutcome step = StepForward(job.project, job.settings, &job.progress);
@@ -305,13 +307,11 @@ int RunRepeatMosaic(const std::vector<std::string>& argv) {
             "usage: pelorin-cli repeat-mosaic PROJECT.pip --across A --down D --count N\n");
     PrintProject project;
     PrintSettings settings;
-    project.ResetProject();
-    const ProjectLoadResult load = project.LoadProject(args.Positionals()[0], settings);
-    if (!load.complete) {
-        if (!load.headerRead)
-            ShowUserMessage("Unable to read the project " + args.Positionals()[0]);
+    ProjectReplayOptions readOnly;
+    readOnly.replay = false;
+    readOnly.reportUnreadable = true;
+    if (!LoadAndReplayProject(project, settings, args.Positionals()[0], readOnly).load.complete)
         return 1;
-    }
     const std::vector<std::string> frames = ApplyRepetition(project, across, down, count);
     std::printf("%s\n", nlohmann::json(frames).dump().c_str());
     return static_cast<int>(frames.size()) == count ? 0 : 1;

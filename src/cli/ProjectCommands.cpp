@@ -19,44 +19,38 @@ namespace {
 struct LoadedProject {
     PrintProject project;
     PrintSettings settings;
-    ProjectLoadResult load;
-    ReplayOutcome replay;
+    ProjectReplayResult result;
 };
 
 // Reads the project as "Charger" does and, when asked and the file was read
 // whole, replays its saved mode. False (with a message) when the file could
 // not be read whole or the replay's computation failed.
 bool LoadAndReplay(const std::string& path, bool replay, LoadedProject& out) {
-    out.project.ResetProject();
-    out.load = out.project.LoadProject(path, out.settings);
-    if (!out.load.headerRead && !out.load.complete) {
-        ShowUserMessage("Unable to read the project " + path);
-        return false;
-    }
-    if (!out.load.complete)
-        return false;  // a view failed: its message was shown
-    if (!replay)
-        return true;
-    out.replay = ReplaySavedMode(out.project, out.settings, out.load.savedMode, nullptr);
-    return !out.replay.interleaveRan || out.replay.interleave.computed;
+    ProjectReplayOptions options;
+    options.replay = replay;
+    options.reportUnreadable = true;
+    out.result = LoadAndReplayProject(out.project, out.settings, path, options);
+    return out.result.Succeeded();
 }
 
 nlohmann::json ProjectJson(const LoadedProject& p) {
     nlohmann::json views = nlohmann::json::array();
-    for (const ViewEntry& v : p.project.views) {
-        views.push_back(
-            {{"path", v.path},
-             {"shortName", v.shortName},
-             {"posx", v.posx},
-             {"posy", v.posy},
-             {"angle", v.angle},
-             {"zoom", v.zoom},
-             {"fixed_x", v.fixed_x},
-             {"fixed_y", v.fixed_y},
-             {"contrast", v.contrast},
-             {"brightness", v.brightness},
-             {"sourceImage",
-              {{"width", v.sourceImage.GetWidth()}, {"height", v.sourceImage.GetHeight()}}}});
+    for (int i = 0; i < p.project.viewCount; ++i) {
+        const ViewEntry& v = p.project.views[static_cast<size_t>(i)];
+        // The size the preview has or will have: reporting it decodes nothing.
+        uint32_t sourceWidth = 0, sourceHeight = 0;
+        p.project.SourceSizeOf(i, sourceWidth, sourceHeight);
+        views.push_back({{"path", v.path},
+                         {"shortName", v.shortName},
+                         {"posx", v.posx},
+                         {"posy", v.posy},
+                         {"angle", v.angle},
+                         {"zoom", v.zoom},
+                         {"fixed_x", v.fixed_x},
+                         {"fixed_y", v.fixed_y},
+                         {"contrast", v.contrast},
+                         {"brightness", v.brightness},
+                         {"sourceImage", {{"width", sourceWidth}, {"height", sourceHeight}}}});
     }
     return {{"mode", p.project.mode},
             {"sub", p.project.sub},
@@ -65,10 +59,10 @@ nlohmann::json ProjectJson(const LoadedProject& p) {
             {"printHeightCm", p.settings.printHeightCm},
             {"marginMm", p.settings.marginMm},
             {"flip", p.settings.flip},
-            {"flipIndex", p.load.flipIndex},
-            {"headerRead", p.load.headerRead},
-            {"complete", p.load.complete},
-            {"savedMode", p.load.savedMode},
+            {"flipIndex", p.result.load.flipIndex},
+            {"headerRead", p.result.load.headerRead},
+            {"complete", p.result.load.complete},
+            {"savedMode", p.result.load.savedMode},
             {"views", views}};
 }
 
@@ -97,7 +91,7 @@ int RunViewPicture(const std::vector<std::string>& argv, const char* name, ViewP
     LoadedProject p;
     if (!LoadAndReplay(args.Positionals()[0], true, p))
         return 1;
-    const ViewEntry* view = p.project.GetView(*index);
+    ViewEntry* view = p.project.GetView(*index);
     if (!view) {
         ShowUserMessage("No view " + std::to_string(*index) + ": the project has " +
                         std::to_string(p.project.viewCount));
@@ -105,7 +99,7 @@ int RunViewPicture(const std::vector<std::string>& argv, const char* name, ViewP
     }
     switch (which) {
         case ViewPicture::Source:
-            return SavePicture(view->sourceImage, *out) ? 0 : 1;
+            return SavePicture(*p.project.SourceOf(*index), *out) ? 0 : 1;
         case ViewPicture::Display:
             return SavePicture(*p.project.DisplayOf(*index), *out) ? 0 : 1;
         case ViewPicture::Prepared:
@@ -124,7 +118,7 @@ int RunProject(const std::vector<std::string>& argv) {
     }
     LoadedProject p;
     const bool ok = LoadAndReplay(args.Positionals()[0], args.Flag("--replay"), p);
-    if (!p.load.headerRead && !p.load.complete)
+    if (p.result.Unreadable())
         return 1;
     std::printf("%s\n", ProjectJson(p).dump(2).c_str());
     return ok ? 0 : 1;

@@ -19,6 +19,7 @@
 #include <limits>
 #include <utility>
 
+#include "BoxFit.h"
 #include "CoordinateTransform.h"
 #include "ImageFile.h"
 #include "TrueColour.h"
@@ -348,20 +349,13 @@ CImage Prepare(const PrintProject& project, const ViewEntry& view, CImage* decod
 
 FitGeometry FitToPreview(int sw, int sh, int previewW, int previewH) {
     FitGeometry fit;
-    if (sw <= 0 || sh <= 0 || previewW <= 0 || previewH <= 0)
+    const BoxFit box = FitIntoBox(sw, sh, previewW, previewH);
+    if (box.scale == 0.0)
         return fit;
-    const double dw = previewW;
-    const double dh = previewH;
-    if (dw / dh < static_cast<double>(sw) / sh) {
-        // Relatively wider than the preview: full width, black above and below.
-        fit.canvasWidth = sw;
-        fit.canvasHeight = ClampToInt(TruncToInt64(dh * sw / dw));
-        fit.f = static_cast<float>(static_cast<double>(sw) / dw);
-    } else {
-        fit.canvasWidth = ClampToInt(TruncToInt64(dw * sh / dh));
-        fit.canvasHeight = sh;
-        fit.f = static_cast<float>(static_cast<double>(sh) / dh);
-    }
+    // The side the picture fills keeps its length; the other is truncated.
+    fit.canvasWidth = box.byHeight ? ClampToInt(TruncToInt64(box.canvasWidth)) : sw;
+    fit.canvasHeight = box.byHeight ? sh : ClampToInt(TruncToInt64(box.canvasHeight));
+    fit.f = static_cast<float>(box.pictureUnitsPerBoxPixel);
     return fit;
 }
 
@@ -436,21 +430,15 @@ void MeasureZoneOfSize(const PrintProject& project, uint32_t pictureWidth, uint3
                        float& zoneHeight, float& zoneWidth) {
     zoneHeight = 0.0f;
     zoneWidth = 0.0f;
-    const double w = pictureWidth;
-    const double h = pictureHeight;
+    const BoxFit fit =
+        FitIntoBox(pictureWidth, pictureHeight, project.previewWidth, project.previewHeight);
+    if (fit.scale == 0.0)
+        return;
+    // The canvas without truncation.
+    const double canvasW = fit.canvasWidth;
+    const double canvasH = fit.canvasHeight;
     const double dw = project.previewWidth;
     const double dh = project.previewHeight;
-    if (w <= 0 || h <= 0 || dw <= 0 || dh <= 0)
-        return;
-    // The fitting rule without truncation.
-    double canvasW, canvasH;
-    if (dw / dh >= w / h) {
-        canvasH = h;
-        canvasW = dw * h / dh;
-    } else {
-        canvasW = w;
-        canvasH = dh * w / dw;
-    }
     zoneHeight =
         static_cast<float>((static_cast<double>(project.sub[3]) - project.sub[1]) * canvasH / dh);
     zoneWidth =

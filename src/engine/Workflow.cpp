@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "UserMessages.h"
+
 namespace pelorin {
 
 StepOutcome AdvanceStep(PrintProject& project, PrintSettings& settings, ComputeProgress* progress) {
@@ -106,6 +108,31 @@ ReplayOutcome ReplaySavedMode(PrintProject& project, PrintSettings& settings, in
             out.interleave = step.interleave;
         }
     }
+    return out;
+}
+
+ProjectReplayResult LoadAndReplayProject(PrintProject& project, PrintSettings& settings,
+                                         const std::string& path,
+                                         const ProjectReplayOptions& options) {
+    ProjectReplayResult out;
+    project.ResetProject(project.previewWidth, project.previewHeight);
+    out.load = project.LoadProject(path, settings, options.onViewAdded);
+    if (out.Unreadable() && options.reportUnreadable)
+        ShowUserMessage("Unable to read the project " + path);
+    if (options.afterLoad)
+        options.afterLoad(out.load);
+    if (!out.load.complete || !options.replay)
+        return out;
+    const int savedMode = std::min(out.load.savedMode, options.maxMode);
+    auto replay = [&]() {
+        out.replay = ReplaySavedMode(project, settings, savedMode, options.progress);
+    };
+    // Only the step from "Calcul" computes.
+    if (savedMode > kModeCompute && options.runComputation)
+        options.runComputation(replay);
+    else
+        replay();
+    out.replayed = true;
     return out;
 }
 

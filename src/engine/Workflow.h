@@ -5,6 +5,9 @@
 // (replaying a loaded project) run the same code. What only a window has (the
 // list box, the mode text, redrawing, printing) is left to the caller, which
 // the outcome tells what to do.
+#include <functional>
+#include <string>
+
 #include "ComputeProgress.h"
 #include "Interleave.h"
 #include "PrintProject.h"
@@ -50,6 +53,49 @@ struct ReplayOutcome {
 };
 ReplayOutcome ReplaySavedMode(PrintProject& project, PrintSettings& settings, int savedMode,
                               ComputeProgress* progress);
+
+// Reading a project file as "Charger" does and replaying its saved mode: the
+// one road the main window and every command take from a .pip file.
+struct ProjectReplayOptions {
+    // Called at once for each view the reader adds, with its index and short name.
+    PrintProject::ViewAddedCallback onViewAdded;
+    // Called once the file is read, whatever was found, before any replay:
+    // the window shows the header's values, the command line puts its own
+    // values into the fields.
+    std::function<void(const ProjectLoadResult&)> afterLoad;
+    // False: read the file only.
+    bool replay = true;
+    // The replay stops at this mode even when the file was saved further on.
+    int maxMode = kModePrint;
+    // Shown while the replay computes the interleaved picture.
+    ComputeProgress* progress = nullptr;
+    // Runs the replay when it will compute the interleaved picture (the
+    // window keeps itself painted meanwhile); without it the replay runs here.
+    std::function<void(const std::function<void()>& replay)> runComputation;
+    // "Unable to read the project PATH" for a file that gave nothing (the
+    // command line says so; the window stays silent).
+    bool reportUnreadable = false;
+};
+
+struct ProjectReplayResult {
+    ProjectLoadResult load;
+    bool replayed = false;  // the file was read whole and the replay ran
+    ReplayOutcome replay;
+    // Nothing could be read: the file is missing, unreadable or empty.
+    bool Unreadable() const { return !load.headerRead && !load.complete; }
+    // Read whole, and any computation on the way was made.
+    bool Succeeded() const {
+        return load.complete && (!replay.interleaveRan || replay.interleave.computed);
+    }
+};
+
+// Empties the project (keeping its preview size), reads the file into it and
+// into settings and, when the file was read whole, replays the saved mode
+// (up to options.maxMode). A view that fails to load shows its message and
+// stops the reading: no replay then.
+ProjectReplayResult LoadAndReplayProject(PrintProject& project, PrintSettings& settings,
+                                         const std::string& path,
+                                         const ProjectReplayOptions& options = {});
 
 // The busy text shown while the interleaved picture is computed.
 inline constexpr const char* kBusyText = "En train de calculer, un peu de patience...";

@@ -9,12 +9,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "decode/Decoders.h"
 #include "decode/FormatSniffer.h"
@@ -139,6 +142,99 @@ bool Decode(const uint8_t* data, size_t size, CStdImage& out, const std::string&
     return false;
 }
 
+std::atomic<uint64_t> g_decodeCount{0};
+
+// The size of a picture of the given format, read as its decoder reads it up
+// to the pixels.
+bool ReadSizeOf(pelorin::decode::Format format, const uint8_t* data, size_t size, uint32_t& w,
+                uint32_t& h) {
+    using namespace pelorin::decode;
+    switch (format) {
+        case Format::Bmp:
+            return ReadBmpSize(data, size, w, h);
+        case Format::Jpeg:
+            return ReadJpegSize(data, size, w, h);
+        case Format::Png:
+            return ReadPngSize(data, size, w, h);
+        case Format::Tiff:
+            return ReadTiffSize(data, size, w, h);
+        case Format::Gif:
+            return ReadGifSize(data, size, w, h);
+        case Format::Psd:
+            return ReadPsdSize(data, size, w, h);
+        case Format::Tga:
+            return ReadTgaSize(data, size, w, h);
+        case Format::Emf:
+            return ReadEmfSize(data, size, w, h);
+        case Format::Wmf:
+            return ReadSizeWithMagick(data, size, "WMF", w, h);
+        case Format::Pcx:
+            return ReadSizeWithMagick(data, size, "PCX", w, h);
+        case Format::Pnm:
+            return ReadSizeWithMagick(data, size, "PNM", w, h);
+        case Format::Pict: {
+            // GraphicsMagick's PICT reader gives a page size without the
+            // pixels that is not always the picture it draws: decoded whole.
+            CImage decoded;
+            if (!LoadImageMemory(data, size, decoded))
+                return false;
+            w = decoded.GetWidth();
+            h = decoded.GetHeight();
+            return true;
+        }
+        case Format::Unknown:
+            return false;
+    }
+    return false;
+}
+
+// Formats whose size can be read from the first bytes of a file: a TGA is
+// recognised partly by its end, and the metafiles and GraphicsMagick's formats
+// are read from the whole file.
+bool HeaderAtStart(pelorin::decode::Format format) {
+    using pelorin::decode::Format;
+    switch (format) {
+        case Format::Bmp:
+        case Format::Jpeg:
+        case Format::Png:
+        case Format::Tiff:
+        case Format::Gif:
+        case Format::Psd:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Reads up to limit bytes from the start of the regular file at path.
+bool ReadFilePrefix(const std::string& path, size_t limit, std::vector<uint8_t>& bytes,
+                    uint64_t& fileSize) {
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (fd.get() < 0)
+        return false;
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0)
+        return false;
+    fileSize = static_cast<uint64_t>(st.st_size);
+    bytes.resize(static_cast<size_t>(std::min<uint64_t>(fileSize, limit)));
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t got = ::read(fd.get(), bytes.data() + done, bytes.size() - done);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        done += static_cast<size_t>(got);
+    }
+    bytes.resize(done);
+    return done > 0;
+}
+
+// Headers are read from this much of a file first; a header that reaches
+// further (a TIFF directory at the end, a long JPEG metadata block) is read
+// from the whole file.
+constexpr size_t kHeaderPrefixBytes = 256 * 1024;
+
 uint32_t Le32(const uint8_t* p) {
     return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
@@ -185,8 +281,10 @@ bool LoadImageFileSparse(const std::string& path, const SparsePlanner& planner,
         auto decode = [&](const uint8_t* data, size_t size) {
             if (!data || size == 0)
                 return false;
-            if (decode::SniffFormat(data, size, path) == decode::Format::Jpeg)
+            if (decode::SniffFormat(data, size, path) == decode::Format::Jpeg) {
+                g_decodeCount.fetch_add(1, std::memory_order_relaxed);
                 return decode::DecodeJpegSparse(data, size, planner, out);
+            }
             SparsePicture whole;
             if (!LoadImageMemory(data, size, whole.whole, path))
                 return false;
@@ -218,12 +316,74 @@ bool LoadImageMemory(const uint8_t* data, size_t size, CStdImage& image,
                      const std::string& nameHint, CStdImage* reuse) {
     if (!data || size == 0)
         return false;
+    g_decodeCount.fetch_add(1, std::memory_order_relaxed);
     try {
         CImage decoded;
         if (!Decode(data, size, decoded, nameHint, reuse) || decoded.IsEmpty())
             return false;
         static_cast<CStdImage&>(image) = std::move(decoded);
         return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+uint64_t ImageDecodeCount() {
+    return g_decodeCount.load(std::memory_order_relaxed);
+}
+
+bool ReadImageMemorySize(const uint8_t* data, size_t size, uint32_t& width, uint32_t& height,
+                         const std::string& nameHint) {
+    if (!data || size == 0)
+        return false;
+    try {
+        uint32_t w = 0, h = 0;
+        if (!ReadSizeOf(pelorin::decode::SniffFormat(data, size, nameHint), data, size, w, h))
+            return false;
+        width = w;
+        height = h;
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool ReadImageFileSize(const std::string& path, uint32_t& width, uint32_t& height) {
+    // The same refusal as LoadImageFile's.
+    if (path.size() < 4)
+        return false;
+    try {
+        std::vector<uint8_t> prefix;
+        uint64_t fileSize = 0;
+        if (!ReadFilePrefix(path, kHeaderPrefixBytes, prefix, fileSize))
+            return false;
+        using pelorin::decode::Format;
+        const Format format = pelorin::decode::SniffFormat(prefix.data(), prefix.size(), path);
+        const bool whole = prefix.size() == fileSize;
+        // A signature is in the first bytes; the readers only grow stricter on
+        // a shorter buffer (everything they find must lie inside it), so a
+        // size read from the prefix is the whole file's.
+        if (!whole && HeaderAtStart(format)) {
+            uint32_t w = 0, h = 0;
+            if (ReadSizeOf(format, prefix.data(), prefix.size(), w, h)) {
+                width = w, height = h;
+                return true;
+            }
+        }
+        if (whole)
+            return ReadImageMemorySize(prefix.data(), prefix.size(), width, height, path);
+        std::unique_ptr<uint8_t[]> bytes;
+        size_t size = 0;
+        bool mapped = false, read = false;
+        auto readMapped = [&](const uint8_t* data, size_t length) {
+            mapped = true;
+            return ReadImageMemorySize(data, length, width, height, path);
+        };
+        if (!ReadWholeFile(path, bytes, size, readMapped, read))
+            return false;
+        if (mapped)
+            return read;
+        return ReadImageMemorySize(bytes.get(), size, width, height, path);
     } catch (...) {
         return false;
     }

@@ -8,8 +8,6 @@
 #include <vector>
 
 #include "AtomicFile.h"
-#include "DecodeAhead.h"
-#include "ImageFile.h"
 #include "PrintProject.h"
 #include "TextLines.h"
 #include "UserMessages.h"
@@ -79,23 +77,6 @@ NameLine ReadNameLine(const textfile::LineReader& lines) {
     return n;
 }
 
-// The paths of the views the file names, in order, up to the first one the
-// reader refuses: the files loading will decode.
-std::vector<std::string> ListViewPaths(std::FILE* file) {
-    std::vector<std::string> paths;
-    textfile::LineReader lines(file);
-    int lineNo = 0;
-    while (lines.Next()) {
-        if (++lineNo <= 6 || textfile::FirstWord(lines.Text()) != "name")
-            continue;
-        NameLine n = ReadNameLine(lines);
-        if (n.tooLong)
-            break;
-        paths.push_back(std::move(n.path));
-    }
-    return paths;
-}
-
 }  // namespace
 
 bool PrintProject::SaveProject(const std::string& path, float widthCm, float heightCm, float lpi,
@@ -148,14 +129,6 @@ ProjectLoadResult PrintProject::LoadProject(const std::string& path, PrintSettin
     textfile::FilePtr file(textfile::OpenRegularFile(path));
     if (!file)
         return result;  // no message: the caller shows nothing either
-
-    // The view files are decoded ahead, on other threads, while the lines are
-    // read and each view is fitted here (one file more than the one being
-    // fitted, so both cores decode); messages stay in file order on this thread.
-    std::vector<std::string> viewPaths = ListViewPaths(file.get());
-    std::rewind(file.get());
-    DecodeAhead decoder(viewPaths, 1);
-    size_t nextPath = 0;  // the listed path the next "name" line should give
 
     textfile::LineReader lines(file.get());
     int lineNo = 0;
@@ -213,14 +186,7 @@ ProjectLoadResult PrintProject::LoadProject(const std::string& path, PrintSettin
             const std::string& viewPath = name.path;
             if (name.tooLong)
                 ShowUserMessage("Loading failed");
-            // The file as listed (it could only differ if the file changed
-            // between the two readings): taken from the decoder, else read here.
-            const size_t k = nextPath++;
-            const bool listed = k < viewPaths.size() && viewPaths[k] == viewPath;
-            auto decode = [&](CStdImage& full) {
-                return listed ? decoder.Take(k, full) : LoadImageFile(viewPath, full);
-            };
-            if (name.tooLong || AddViewWith(viewPath, ShortNameOf(viewPath), decode) != 0)
+            if (name.tooLong || AddPendingView(viewPath, ShortNameOf(viewPath)) != 0)
                 return result;  // the views loaded so far stay; not complete
             currentIndex = viewCount - 1;
             if (onViewAdded)

@@ -4,6 +4,7 @@
 #include <new>
 #include <utility>
 
+#include "BoxFit.h"
 #include "CoordinateTransform.h"
 #include "ImageFile.h"
 #include "TrueColour.h"
@@ -15,6 +16,19 @@ const char* ModeName(int mode) {
     static const char* const kNames[kModeCount] = {"Chargement", "Points fixes", "Selection zone",
                                                    "Calcul", "Impression"};
     return mode >= 0 && mode < kModeCount ? kNames[mode] : "";
+}
+
+bool FitPictureIntoPreview(const CStdImage& picture, int previewW, int previewH, CImage& fitted) {
+    const BoxFit fit = FitIntoBox(picture.GetWidth(), picture.GetHeight(), previewW, previewH);
+    // The picture's centre lands on the preview's centre; the rest is black.
+    // (Copying the result at scale 1 about its own centre, as the preview
+    // image is filled, is an exact copy, so the scaled picture is kept as is.)
+    CImage scaled;
+    const bool ok = CCoordinateTransform::ScaleFixed(picture, scaled, picture.GetWidth() / 2,
+                                                     picture.GetHeight() / 2, previewW, previewH,
+                                                     fit.scale, fit.scale, 0);
+    fitted = std::move(scaled);
+    return ok;
 }
 
 PrintProject::PrintProject() {
@@ -34,48 +48,51 @@ void PrintProject::ResetProject(int width, int height) {
     previewHeight = height;
 }
 
-bool PrintProject::LoadFitted(const std::string& path, CImage& fitted) const {
-    return LoadFittedWith([&path](CStdImage& full) { return LoadImageFile(path, full); }, fitted);
-}
-
-bool PrintProject::LoadFittedWith(const std::function<bool(CStdImage&)>& decode,
-                                  CImage& fitted) const {
+bool PrintProject::LoadFitted(const std::string& path, CImage& fitted, uint32_t& width,
+                              uint32_t& height) const {
     CImage full;
-    if (!decode(full)) {
+    if (!LoadImageFile(path, full)) {
         ShowUserMessage("Loading failed");
         return false;
     }
+    width = full.GetWidth();
+    height = full.GetHeight();
     full = WidenOneBit(std::move(full));
-    const double w = full.GetWidth();
-    const double h = full.GetHeight();
-    const double W = previewWidth;
-    const double H = previewHeight;
-    // The whole picture fits: the scale follows the side that touches first.
-    const double s = (W / H >= w / h) ? H / h : W / w;
-    // The picture's centre lands on the preview's centre; the rest is black.
-    // (Copying the result at scale 1 about its own centre, as the preview
-    // image is filled, is an exact copy, so the scaled picture is kept as is.)
-    CImage scaled;
-    CCoordinateTransform::ScaleFixed(full, scaled, full.GetWidth() / 2, full.GetHeight() / 2,
-                                     previewWidth, previewHeight, s, s, 0);
-    fitted = std::move(scaled);
+    // A failed scaling leaves an empty picture, shown black, as any failed
+    // container step does; the view itself was read.
+    FitPictureIntoPreview(full, previewWidth, previewHeight, fitted);
     return true;
 }
 
 int PrintProject::AddView(const std::string& path, const std::string& shortName) {
-    return AddViewWith(path, shortName,
-                       [&path](CStdImage& full) { return LoadImageFile(path, full); });
-}
-
-int PrintProject::AddViewWith(const std::string& path, const std::string& shortName,
-                              const std::function<bool(CStdImage&)>& decode) {
     ViewEntry view;
     view.path = path;
     view.shortName = shortName;
-    if (!LoadFittedWith(decode, view.sourceImage))
+    if (!LoadFitted(path, view.sourceImage, view.pictureWidth, view.pictureHeight))
         return 1;
     view.fixed_x = static_cast<int32_t>(view.sourceImage.GetWidth() / 2);
     view.fixed_y = static_cast<int32_t>(view.sourceImage.GetHeight() / 2);
+    return AppendView(std::move(view));
+}
+
+int PrintProject::AddPendingView(const std::string& path, const std::string& shortName) {
+    ViewEntry view;
+    view.path = path;
+    view.shortName = shortName;
+    // The header tells whether the file is a picture this program reads; its
+    // pixels are decoded when the preview or the computation needs them.
+    if (!ReadImageFileSize(path, view.pictureWidth, view.pictureHeight)) {
+        ShowUserMessage("Loading failed");
+        return 1;
+    }
+    view.pendingPreview.pending = true;
+    // The fitted picture always has the preview's size.
+    view.fixed_x = static_cast<int32_t>(static_cast<uint32_t>(previewWidth) / 2);
+    view.fixed_y = static_cast<int32_t>(static_cast<uint32_t>(previewHeight) / 2);
+    return AppendView(std::move(view));
+}
+
+int PrintProject::AppendView(ViewEntry&& view) {
     // The number of views is bounded by memory alone: when it runs out, the
     // view is refused like an unreadable one and the project stays as it was.
     try {

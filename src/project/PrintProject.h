@@ -36,6 +36,11 @@ inline constexpr int kModeCount = 5;
 // "Chargement", "Points fixes", ...; "" for a value outside 0..4.
 const char* ModeName(int mode);
 
+// The picture fitted whole into a previewW x previewH picture (the fit rule
+// of BoxFit.h), centred on black: a view's sourceImage as loaded, and again
+// after cropping to the zone. False, fitted empty, when the scaling fails.
+bool FitPictureIntoPreview(const CStdImage& picture, int previewW, int previewH, CImage& fitted);
+
 // What LoadProject found in a file.
 struct ProjectLoadResult {
     bool headerRead = false;  // the five header lines were read
@@ -107,10 +112,13 @@ class PrintProject {
     void ReloadViews();
     // Recomputes the view's displayImage from sourceImage and the current mode's alignment.
     void RefreshDisplay(int index);
-    // The view's displayImage after RefreshDisplay, and its sourceImage;
-    // nullptr for an index outside the views.
+    // The view's displayImage after RefreshDisplay, and its sourceImage
+    // (made from the file now if it was still to be made); nullptr for an
+    // index outside the views.
     const CImage* DisplayOf(int index);
-    const CImage* SourceOf(int index) const;
+    const CImage* SourceOf(int index);
+    // The size sourceImage has, or will have once it is made, without making it.
+    void SourceSizeOf(int index, uint32_t& width, uint32_t& height) const;
 
     // Writes the project file (LF line ends, replaced atomically). flipCode 1
     // for "3D", 2 for "Flip". False with "Unable to create file" when it fails.
@@ -125,13 +133,16 @@ class PrintProject {
                                   const ViewAddedCallback& onViewAdded = {});
 
   private:
-    // Loads path and fits it into the preview size; false with "Loading failed".
-    bool LoadFitted(const std::string& path, CImage& fitted) const;
-    // The same with the decoding done by decode (which writes no message).
-    bool LoadFittedWith(const std::function<bool(CStdImage&)>& decode, CImage& fitted) const;
-    // AddView with the file decoded by decode (LoadProject decodes ahead).
-    int AddViewWith(const std::string& path, const std::string& shortName,
-                    const std::function<bool(CStdImage&)>& decode);
+    // Loads path and fits it into the preview size; false with "Loading
+    // failed". The picture's own size goes to width and height.
+    bool LoadFitted(const std::string& path, CImage& fitted, uint32_t& width,
+                    uint32_t& height) const;
+    // Appends the view with its size read from the file's header and its
+    // preview still to be made (LoadProject); AddView's result and messages.
+    int AddPendingView(const std::string& path, const std::string& shortName);
+    int AppendView(ViewEntry&& view);
+    // Makes the view's sourceImage if it is still to be made.
+    void EnsurePreview(ViewEntry& view);
 };
 
 }  // namespace pelorin

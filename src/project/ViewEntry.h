@@ -33,10 +33,32 @@ struct ViewEntry {
     int32_t fixed_x = 0;
     int32_t fixed_y = 0;
 
+    // The size of the file's picture, as its header (or its decoding) gave it.
+    uint32_t pictureWidth = 0;
+    uint32_t pictureHeight = 0;
+
     // The file fitted and centred into the preview size (contrast and
     // brightness steps applied in place), and what the preview shows of it.
+    // A view read from a project file has no sourceImage until it is first
+    // shown (see PendingPreview): read it through PrintProject::SourceOf.
     CImage sourceImage;
     CImage displayImage;
+
+    // A sourceImage still to be made from the file: a project is read, aligned,
+    // cropped and computed without fitting its views into the preview, and
+    // each view's preview is made the first time it is needed, cropped as the
+    // zone was when the project crossed into "Calcul".
+    struct PendingPreview {
+        bool pending = false;
+        bool cropped = false;
+        // The crop: the zone of the picture as displayed in "Selection zone"
+        // (slots 1 and 2 combined), as CropToZone saw it.
+        std::array<int32_t, 4> zone{};
+        int64_t dx = 0;
+        int64_t dy = 0;
+        double angle = 0.0;
+        double zoom = 1.0;
+    } pendingPreview;
 };
 
 }  // namespace pelorin

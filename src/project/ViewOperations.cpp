@@ -2,6 +2,7 @@
 // per-slot alignment, contrast and brightness steps, fixed points, the zone,
 // cropping, reloading and the displayed picture.
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <limits>
 #include <utility>
@@ -36,6 +37,48 @@ int ShiftWithin(int64_t shift, uint32_t extent, uint16_t bits) {
 
 bool ValidSlot(int m) {
     return m >= 0 && m < kSlotCount;
+}
+
+// The view's alignment as the preview applies it in the given mode.
+struct Placement {
+    int64_t dx, dy;
+    double angle, zoom;
+};
+
+Placement PlacementIn(const ViewEntry& v, int mode) {
+    if (mode <= kModeZone)
+        return {int64_t{v.posx[1]} + v.posx[2], int64_t{v.posy[1]} + v.posy[2],
+                static_cast<double>(v.angle[1]) + v.angle[2],
+                (static_cast<double>(v.zoom[1]) + v.zoom[2]) * 0.5};
+    const int m = std::min(mode, kSlotCount - 1);
+    return {v.posx[m], v.posy[m], v.angle[m], v.zoom[m]};
+}
+
+// The preview picture zoomed and turned about its centre, then shifted: each
+// pixel takes the value found at (x + dx, y + dy).
+CImage Placed(const CImage& src, const Placement& p) {
+    CImage shown;
+    CCoordinateTransform::ScaleAndRotateFixed(
+        src, shown, src.GetWidth() / 2, src.GetHeight() / 2, static_cast<int>(src.GetWidth()),
+        static_cast<int>(src.GetHeight()), p.zoom, p.zoom, p.angle, 0);
+    if ((p.dx != 0 || p.dy != 0) && !shown.IsEmpty())
+        shown.CopyDisplace(ShiftWithin(p.dx, shown.GetWidth(), shown.GetBits()),
+                           ShiftWithin(p.dy, shown.GetHeight(), shown.GetBits()));
+    return shown;
+}
+
+// The zone of a displayed picture, fitted into the preview: false, fitted
+// unchanged, when the zone cannot be cut or scaled.
+bool ZoneFitted(const CImage& shown, const std::array<int32_t, 4>& zone, int previewW, int previewH,
+                CImage& fitted) {
+    CImage cut;
+    if (!cut.CopySubImage(shown, zone[0], zone[1], zone[2], zone[3]))
+        return false;
+    CImage scaled;
+    if (!FitPictureIntoPreview(cut, previewW, previewH, scaled))
+        return false;
+    fitted = std::move(scaled);
+    return true;
 }
 
 }  // namespace
@@ -84,6 +127,7 @@ void PrintProject::StepContrast(int index, int step) {
     ViewEntry* v = GetView(index);
     if (!v)
         return;
+    EnsurePreview(*v);
     const double d = step * 0.05;
     const double c = static_cast<double>(v->contrast) + d;
     // The counter is single precision: from 1.0 it allows six steps up (to
@@ -98,6 +142,7 @@ void PrintProject::StepBrightness(int index, int step) {
     ViewEntry* v = GetView(index);
     if (!v)
         return;
+    EnsurePreview(*v);
     const int64_t b = int64_t{v->brightness} + step;
     if (b < -20 || b > 20)
         return;
@@ -149,24 +194,24 @@ void PrintProject::AlignOnFixedPoints() {
 void PrintProject::CropToZone() {
     transparency = 0.0f;
     for (int i = 0; i < viewCount; ++i) {
-        RefreshDisplay(i);
         ViewEntry& v = views[i];
-        CImage zone;
-        if (!zone.CopySubImage(v.displayImage, sub[0], sub[1], sub[2], sub[3]))
+        ViewEntry::PendingPreview& pending = v.pendingPreview;
+        // A view not made yet is cropped when it is made. Its displayed
+        // picture depends on nothing but its own values unless the anaglyph
+        // mixes view 0 into it or the fixed point's cross is drawn on it.
+        if (pending.pending && !pending.cropped && anaglyphPreview == 0 &&
+            mode != kModeFixedPoints) {
+            const Placement p = PlacementIn(v, mode);
+            pending.cropped = true;
+            pending.zone = sub;
+            pending.dx = p.dx;
+            pending.dy = p.dy;
+            pending.angle = p.angle;
+            pending.zoom = p.zoom;
             continue;
-        const double sw = zone.GetWidth();
-        const double sh = zone.GetHeight();
-        const double W = previewWidth;
-        const double H = previewHeight;
-        const double s = (W / H >= sw / sh) ? H / sh : W / sw;
-        CImage fitted;
-        // Copying the result at scale 1 about its centre is an exact copy, so
-        // the scaled picture replaces sourceImage directly.
-        if (!CCoordinateTransform::ScaleFixed(zone, fitted, zone.GetWidth() / 2,
-                                              zone.GetHeight() / 2, previewWidth, previewHeight, s,
-                                              s, 0))
-            continue;
-        v.sourceImage = std::move(fitted);
+        }
+        RefreshDisplay(i);
+        ZoneFitted(v.displayImage, sub, previewWidth, previewHeight, v.sourceImage);
     }
 }
 
@@ -175,37 +220,37 @@ void PrintProject::ReloadViews() {
     sub = {0, 0, 0, 0};
     for (ViewEntry& v : views) {
         CImage fitted;
-        if (LoadFitted(v.path, fitted))
+        if (LoadFitted(v.path, fitted, v.pictureWidth, v.pictureHeight)) {
             v.sourceImage = std::move(fitted);
+            v.pendingPreview = {};
+        }
     }
+}
+
+void PrintProject::EnsurePreview(ViewEntry& v) {
+    if (!v.pendingPreview.pending)
+        return;
+    const ViewEntry::PendingPreview pending = v.pendingPreview;
+    v.pendingPreview = {};
+    CImage fitted;
+    uint32_t w = 0, h = 0;
+    if (!LoadFitted(v.path, fitted, w, h))
+        return;  // "Loading failed": the preview stays black
+    if (pending.cropped) {
+        // As CropToZone did: the zone of the picture as "Selection zone"
+        // displayed it (no mixing, no fixed-point cross in that mode).
+        const Placement p{pending.dx, pending.dy, pending.angle, pending.zoom};
+        ZoneFitted(Placed(fitted, p), pending.zone, previewWidth, previewHeight, fitted);
+    }
+    v.sourceImage = std::move(fitted);
 }
 
 void PrintProject::RefreshDisplay(int index) {
     ViewEntry* v = GetView(index);
     if (!v)
         return;
-    int64_t dx, dy;
-    double a, z;
-    if (mode <= kModeZone) {
-        dx = int64_t{v->posx[1]} + v->posx[2];
-        dy = int64_t{v->posy[1]} + v->posy[2];
-        a = static_cast<double>(v->angle[1]) + v->angle[2];
-        z = (static_cast<double>(v->zoom[1]) + v->zoom[2]) * 0.5;
-    } else {
-        const int m = std::min(mode, kSlotCount - 1);
-        dx = v->posx[m];
-        dy = v->posy[m];
-        a = v->angle[m];
-        z = v->zoom[m];
-    }
-    const CImage& src = v->sourceImage;
-    CImage shown;
-    CCoordinateTransform::ScaleAndRotateFixed(src, shown, src.GetWidth() / 2, src.GetHeight() / 2,
-                                              static_cast<int>(src.GetWidth()),
-                                              static_cast<int>(src.GetHeight()), z, z, a, 0);
-    if ((dx != 0 || dy != 0) && !shown.IsEmpty())
-        shown.CopyDisplace(ShiftWithin(dx, shown.GetWidth(), shown.GetBits()),
-                           ShiftWithin(dy, shown.GetHeight(), shown.GetBits()));
+    EnsurePreview(*v);
+    CImage shown = Placed(v->sourceImage, PlacementIn(*v, mode));
     // The mixes work on colours: palette views (grey JPEG, GIF, palette PNG
     // or BMP) are shown in 24 bits while one is on.
     const bool mixing = transparency > 0.0f || anaglyphPreview > 0;
@@ -249,9 +294,26 @@ const CImage* PrintProject::DisplayOf(int index) {
     return &views[index].displayImage;
 }
 
-const CImage* PrintProject::SourceOf(int index) const {
+const CImage* PrintProject::SourceOf(int index) {
+    ViewEntry* v = GetView(index);
+    if (!v)
+        return nullptr;
+    EnsurePreview(*v);
+    return &v->sourceImage;
+}
+
+void PrintProject::SourceSizeOf(int index, uint32_t& width, uint32_t& height) const {
+    width = height = 0;
     const ViewEntry* v = GetView(index);
-    return v ? &v->sourceImage : nullptr;
+    if (!v)
+        return;
+    if (v->pendingPreview.pending) {
+        width = static_cast<uint32_t>(previewWidth);
+        height = static_cast<uint32_t>(previewHeight);
+        return;
+    }
+    width = v->sourceImage.GetWidth();
+    height = v->sourceImage.GetHeight();
 }
 
 }  // namespace pelorin

@@ -5,6 +5,7 @@
 #include <new>
 #include <utility>
 
+#include "BoxFit.h"
 #include "CoordinateTransform.h"
 #include "ImageFile.h"
 #include "PathNames.h"
@@ -33,11 +34,8 @@ bool FitPictureIntoTexels(const CStdImage& picture, int width, int height, Texel
             return false;
         source = &converted;
     }
-    // The side that touches the box first sets the scale; the picture's centre
-    // (integer halves) lands on the box's centre.
-    const double w = source->GetWidth();
-    const double h = source->GetHeight();
-    const double s = (static_cast<double>(width) / height < w / h) ? width / w : height / h;
+    // The picture's centre (integer halves) lands on the box's centre.
+    const double s = FitIntoBox(source->GetWidth(), source->GetHeight(), width, height).scale;
     CStdImage fitted;
     if (!CCoordinateTransform::ScaleFixed(*source, fitted, source->GetWidth() / 2,
                                           source->GetHeight() / 2, width, height, s, s, kMagenta))

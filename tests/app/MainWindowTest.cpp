@@ -318,7 +318,7 @@ class MainWindowTest : public QObject {
         QCOMPARE(List()->count(), 2);
         QCOMPARE(m_window->CurrentView(), 0);
         QCOMPARE(Ctl<QLabel>(1041)->text(), QStringLiteral("   Calcul"));
-        QVERIFY(m_window->Project().views[1].sourceImage.SameContent(cropped));
+        QVERIFY(m_window->Project().SourceOf(1)->SameContent(cropped));
     }
 
     void projectWithAMissingSecondViewComesBackInLoading() {

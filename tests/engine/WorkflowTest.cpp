@@ -2,7 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
 
+#include "ImageFile.h"
 #include "PrintProject.h"
 #include "ProjectFixtures.h"
 #include "UserMessages.h"
@@ -35,9 +39,9 @@ struct Loaded {
 };
 
 void LoadAndReplay(const std::string& path, Loaded& out) {
-    out.load = out.project.LoadProject(path, out.settings);
-    if (out.load.complete)
-        out.replay = ReplaySavedMode(out.project, out.settings, out.load.savedMode, nullptr);
+    const ProjectReplayResult r = LoadAndReplayProject(out.project, out.settings, path);
+    out.load = r.load;
+    out.replay = r.replay;
 }
 
 TEST(Workflow, LoadingReplaysTheSavedMode) {
@@ -73,7 +77,7 @@ TEST(Workflow, LoadingReplaysTheSavedMode) {
         EXPECT_EQ(v.posy[1], -3);
         EXPECT_EQ(v.posx[2], 1);  // the saved slots stay
         EXPECT_EQ(v.fixed_x, 200);
-        EXPECT_EQ(v.sourceImage.SameContent(uncropped), !c.cropped);
+        EXPECT_EQ(l.project.SourceOf(1)->SameContent(uncropped), !c.cropped);
     }
 }
 
@@ -107,6 +111,141 @@ TEST(Workflow, ReplayOfAComputedProjectComputesAndNeverPrints) {
         EXPECT_TRUE(l.replay.interleave.computed);
         EXPECT_FALSE(l.project.resultImage.IsEmpty());
         EXPECT_TRUE(l.settings.fixedWidth && l.settings.fixedHeight);
+    }
+}
+
+TEST(Workflow, LoadAndReplayTakesTheCallersValuesAndStopsWhereAsked) {
+    TempFolder dir;
+    const std::string a = WriteBmp(dir, "a.bmp", PatternPicture(94, 76));
+    const std::string b = WriteBmp(dir, "b.bmp", PatternPicture(94, 76));
+    // Saved in "Impression" without a zone.
+    std::ofstream(dir / "p.pip", std::ios::binary) << ProjectText(a, b, 4, "0 0 0 0");
+    struct Case {
+        const char* what;
+        int maxMode;
+        bool zoneAfterLoad;
+        int mode;
+        bool computed;
+    } cases[] = {
+        {"no zone: the replay stays in mode 2", kModePrint, false, kModeZone, false},
+        {"a zone given after reading: computed", kModePrint, true, kModePrint, true},
+        {"stopped at Calcul", kModeCompute, true, kModeCompute, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PrintProject project;
+        PrintSettings settings;
+        std::vector<std::string> order;
+        ProjectReplayOptions options;
+        options.maxMode = c.maxMode;
+        options.onViewAdded = [&](int i, const std::string& name) {
+            order.push_back(std::to_string(i) + name);
+        };
+        options.afterLoad = [&](const ProjectLoadResult& load) {
+            EXPECT_TRUE(load.complete);
+            EXPECT_EQ(project.mode, kModeLoading);  // nothing replayed yet
+            order.push_back("loaded");
+            if (c.zoneAfterLoad)
+                project.sub = {0, 0, 470, 380};
+        };
+        int computations = 0;
+        options.runComputation = [&](const std::function<void()>& replay) {
+            ++computations;
+            replay();
+        };
+        const ProjectReplayResult r =
+            LoadAndReplayProject(project, settings, dir / "p.pip", options);
+        EXPECT_EQ(order, (std::vector<std::string>{"0a.bmp", "1b.bmp", "loaded"}));
+        EXPECT_TRUE(r.replayed);
+        EXPECT_TRUE(r.Succeeded());
+        EXPECT_EQ(project.mode, c.mode);
+        EXPECT_EQ(r.replay.interleaveRan, c.computed);
+        // Handed over whenever the replay may reach the computation.
+        EXPECT_EQ(computations, c.maxMode == kModePrint ? 1 : 0);
+    }
+
+    RecordingMessageSink messages;
+    PrintProject project;
+    PrintSettings settings;
+    ProjectReplayOptions report;
+    report.reportUnreadable = true;
+    const ProjectReplayResult missing =
+        LoadAndReplayProject(project, settings, dir / "none.pip", report);
+    EXPECT_TRUE(missing.Unreadable());
+    EXPECT_FALSE(missing.replayed);
+    EXPECT_EQ(messages.messages,
+              (std::vector<std::string>{"Unable to read the project " + (dir / "none.pip")}));
+}
+
+TEST(Workflow, ReplayAndComputationDecodeEachViewFileOnce) {
+    TempFolder dir;
+    const std::string a = WriteBmp(dir, "a.bmp", PatternPicture(94, 76));
+    const std::string b = WriteBmp(dir, "b.bmp", PatternPicture(94, 76));
+    struct Case {
+        const char* what;
+        int savedMode;
+        bool showView0;  // the window shows the current view after the replay
+        uint64_t decodings;
+    } cases[] = {
+        // The computation reads each file once; the window then shows the result.
+        {"saved in Impression: computed", 4, false, 2},
+        // Aligned and cropped without a decoding; the window shows view 0.
+        {"saved in Calcul, view 0 shown", 3, true, 1},
+        {"saved in Chargement, nothing shown", 0, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(dir / "p.pip", std::ios::binary)
+            << ProjectText(a, b, c.savedMode, "10 20 410 320");
+        PrintProject project;
+        PrintSettings settings;
+        const uint64_t before = ImageDecodeCount();
+        const ProjectReplayResult r = LoadAndReplayProject(project, settings, dir / "p.pip");
+        ASSERT_TRUE(r.Succeeded());
+        if (c.showView0)
+            project.DisplayOf(0);
+        EXPECT_EQ(ImageDecodeCount() - before, c.decodings);
+    }
+}
+
+TEST(Workflow, ViewsReadFromAProjectShowWhatTheyShowedWhenDecodedAtOnce) {
+    TempFolder dir;
+    const std::string a = WriteBmp(dir, "a.bmp", PatternPicture(94, 76));
+    const std::string b = WriteBmp(dir, "b.bmp", PatternPicture(120, 50));
+    for (int saved : {0, 1, 2, 3}) {
+        SCOPED_TRACE(saved);
+        // Slots 1 and 2 shifted, turned and zoomed: the crop follows them.
+        std::string text = ProjectText(a, b, saved, "10 20 410 320");
+        text += "angle 0 0.05 0.02 0 0\nzoom 1 1.2 0.9 1 1\n";
+        std::ofstream(dir / "p.pip", std::ios::binary) << text;
+        Loaded lazy;
+        LoadAndReplay(dir / "p.pip", lazy);
+        // The same project with every view decoded and fitted at once, as
+        // "+" adds views, stepped through the same modes.
+        PrintProject eager;
+        PrintSettings settings;
+        ASSERT_EQ(eager.AddView(a, "a"), 0);
+        ASSERT_EQ(eager.AddView(b, "b"), 0);
+        for (int i = 0; i < 2; ++i) {
+            ViewEntry& to = eager.views[static_cast<size_t>(i)];
+            const ViewEntry& from = lazy.project.views[static_cast<size_t>(i)];
+            to.posx = from.posx, to.posy = from.posy, to.angle = from.angle, to.zoom = from.zoom;
+            to.fixed_x = from.fixed_x, to.fixed_y = from.fixed_y;
+        }
+        eager.sub = {10, 20, 410, 320};
+        // The lazy project is already replayed: its values are the aligned ones.
+        eager.mode = lazy.project.mode;
+        if (lazy.project.mode == kModeCompute) {
+            eager.mode = kModeZone;
+            eager.CropToZone();
+            eager.mode = kModeCompute;
+        }
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(lazy.project.views[static_cast<size_t>(i)].pictureWidth,
+                      eager.views[static_cast<size_t>(i)].pictureWidth);
+            EXPECT_TRUE(lazy.project.SourceOf(i)->SameContent(*eager.SourceOf(i))) << i;
+            EXPECT_TRUE(lazy.project.DisplayOf(i)->SameContent(*eager.DisplayOf(i))) << i;
+        }
     }
 }
 

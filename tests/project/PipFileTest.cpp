@@ -119,7 +119,9 @@ TEST(PipFile, RoundTripKeepsEverySlotFixedPointAndPath) {
         }
         EXPECT_EQ(b.fixed_x, a.fixed_x);
         EXPECT_EQ(b.fixed_y, a.fixed_y);
-        EXPECT_TRUE(b.sourceImage.SameContent(a.sourceImage));
+        // The preview is made when first asked for, from the same file.
+        EXPECT_TRUE(b.sourceImage.IsEmpty());
+        EXPECT_TRUE(loaded.SourceOf(i)->SameContent(a.sourceImage));
     }
 }
 

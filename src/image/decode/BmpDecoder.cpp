@@ -363,6 +363,17 @@ bool DecodeRle(const uint8_t* d, size_t size, const Header& h, CStdImage& out) {
 
 }  // namespace
 
+bool ReadBmpSize(const uint8_t* data, size_t size, uint32_t& width, uint32_t& height) {
+    Header h;
+    std::vector<uint32_t> palette;
+    if (!data || !ReadHeader(data, size, h) ||
+        (h.bitCount <= 8 && !ReadPalette(data, size, h, palette)))
+        return false;
+    width = h.width;
+    height = h.height;
+    return true;
+}
+
 bool DecodeBmp(const uint8_t* data, size_t size, CStdImage& image) {
     Header h;
     if (!data || !ReadHeader(data, size, h))

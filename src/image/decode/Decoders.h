@@ -34,6 +34,21 @@ bool DecodeEmf(const uint8_t* data, size_t size, CStdImage& image);
 // PCX, PNM (PBM/PGM/PPM), PICT and WMF through GraphicsMagick.
 bool DecodeWithMagick(const uint8_t* data, size_t size, const char* magick, CStdImage& image);
 
+// The size each decoder would give the picture, read from the header with the
+// decoder's own parsing and limits, without decoding the pixels. False where
+// the decoder would already refuse the header; true does not promise that the
+// pixel data that follow are sound.
+bool ReadBmpSize(const uint8_t* data, size_t size, uint32_t& width, uint32_t& height);
+bool ReadJpegSize(const uint8_t* data, size_t size, uint32_t& width, uint32_t& height);
+bool ReadPngSize(const uint8_t* data, size_t size, uint32_t& width, uint32_t& height);
+bool ReadTiffSize(const uint8_t* data, size_t size, uint32_t& width, uint32_t& height);
+bool ReadGifSize(const uint8_t* data, size_t size, uint32_t& width, uint32_t& height);
+bool ReadPsdSize(const uint8_t* data, size_t size, uint32_t& width, uint32_t& height);
+bool ReadTgaSize(const uint8_t* data, size_t size, uint32_t& width, uint32_t& height);
+bool ReadEmfSize(const uint8_t* data, size_t size, uint32_t& width, uint32_t& height);
+bool ReadSizeWithMagick(const uint8_t* data, size_t size, const char* magick, uint32_t& width,
+                        uint32_t& height);
+
 // Content checks used to pick a decoder (TGA has no signature: a plausible
 // header, and the TRUEVISION-XFILE footer where present).
 bool LooksLikeTga(const uint8_t* data, size_t size);

@@ -128,7 +128,20 @@ std::unique_ptr<char, SvgDeleter> ConvertToSvg(const uint8_t* data, size_t size,
 
 }  // namespace
 
-bool RenderEmf(const uint8_t* data, size_t size, uint64_t maxPixels, CStdImage& image) {
+namespace {
+
+// The drawing of a metafile and the picture size it is rendered at.
+struct EmfPage {
+    std::unique_ptr<RsvgHandle, HandleDeleter> handle;
+    gdouble svgWidth = 0;
+    gdouble svgHeight = 0;
+    double scale = 1.0;
+    int width = 0;
+    int height = 0;
+};
+
+// Converts the records and measures the drawing, without painting it.
+bool MeasureEmf(const uint8_t* data, size_t size, uint64_t maxPixels, EmfPage& page) {
     if (!data || !RecordChainIntact(data, size))
         return false;
     size_t svgLength = 0;
@@ -137,14 +150,14 @@ bool RenderEmf(const uint8_t* data, size_t size, uint64_t maxPixels, CStdImage& 
         return false;
 
     GError* rawError = nullptr;
-    std::unique_ptr<RsvgHandle, HandleDeleter> handle(rsvg_handle_new_from_data(
-        reinterpret_cast<const guint8*>(svg.get()), svgLength, &rawError));
+    page.handle.reset(rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg.get()),
+                                                svgLength, &rawError));
     std::unique_ptr<GError, ErrorDeleter> error(rawError);
-    if (!handle)
+    if (!page.handle)
         return false;
-    gdouble svgWidth = 0;
-    gdouble svgHeight = 0;
-    if (!rsvg_handle_get_intrinsic_size_in_pixels(handle.get(), &svgWidth, &svgHeight))
+    gdouble& svgWidth = page.svgWidth;
+    gdouble& svgHeight = page.svgHeight;
+    if (!rsvg_handle_get_intrinsic_size_in_pixels(page.handle.get(), &svgWidth, &svgHeight))
         return false;
     if (!(svgWidth > 0 && svgHeight > 0 && std::isfinite(svgWidth) && std::isfinite(svgHeight)))
         return false;
@@ -162,10 +175,25 @@ bool RenderEmf(const uint8_t* data, size_t size, uint64_t maxPixels, CStdImage& 
     auto whole = [scale](double v) { return scale < 1.0 ? std::floor(v) : std::ceil(v); };
     const double scaledWidth = whole(svgWidth * scale);
     const double scaledHeight = whole(svgHeight * scale);
-    const int width = static_cast<int>(std::max(1.0, scaledWidth));
-    const int height = static_cast<int>(std::max(1.0, scaledHeight));
-    if (!WithinContainerLimits(width, height) || uint64_t(width) * height > maxPixels)
+    page.scale = scale;
+    page.width = static_cast<int>(std::max(1.0, scaledWidth));
+    page.height = static_cast<int>(std::max(1.0, scaledHeight));
+    return WithinContainerLimits(page.width, page.height) &&
+           uint64_t(page.width) * page.height <= maxPixels;
+}
+
+}  // namespace
+
+bool RenderEmf(const uint8_t* data, size_t size, uint64_t maxPixels, CStdImage& image) {
+    EmfPage page;
+    if (!MeasureEmf(data, size, maxPixels, page))
         return false;
+    const int width = page.width;
+    const int height = page.height;
+    const double scale = page.scale;
+    const gdouble svgWidth = page.svgWidth;
+    const gdouble svgHeight = page.svgHeight;
+    RsvgHandle* handle = page.handle.get();
 
     std::unique_ptr<cairo_surface_t, SurfaceDeleter> surface(
         cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height));
@@ -177,8 +205,7 @@ bool RenderEmf(const uint8_t* data, size_t size, uint64_t maxPixels, CStdImage& 
     cairo_scale(cr.get(), scale, scale);
     const RsvgRectangle viewport{0, 0, svgWidth, svgHeight};
     GError* renderError = nullptr;
-    const bool rendered =
-        rsvg_handle_render_document(handle.get(), cr.get(), &viewport, &renderError);
+    const bool rendered = rsvg_handle_render_document(handle, cr.get(), &viewport, &renderError);
     std::unique_ptr<GError, ErrorDeleter> renderErrorOwned(renderError);
     if (!rendered || cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS)
         return false;
@@ -200,6 +227,15 @@ bool RenderEmf(const uint8_t* data, size_t size, uint64_t maxPixels, CStdImage& 
         }
     }
     image = std::move(decoded);
+    return true;
+}
+
+bool ReadEmfSize(const uint8_t* data, size_t size, uint32_t& width, uint32_t& height) {
+    EmfPage page;
+    if (!MeasureEmf(data, size, kMaxEmfPixels, page))
+        return false;
+    width = static_cast<uint32_t>(page.width);
+    height = static_cast<uint32_t>(page.height);
     return true;
 }
 

@@ -86,52 +86,78 @@ bool ReadFrame(GifFileType* gif, CStdImage& canvas) {
     return true;
 }
 
-}  // namespace
-
-bool DecodeGif(const uint8_t* data, size_t size, CStdImage& image) {
+// Opens the file and reads up to the first frame's descriptor: the canvas
+// the frame is drawn on (the logical screen, grown to hold the frame), checked
+// against the container's limits and what the data can hold. Null when the
+// file gives no such frame.
+std::unique_ptr<GifFileType, GifCloser> OpenFirstFrame(const uint8_t* data, size_t size,
+                                                       MemoryReader& reader, uint64_t& canvasWidth,
+                                                       uint64_t& canvasHeight) {
     if (!data || size < 13)
-        return false;
-    MemoryReader reader{data, size, 0};
+        return nullptr;
     int error = 0;
     std::unique_ptr<GifFileType, GifCloser> gif(DGifOpen(&reader, ReadFromMemory, &error));
     if (!gif)
-        return false;
+        return nullptr;
 
     while (true) {
         GifRecordType type = UNDEFINED_RECORD_TYPE;
         if (DGifGetRecordType(gif.get(), &type) == GIF_ERROR)
-            return false;
+            return nullptr;
         if (type == EXTENSION_RECORD_TYPE) {
             if (!SkipExtension(gif.get()))
-                return false;
+                return nullptr;
             continue;
         }
         if (type != IMAGE_DESC_RECORD_TYPE)
-            return false;  // ended without a picture
+            return nullptr;  // ended without a picture
         break;
     }
     if (DGifGetImageDesc(gif.get()) == GIF_ERROR)
-        return false;
+        return nullptr;
 
     const GifImageDesc& d = gif->Image;
     if (d.Left < 0 || d.Top < 0 || d.Width <= 0 || d.Height <= 0)
-        return false;
+        return nullptr;
     // The screen grows to hold a frame that overhangs it, as some writers
     // give a screen smaller than their picture.
-    const uint64_t canvasWidth = std::max<uint64_t>(uint64_t(gif->SWidth > 0 ? gif->SWidth : 0),
-                                                    uint64_t(d.Left) + uint64_t(d.Width));
-    const uint64_t canvasHeight = std::max<uint64_t>(uint64_t(gif->SHeight > 0 ? gif->SHeight : 0),
-                                                     uint64_t(d.Top) + uint64_t(d.Height));
+    canvasWidth = std::max<uint64_t>(uint64_t(gif->SWidth > 0 ? gif->SWidth : 0),
+                                     uint64_t(d.Left) + uint64_t(d.Width));
+    canvasHeight = std::max<uint64_t>(uint64_t(gif->SHeight > 0 ? gif->SHeight : 0),
+                                      uint64_t(d.Top) + uint64_t(d.Height));
     if (!WithinContainerLimits(canvasWidth, canvasHeight))
-        return false;
+        return nullptr;
     // A promise the data cannot keep is refused before the canvas is made:
     // one LZW code yields at most 4096 pixels and takes at least 2 bits, and
     // a screen far larger than its first frame is not a picture.
     const uint64_t framePixels = uint64_t(d.Width) * uint64_t(d.Height);
     if (framePixels > uint64_t{size - reader.pos} * 4 * 4096)
-        return false;
+        return nullptr;
     if (canvasWidth * canvasHeight > std::max<uint64_t>(framePixels * 16, 16u << 20))
+        return nullptr;
+    return gif;
+}
+
+}  // namespace
+
+bool ReadGifSize(const uint8_t* data, size_t size, uint32_t& width, uint32_t& height) {
+    MemoryReader reader{data, size, 0};
+    uint64_t w = 0, h = 0;
+    if (!OpenFirstFrame(data, size, reader, w, h))
         return false;
+    width = static_cast<uint32_t>(w);
+    height = static_cast<uint32_t>(h);
+    return true;
+}
+
+bool DecodeGif(const uint8_t* data, size_t size, CStdImage& image) {
+    MemoryReader reader{data, size, 0};
+    uint64_t canvasWidth = 0, canvasHeight = 0;
+    std::unique_ptr<GifFileType, GifCloser> gif =
+        OpenFirstFrame(data, size, reader, canvasWidth, canvasHeight);
+    if (!gif)
+        return false;
+    const GifImageDesc& d = gif->Image;
 
     const bool localMap = d.ColorMap != nullptr;
     std::vector<uint32_t> palette = PaletteOf(localMap ? d.ColorMap : gif->SColorMap);

@@ -68,6 +68,24 @@ inline void CmykToBgr(const uint8_t* cmyk, bool inverted, uint8_t* bgr) {
     bgr[2] = static_cast<uint8_t>((c * k + 127) / 255);
 }
 
+// Reads the markers up to the first scan and checks the size; errors jump to
+// the caller's setjmp.
+bool ReadHeader(jpeg_decompress_struct& cinfo, const uint8_t* data, size_t size) {
+    jpeg_create_decompress(&cinfo);
+    cinfo.mem->max_memory_to_use = kMaxWorkingMemory;
+    jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
+    if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK)
+        return false;
+    return WithinContainerLimits(cinfo.image_width, cinfo.image_height);
+}
+
+bool RunHeaderOnly(jpeg_decompress_struct& cinfo, ErrorManager& err, const uint8_t* data,
+                   size_t size) {
+    if (setjmp(err.jump))
+        return false;
+    return ReadHeader(cinfo, data, size);
+}
+
 // The decoding itself; only trivially destructible objects live here, as
 // error_exit may jump out of any libjpeg call. scratch is owned by the caller.
 // Decodes the rows of a 24-bit picture band by band into the columns the
@@ -113,12 +131,7 @@ bool Run(jpeg_decompress_struct& cinfo, ErrorManager& err, const uint8_t* data, 
          SparsePicture* sparse = nullptr) {
     if (setjmp(err.jump))
         return false;
-    jpeg_create_decompress(&cinfo);
-    cinfo.mem->max_memory_to_use = kMaxWorkingMemory;
-    jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
-    if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK)
-        return false;
-    if (!WithinContainerLimits(cinfo.image_width, cinfo.image_height))
+    if (!ReadHeader(cinfo, data, size))
         return false;
 
     bool grey = false, cmyk = false;
@@ -211,6 +224,19 @@ bool WithDecompressor(Body&& body) {
 }
 
 }  // namespace
+
+bool ReadJpegSize(const uint8_t* data, size_t size, uint32_t& width, uint32_t& height) {
+    if (!data || size < 4)
+        return false;
+    return WithDecompressor([&](jpeg_decompress_struct& cinfo, ErrorManager& err) {
+        if (!RunHeaderOnly(cinfo, err, data, size))
+            return false;
+        // The picture is decoded at scale 1: its size is the frame's.
+        width = cinfo.image_width;
+        height = cinfo.image_height;
+        return true;
+    });
+}
 
 bool DecodeJpegSparse(const uint8_t* data, size_t size, const SparsePlanner& planner,
                       SparsePicture& out) {

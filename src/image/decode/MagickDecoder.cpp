@@ -191,9 +191,11 @@ std::unique_ptr<ImageInfo, ImageInfoDeleter> InfoFor(const char* magick) {
 
 // The page size GraphicsMagick would draw the metafile at, read without
 // drawing it (density empty: its default of 72 dots per inch).
-bool PingMetafile(const uint8_t* data, size_t size, const char* density, unsigned long& columns,
-                  unsigned long& rows) {
-    auto ping = InfoFor("WMF");
+// The size of the first frame as the coder reads it, without its pixels
+// (density: for metafiles, the drawing density; empty for the default).
+bool Ping(const uint8_t* data, size_t size, const char* magick, const char* density,
+          unsigned long& columns, unsigned long& rows) {
+    auto ping = InfoFor(magick);
     if (!ping)
         return false;
     ping->ping = MagickTrue;
@@ -208,6 +210,11 @@ bool PingMetafile(const uint8_t* data, size_t size, const char* density, unsigne
     columns = page->columns;
     rows = page->rows;
     return true;
+}
+
+bool PingMetafile(const uint8_t* data, size_t size, const char* density, unsigned long& columns,
+                  unsigned long& rows) {
+    return Ping(data, size, "WMF", density, columns, rows);
 }
 
 // A metafile is drawn at 72 dots per inch unless that would exceed the pixel
@@ -272,6 +279,27 @@ bool DecodeWithMagickWithin(const uint8_t* data, size_t size, const char* magick
     if (!ok)
         return false;
     image = std::move(decoded);
+    return true;
+}
+
+bool ReadSizeWithMagick(const uint8_t* data, size_t size, const char* magick, uint32_t& width,
+                        uint32_t& height) {
+    if (!data || size == 0 || !magick || !Allowed(magick))
+        return false;
+    InitialiseOnce();
+    auto info = InfoFor(magick);
+    if (!info)
+        return false;
+    // A metafile is measured at the density it would be drawn at.
+    if (std::string_view(magick) == "WMF" &&
+        !ChooseMetafileDensity(data, size, kMaxMetafilePixels, *info))
+        return false;
+    unsigned long columns = 0, rows = 0;
+    if (!Ping(data, size, magick, info->density, columns, rows) ||
+        !WithinContainerLimits(columns, rows))
+        return false;
+    width = static_cast<uint32_t>(columns);
+    height = static_cast<uint32_t>(rows);
     return true;
 }
 

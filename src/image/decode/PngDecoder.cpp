@@ -95,10 +95,9 @@ void SetUpTransforms(png_structp png, png_infop info, Layout& layout) {
     }
 }
 
-bool Run(png_structp png, png_infop info, MemoryReader& reader, CStdImage& out,
-         std::vector<png_bytep>& rows, Layout& layout) {
-    if (setjmp(png_jmpbuf(png)))
-        return false;
+// Reads the chunks up to the pixel data and checks the size the header
+// announces; errors long-jump to the caller's setjmp.
+bool ReadInfo(png_structp png, png_infop info, MemoryReader& reader) {
     png_set_user_limits(png, CStdImage::kMaxSide, CStdImage::kMaxSide);
     png_set_chunk_malloc_max(png, kMaxChunkBytes);
     png_set_chunk_cache_max(png, kMaxCachedChunks);
@@ -106,16 +105,32 @@ bool Run(png_structp png, png_infop info, MemoryReader& reader, CStdImage& out,
     png_read_info(png, info);
     const png_uint_32 width = png_get_image_width(png, info);
     const png_uint_32 height = png_get_image_height(png, info);
-    if (!WithinContainerLimits(width, height) || height != rows.size())
+    if (!WithinContainerLimits(width, height))
         return false;
-
     // Deflate expands at most about 1032 times: a file too small to hold
     // the rows it announces is refused before the picture is allocated.
     const uint64_t rawBytes =
         uint64_t{height} *
         (1 +
          (uint64_t{width} * png_get_bit_depth(png, info) * png_get_channels(png, info) + 7) / 8);
-    if (rawBytes > uint64_t{reader.size} * 1100)
+    return rawBytes <= uint64_t{reader.size} * 1100;
+}
+
+bool RunInfoOnly(png_structp png, png_infop info, MemoryReader& reader) {
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    return ReadInfo(png, info, reader);
+}
+
+bool Run(png_structp png, png_infop info, MemoryReader& reader, CStdImage& out,
+         std::vector<png_bytep>& rows, Layout& layout) {
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    if (!ReadInfo(png, info, reader))
+        return false;
+    const png_uint_32 width = png_get_image_width(png, info);
+    const png_uint_32 height = png_get_image_height(png, info);
+    if (height != rows.size())
         return false;
 
     SetUpTransforms(png, info, layout);
@@ -148,7 +163,37 @@ bool PeekHeight(const uint8_t* data, size_t size, png_uint_32& height) {
     return height >= 1 && height <= CStdImage::kMaxSide;
 }
 
+// libpng's read and info structures, destroyed together.
+struct PngRead {
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnError, OnWarning);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    PngRead() = default;
+    PngRead(const PngRead&) = delete;
+    PngRead& operator=(const PngRead&) = delete;
+    ~PngRead() {
+        if (png)
+            png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+    }
+};
+
 }  // namespace
+
+bool ReadPngSize(const uint8_t* data, size_t size, uint32_t& width, uint32_t& height) {
+    png_uint_32 peeked = 0;
+    if (!data || png_sig_cmp(data, 0, std::min<size_t>(size, 8)) != 0 ||
+        !PeekHeight(data, size, peeked))
+        return false;
+    PngRead read;
+    if (!read.png || !read.info)
+        return false;
+    MemoryReader reader{data, size, 0};
+    if (!RunInfoOnly(read.png, read.info, reader) ||
+        png_get_image_height(read.png, read.info) != peeked)
+        return false;
+    width = png_get_image_width(read.png, read.info);
+    height = png_get_image_height(read.png, read.info);
+    return true;
+}
 
 bool DecodePng(const uint8_t* data, size_t size, CStdImage& image) {
     if (!data || png_sig_cmp(data, 0, std::min<size_t>(size, 8)) != 0)
@@ -159,23 +204,17 @@ bool DecodePng(const uint8_t* data, size_t size, CStdImage& image) {
     std::vector<png_bytep> rows(height);
     Layout layout;
 
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnError, OnWarning);
-    if (!png)
+    PngRead read;
+    if (!read.png || !read.info)
         return false;
-    png_infop info = png_create_info_struct(png);
-    if (!info) {
-        png_destroy_read_struct(&png, nullptr, nullptr);
-        return false;
-    }
     MemoryReader reader{data, size, 0};
     CStdImage decoded;
     bool ok = false;
     try {
-        ok = Run(png, info, reader, decoded, rows, layout);
+        ok = Run(read.png, read.info, reader, decoded, rows, layout);
     } catch (...) {  // out of memory for the palette; libpng still needs its cleanup
         ok = false;
     }
-    png_destroy_read_struct(&png, &info, nullptr);
     if (!ok)
         return false;
     if (layout.depth != 24) {

@@ -215,6 +215,18 @@ inline uint8_t Sample(const uint8_t* row, size_t x, uint16_t depth) {
 
 }  // namespace
 
+bool ReadPsdSize(const uint8_t* data, size_t size, uint32_t& width, uint32_t& height) {
+    if (!data)
+        return false;
+    ByteReader r(data, size);
+    PsdHeader h;
+    if (!ReadHeader(r, h))
+        return false;
+    width = h.width;
+    height = h.height;
+    return true;
+}
+
 bool DecodePsd(const uint8_t* data, size_t size, CStdImage& image) {
     if (!data)
         return false;

@@ -211,6 +211,17 @@ bool LooksLikeTga(const uint8_t* data, size_t size) {
     return kHeaderSize + h.prefixBytes() + MinimumDataBytes(h) <= size;
 }
 
+bool ReadTgaSize(const uint8_t* data, size_t size, uint32_t& width, uint32_t& height) {
+    if (!data || size < kHeaderSize)
+        return false;
+    const TgaHeader h = ReadHeader(data);
+    if (!Decodable(h) || !WithinContainerLimits(h.width, h.height))
+        return false;
+    width = h.width;
+    height = h.height;
+    return true;
+}
+
 bool DecodeTga(const uint8_t* data, size_t size, CStdImage& image) {
     if (!data || size < kHeaderSize)
         return false;

@@ -271,29 +271,48 @@ bool ReadRgba(TIFF* tif, const Fields& f, CStdImage& out) {
     return true;
 }
 
-}  // namespace
-
-bool DecodeTiff(const uint8_t* data, size_t size, CStdImage& image) {
+// Opens the file at its first directory and reads the picture's size, which
+// must fit the container. Null when it cannot be read.
+std::unique_ptr<TIFF, TiffCloser> OpenFirstDirectory(const uint8_t* data, size_t size,
+                                                     MemoryFile& file, Fields& f) {
     if (!data || size < 8)
-        return false;
+        return nullptr;
     std::unique_ptr<TIFFOpenOptions, OptionsDeleter> options(TIFFOpenOptionsAlloc());
     if (!options)
-        return false;
+        return nullptr;
     TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), kMaxSingleAlloc);
     TIFFOpenOptionsSetErrorHandlerExtR(options.get(), Quiet, nullptr);
     TIFFOpenOptionsSetWarningHandlerExtR(options.get(), Quiet, nullptr);
-    MemoryFile file{data, size, 0};
     std::unique_ptr<TIFF, TiffCloser> tif(
         TIFFClientOpenExt("memory", "r", &file, ReadProc, WriteProc, SeekProc, CloseProc, SizeProc,
                           MapProc, UnmapProc, options.get()));
     if (!tif)
-        return false;
-
-    Fields f;
+        return nullptr;
     if (!TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &f.width) ||
         !TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &f.height))
-        return false;
+        return nullptr;
     if (!WithinContainerLimits(f.width, f.height))
+        return nullptr;
+    return tif;
+}
+
+}  // namespace
+
+bool ReadTiffSize(const uint8_t* data, size_t size, uint32_t& width, uint32_t& height) {
+    MemoryFile file{data, size, 0};
+    Fields f;
+    if (!OpenFirstDirectory(data, size, file, f))
+        return false;
+    width = f.width;
+    height = f.height;
+    return true;
+}
+
+bool DecodeTiff(const uint8_t* data, size_t size, CStdImage& image) {
+    MemoryFile file{data, size, 0};
+    Fields f;
+    std::unique_ptr<TIFF, TiffCloser> tif = OpenFirstDirectory(data, size, file, f);
+    if (!tif)
         return false;
     TIFFGetFieldDefaulted(tif.get(), TIFFTAG_BITSPERSAMPLE, &f.bitsPerSample);
     TIFFGetFieldDefaulted(tif.get(), TIFFTAG_SAMPLESPERPIXEL, &f.samplesPerPixel);
