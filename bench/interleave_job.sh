@@ -7,11 +7,13 @@
 #   few pixels apart, a 0.2 degree rotation on two views and a 1.005 zoom on
 #   one; 3D at 60 lpi, 10 x 15 cm.
 # Reports the wall time of "pelorin-cli interleave", the djpeg time, their
-# ratio, and the peak memory against the output picture plus three views.
+# ratio, the result's checksum, and the peak memory against the output picture
+# plus two views.
 #
 # usage: bench/interleave_job.sh [BUILD_DIR] [RUNS]
 #   BUILD_DIR holds pelorin-cli and bench_make_views (default: build/release)
-#   RUNS      repetitions; the best time of each side is reported (default 3)
+#   RUNS      repetitions; the medians of each side and of the per-run ratios
+#             are reported (default 3)
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -55,8 +57,8 @@ pip=$work/job.pip
 } >"$pip"
 
 now() { date +%s.%N; }
-best_djpeg=
-best_cli=
+median() { printf '%s\n' "$@" | sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
+djpeg_times=() cli_times=() ratios=() sums=()
 peak_kb=0
 for ((r = 0; r < runs; r++)); do
     cat "$work"/view*.jpg >/dev/null  # same cache state for both sides
@@ -65,15 +67,17 @@ for ((r = 0; r < runs; r++)); do
     t1=$(now)
     djpeg_s=$(echo "$t1 - $t0" | bc -l)
 
+    t0=$(now)
     /usr/bin/time -v -o "$work/time.txt" "$cli" interleave "$pip" -o "$work/out.bmp" \
         >"$work/result.json"
-    cli_s=$(awk -F': ' '/Elapsed \(wall clock\)/ {n = split($2, p, ":"); s = 0;
-            for (i = 1; i <= n; i++) s = s * 60 + p[i]; print s}' "$work/time.txt")
+    t1=$(now)
+    cli_s=$(echo "$t1 - $t0" | bc -l)
     kb=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$work/time.txt")
     ((kb > peak_kb)) && peak_kb=$kb
-    echo "run $((r + 1)): djpeg ${djpeg_s}s, pelorin-cli interleave ${cli_s}s, peak ${kb} kB" >&2
-    if [[ -z "$best_djpeg" ]] || (($(echo "$djpeg_s < $best_djpeg" | bc -l))); then best_djpeg=$djpeg_s; fi
-    if [[ -z "$best_cli" ]] || (($(echo "$cli_s < $best_cli" | bc -l))); then best_cli=$cli_s; fi
+    sum=$(sha256sum "$work/out.bmp" | cut -c1-64)
+    echo "run $((r + 1)): djpeg ${djpeg_s}s, pelorin-cli interleave ${cli_s}s, peak ${kb} kB, BMP ${sum:0:16}" >&2
+    djpeg_times+=("$djpeg_s") cli_times+=("$cli_s") sums+=("$sum")
+    ratios+=("$(echo "$cli_s / $djpeg_s" | bc -l)")
 done
 
 result=$(cat "$work/result.json")
@@ -81,10 +85,12 @@ out_w=$(sed -n 's/.*"width":\([0-9]*\).*/\1/p' <<<"$result")
 out_h=$(sed -n 's/.*"height":\([0-9]*\).*/\1/p' <<<"$result")
 out_mb=$(echo "$out_w * $out_h * 3 / 1048576" | bc -l)
 view_mb=$(echo "$W * $H * 3 / 1048576" | bc -l)
-budget_mb=$(echo "$out_mb + 3 * $view_mb" | bc -l)
+budget_mb=$(echo "$out_mb + 2 * $view_mb" | bc -l)
+distinct=$(printf '%s\n' "${sums[@]}" | sort -u | wc -l)
 printf 'result:            %s\n' "$result"
-printf 'djpeg, %d files:    %.3f s\n' $N "$best_djpeg"
-printf 'interleave (cli):  %.3f s\n' "$best_cli"
-printf 'ratio:             %.2f (goal <= 1.5)\n' "$(echo "$best_cli / $best_djpeg" | bc -l)"
-printf 'peak memory:       %.1f MB (output %.1f MB + 3 views %.1f MB = %.1f MB)\n' \
-    "$(echo "$peak_kb / 1024" | bc -l)" "$out_mb" "$(echo "3 * $view_mb" | bc -l)" "$budget_mb"
+printf 'BMP sha256:        %s%s\n' "${sums[0]}" "$( ((distinct > 1)) && echo " (RUNS DIFFER)")"
+printf 'djpeg, %d files:    %.3f s (median of %d)\n' $N "$(median "${djpeg_times[@]}")" "$runs"
+printf 'interleave (cli):  %.3f s (median)\n' "$(median "${cli_times[@]}")"
+printf 'ratio:             %.2f (median of the per-run ratios; goal <= 1.0)\n' "$(median "${ratios[@]}")"
+printf 'peak memory:       %.1f MB (output %.1f MB + 2 views %.1f MB = %.1f MB)\n' \
+    "$(echo "$peak_kb / 1024" | bc -l)" "$out_mb" "$(echo "2 * $view_mb" | bc -l)" "$budget_mb"

@@ -501,14 +501,41 @@ bool PlanPicturePart(uint32_t pictureW, uint32_t pictureH, const ViewAlignment& 
     if (bandRows == 0 || !ValidRequest(pictureW, pictureH, al, at))
         return false;
     const CanvasTables tables(pictureW, pictureH, al.fit);
-    MarkingCanvas canvas(tables, pictureW, pictureH, bandRows);
     const PartGeometry g = GeometryOf(al, at, tables.width, tables.height);
-    std::vector<uint8_t> row(3 * at.columns.size());
-    for (uint32_t k = 0; k < at.rows.size(); ++k)
-        PartRow(canvas, g, k, row.data());
     plan.width = pictureW;
     plan.height = pictureH;
     plan.bandRows = bandRows;
+    if (g.aligned) {
+        // Without zoom or rotation a pixel reads the picture columns of its
+        // canvas column and the rows of its canvas row, when both are inside:
+        // the marks are those columns on the bands of those rows.
+        std::vector<uint8_t> column(pictureW, 0);
+        for (int64_t x : g.canvasCol) {
+            const CanvasTables::Column& c =
+                x >= 0 ? tables.cols[size_t(x)] : CanvasTables::Column{};
+            if (x >= 0 && c.inside)
+                for (int col : {c.first, c.second})
+                    if (col >= 0)
+                        column[size_t(col)] = 1;
+        }
+        std::vector<uint32_t> columns;
+        for (uint32_t x = 0; x < pictureW; ++x)
+            if (column[x])
+                columns.push_back(x);
+        plan.bands.assign((pictureH + bandRows - 1) / bandRows, {});
+        for (int64_t y : g.canvasRow) {
+            const CanvasTables::Row& r = y >= 0 ? tables.rows[size_t(y)] : CanvasTables::Row{};
+            if (y >= 0 && r.inside)
+                for (int row : {r.first, r.second})
+                    if (row >= 0 && plan.bands[size_t(row) / bandRows].columns.empty())
+                        plan.bands[size_t(row) / bandRows].columns = columns;
+        }
+        return true;
+    }
+    MarkingCanvas canvas(tables, pictureW, pictureH, bandRows);
+    std::vector<uint8_t> row(3 * at.columns.size());
+    for (uint32_t k = 0; k < at.rows.size(); ++k)
+        PartRow(canvas, g, k, row.data());
     canvas.Fill(plan);
     return true;
 }

@@ -90,7 +90,12 @@ bool RunHeaderOnly(jpeg_decompress_struct& cinfo, ErrorManager& err, const uint8
 // error_exit may jump out of any libjpeg call. scratch is owned by the caller.
 // Decodes the rows of a 24-bit picture band by band into the columns the
 // plan keeps, through a buffer of one band's full rows.
-bool ReadSparse(jpeg_decompress_struct& cinfo, SparsePicture& plan, std::vector<uint8_t>& scratch) {
+// Runs of consecutive columns (first, count); owned by the caller, like the
+// scratch rows, as error_exit may jump out of any libjpeg call here.
+using ColumnRuns = std::vector<std::pair<uint32_t, uint32_t>>;
+
+bool ReadSparse(jpeg_decompress_struct& cinfo, SparsePicture& plan, std::vector<uint8_t>& scratch,
+                ColumnRuns& runs) {
     const uint32_t width = cinfo.output_width, height = cinfo.output_height;
     const size_t rowBytes = size_t{width} * 3;
     scratch.resize(rowBytes * plan.bandRows);
@@ -109,14 +114,21 @@ bool ReadSparse(jpeg_decompress_struct& cinfo, SparsePicture& plan, std::vector<
         }
         if (band.columns.empty())
             continue;
+        // Runs of consecutive kept columns, copied whole.
+        runs.clear();
+        for (size_t i = 0; i < band.columns.size(); ++i) {
+            if (i > 0 && band.columns[i] == band.columns[i - 1] + 1)
+                ++runs.back().second;
+            else
+                runs.emplace_back(band.columns[i], 1);
+        }
         const size_t kept = 3 * band.columns.size();
         for (uint32_t r = 0; r < count; ++r) {
             const uint8_t* src = scratch.data() + rowBytes * r;
             uint8_t* dst = band.pixels.Row(r);
-            for (uint32_t x : band.columns) {
-                const uint8_t* p = src + 3 * size_t{x};
-                dst[0] = p[0], dst[1] = p[1], dst[2] = p[2];
-                dst += 3;
+            for (const auto& [x, n] : runs) {
+                std::memcpy(dst, src + 3 * size_t{x}, 3 * size_t{n});
+                dst += 3 * size_t{n};
             }
             std::memset(band.pixels.Row(r) + kept, 0, band.pixels.GetRowStride() - kept);
         }
@@ -128,7 +140,7 @@ bool ReadSparse(jpeg_decompress_struct& cinfo, SparsePicture& plan, std::vector<
 // plan is taken, decoded into its bands instead of out.
 bool Run(jpeg_decompress_struct& cinfo, ErrorManager& err, const uint8_t* data, size_t size,
          CStdImage& out, std::vector<uint8_t>& scratch, const SparsePlanner* planner = nullptr,
-         SparsePicture* sparse = nullptr) {
+         SparsePicture* sparse = nullptr, ColumnRuns* runs = nullptr) {
     if (setjmp(err.jump))
         return false;
     if (!ReadHeader(cinfo, data, size))
@@ -151,11 +163,11 @@ bool Run(jpeg_decompress_struct& cinfo, ErrorManager& err, const uint8_t* data, 
     }
     jpeg_start_decompress(&cinfo);
     const uint32_t width = cinfo.output_width, height = cinfo.output_height;
-    if (sparse && planner && !grey && !cmyk) {
+    if (sparse && planner && runs && !grey && !cmyk) {
         sparse->width = width;
         sparse->height = height;
         if ((*planner)(width, height, *sparse) && FinishBands(*sparse)) {
-            if (!ReadSparse(cinfo, *sparse, scratch))
+            if (!ReadSparse(cinfo, *sparse, scratch, *runs))
                 return false;
             jpeg_finish_decompress(&cinfo);
             return true;
@@ -245,8 +257,9 @@ bool DecodeJpegSparse(const uint8_t* data, size_t size, const SparsePlanner& pla
     SparsePicture result;
     CStdImage whole;
     std::vector<uint8_t> scratch;
+    ColumnRuns runs;
     const bool ok = WithDecompressor([&](jpeg_decompress_struct& cinfo, ErrorManager& err) {
-        return Run(cinfo, err, data, size, whole, scratch, &planner, &result);
+        return Run(cinfo, err, data, size, whole, scratch, &planner, &result, &runs);
     });
     if (!ok)
         return false;
