@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -232,54 +233,6 @@ class FittedCanvas {
     mutable std::atomic<bool> m_missed{false};
 };
 
-// The same canvas in a dry run: every picture pixel a canvas pixel would read
-// is marked instead (all four neighbours, a superset of what is read), and the
-// value given is black. Marks land in one flag per band and column.
-class MarkingCanvas {
-  public:
-    MarkingCanvas(const CanvasTables& t, uint32_t pictureW, uint32_t pictureH, uint32_t bandRows)
-        : m_t(t),
-          m_width(pictureW),
-          m_bandRows(bandRows),
-          m_marks(size_t{(pictureH + bandRows - 1) / bandRows} * pictureW, 0) {}
-
-    struct RowRef {
-        bool inside;
-        int first, second;
-    };
-    RowRef RowAt(uint32_t y) const {
-        const CanvasTables::Row& r = m_t.rows[y];
-        return {r.inside, r.first, r.second};
-    }
-    uint32_t Width() const { return m_t.width; }
-    uint32_t Height() const { return m_t.height; }
-    void Get(uint32_t x, uint32_t y, uint8_t* out) { GetInRow(RowAt(y), x, out); }
-    void GetInRow(const RowRef& r, uint32_t x, uint8_t* out) {
-        out[0] = out[1] = out[2] = 0;
-        const CanvasTables::Column& c = m_t.cols[x];
-        if (!c.inside || !r.inside)
-            return;
-        for (int y : {r.first, r.second})
-            for (int col : {c.first, c.second})
-                if (y >= 0 && col >= 0)
-                    m_marks[size_t(y / int(m_bandRows)) * m_width + size_t(col)] = 1;
-    }
-
-    // The marked columns of each band, into the plan.
-    void Fill(SparsePicture& plan) const {
-        plan.bands.assign(m_marks.size() / std::max<size_t>(m_width, 1), {});
-        for (size_t b = 0; b < plan.bands.size(); ++b)
-            for (uint32_t x = 0; x < m_width; ++x)
-                if (m_marks[b * m_width + x])
-                    plan.bands[b].columns.push_back(x);
-    }
-
-  private:
-    const CanvasTables& m_t;
-    uint32_t m_width, m_bandRows;
-    std::vector<uint8_t> m_marks;
-};
-
 // Whether v lies in [0, extent).
 inline bool Within(int64_t v, int64_t extent) {
     return v >= 0 && v < extent;
@@ -384,6 +337,22 @@ PartGeometry GeometryOf(const ViewAlignment& al, const PixelReads& at, int64_t c
 }
 
 // Prepared row k of the part (the pixels of at.columns on row at.rows[k]) into dst.
+// The canvas position the slot 1 + 2 zoom and rotation samples for part
+// column i on a row with terms dySin, dyCos: false when it lies outside the
+// canvas (black); else its upper-left pixel and fractions.
+inline bool RotatedSource(const PartGeometry& g, size_t i, double dySin, double dyCos, int& x0,
+                          int& y0, double& fx, double& fy) {
+    const double xs = (g.dxCos[i] - dySin) / g.z + g.centreX;
+    const double ys = (dyCos + g.dxSin[i]) / g.z + g.centreY;
+    if (!(xs >= 0 && xs <= g.lastX && ys >= 0 && ys <= g.lastY))
+        return false;
+    x0 = int(xs);
+    y0 = int(ys);
+    fx = xs - x0;
+    fy = ys - y0;
+    return true;
+}
+
 template <class Canvas>
 void PartRow(Canvas& canvas, const PartGeometry& g, uint32_t k, uint8_t* dst) {
     const size_t cols = g.canvasCol.size();
@@ -406,14 +375,12 @@ void PartRow(Canvas& canvas, const PartGeometry& g, uint32_t k, uint8_t* dst) {
             canvas.GetInRow(rowAt, uint32_t(x), dst);
             continue;
         }
-        const double xs = (g.dxCos[i] - dySin) / g.z + g.centreX;
-        const double ys = (dyCos + g.dxSin[i]) / g.z + g.centreY;
-        if (!(xs >= 0 && xs <= g.lastX && ys >= 0 && ys <= g.lastY)) {
+        int x0, y0;
+        double fx, fy;
+        if (!RotatedSource(g, i, dySin, dyCos, x0, y0, fx, fy)) {
             dst[0] = dst[1] = dst[2] = 0;
             continue;
         }
-        const int x0 = int(xs), y0 = int(ys);
-        const double fx = xs - x0, fy = ys - y0;
         uint8_t pa[3], pb[3] = {0, 0, 0}, pc[3] = {0, 0, 0}, pd[3] = {0, 0, 0};
         canvas.Get(uint32_t(x0), uint32_t(y0), pa);
         const bool right = x0 + 1 < cw, below = y0 + 1 < ch;
@@ -532,11 +499,66 @@ bool PlanPicturePart(uint32_t pictureW, uint32_t pictureH, const ViewAlignment& 
         }
         return true;
     }
-    MarkingCanvas canvas(tables, pictureW, pictureH, bandRows);
-    std::vector<uint8_t> row(3 * at.columns.size());
-    for (uint32_t k = 0; k < at.rows.size(); ++k)
-        PartRow(canvas, g, k, row.data());
-    canvas.Fill(plan);
+    // With zoom or rotation: a dry run of the sampling marks the canvas
+    // pixels it reads, per band of canvas rows; each marked canvas column of a
+    // band then marks the picture columns it reads on the bands of the
+    // picture rows its rows read (a superset within the band).
+    const uint32_t cw = tables.width, ch = tables.height;
+    std::vector<uint8_t> canvasMarks(size_t{(ch + bandRows - 1) / bandRows} * cw, 0);
+    auto mark = [&](int x, int y) { canvasMarks[size_t(y) / bandRows * cw + size_t(x)] = 1; };
+    for (uint32_t k = 0; k < at.rows.size(); ++k) {
+        const int64_t y = g.canvasRow[k];
+        if (y < 0)
+            continue;
+        const double dy = int(y) - g.halfH;
+        const double dySin = dy * g.s, dyCos = dy * g.c;
+        for (size_t i = 0; i < g.canvasCol.size(); ++i) {
+            int x0, y0;
+            double fx, fy;
+            if (g.canvasCol[i] < 0 || !RotatedSource(g, i, dySin, dyCos, x0, y0, fx, fy))
+                continue;
+            const bool right = x0 + 1 < int64_t{cw}, below = y0 + 1 < int64_t{ch};
+            mark(x0, y0);
+            if (right)
+                mark(x0 + 1, y0);
+            if (below)
+                mark(x0, y0 + 1);
+            if (right && below)
+                mark(x0 + 1, y0 + 1);
+        }
+    }
+    std::vector<uint8_t> marks(size_t{(pictureH + bandRows - 1) / bandRows} * pictureW, 0);
+    for (uint32_t cb = 0; cb * bandRows < ch; ++cb) {
+        // Picture bands read by the canvas rows of this band.
+        uint32_t firstBand = UINT32_MAX, lastBand = 0;
+        for (uint32_t y = cb * bandRows; y < std::min(ch, (cb + 1) * bandRows); ++y) {
+            const CanvasTables::Row& r = tables.rows[y];
+            if (!r.inside)
+                continue;
+            for (int row : {r.first, r.second})
+                if (row >= 0) {
+                    firstBand = std::min(firstBand, uint32_t(row) / bandRows);
+                    lastBand = std::max(lastBand, uint32_t(row) / bandRows);
+                }
+        }
+        if (firstBand == UINT32_MAX)
+            continue;
+        const uint8_t* marked = &canvasMarks[size_t{cb} * cw];
+        for (uint32_t x = 0; x < cw; ++x) {
+            const CanvasTables::Column& c = tables.cols[x];
+            if (!marked[x] || !c.inside)
+                continue;
+            for (int col : {c.first, c.second})
+                if (col >= 0)
+                    for (uint32_t b = firstBand; b <= lastBand; ++b)
+                        marks[size_t{b} * pictureW + size_t(col)] = 1;
+        }
+    }
+    plan.bands.assign(marks.size() / pictureW, {});
+    for (size_t b = 0; b < plan.bands.size(); ++b)
+        for (uint32_t x = 0; x < pictureW; ++x)
+            if (marks[b * pictureW + x])
+                plan.bands[b].columns.push_back(x);
     return true;
 }
 

@@ -127,8 +127,15 @@ bool ReadSparse(jpeg_decompress_struct& cinfo, SparsePicture& plan, std::vector<
             const uint8_t* src = scratch.data() + rowBytes * r;
             uint8_t* dst = band.pixels.Row(r);
             for (const auto& [x, n] : runs) {
-                std::memcpy(dst, src + 3 * size_t{x}, 3 * size_t{n});
-                dst += 3 * size_t{n};
+                const uint8_t* from = src + 3 * size_t{x};
+                const size_t bytes = 3 * size_t{n};
+                if (bytes <= 12) {
+                    for (size_t i = 0; i < bytes; ++i)
+                        dst[i] = from[i];
+                } else {
+                    std::memcpy(dst, from, bytes);
+                }
+                dst += bytes;
             }
             std::memset(band.pixels.Row(r) + kept, 0, band.pixels.GetRowStride() - kept);
         }
