@@ -321,7 +321,7 @@ InterleaveOutcome ComputeInterleave(PrintProject& project, float& widthCm, float
             previousInPart = PartialStripOfKept(project, view, kept, g, flip, request.zoneWidth,
                                                 request.zoneHeight, stepper, part, strip);
             if (previousInPart) {
-                kept = SparsePicture();
+                decoder.Recycle(std::move(kept));  // its memory for a later file
                 if (progress)
                     progress->Background();
                 DistributeStrip(strip, out, layout, j);

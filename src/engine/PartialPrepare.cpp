@@ -215,6 +215,39 @@ class FittedCanvas {
             out[k] = Bilinear(pa[k], pb[k], pc[k], pd[k], c.frac, r.frac);
     }
 
+    // The pixels of row r on canvas columns that lie on whole picture columns
+    // (columns[i], -1 for black): GetInRow's whole-column case for a row.
+    void GetWholeColumns(const RowRef& r, const std::vector<int>& columns, uint8_t* dst) const {
+        const size_t n = columns.size();
+        if (!r.inside) {
+            std::memset(dst, 0, 3 * n);
+            return;
+        }
+        const double fy = r.frac, gy = 1 - fy;
+        const int mode = fy == 0 ? 0 : fy == 0.5 ? 1 : 2;
+        for (size_t i = 0; i < n; ++i, dst += 3) {
+            const int col = columns[i];
+            const int32_t oa = col >= 0 ? r.o0[col] : 0, oc = col >= 0 ? r.o1[col] : 0;
+            if (col < 0 || oa < 0 || oc < 0) {
+                if (col >= 0)
+                    m_missed.store(true, std::memory_order_relaxed);
+                dst[0] = dst[1] = dst[2] = 0;
+                continue;
+            }
+            const uint8_t* pa = r.p0 + oa;
+            const uint8_t* pc = r.p1 + oc;
+            if (mode == 0) {
+                dst[0] = pa[0], dst[1] = pa[1], dst[2] = pa[2];
+            } else if (mode == 1) {
+                for (int k = 0; k < 3; ++k)
+                    dst[k] = uint8_t((unsigned(pa[k]) + pc[k] + 1) >> 1);
+            } else {
+                for (int k = 0; k < 3; ++k)
+                    dst[k] = RoundToByte(gy * pa[k] + fy * pc[k]);
+            }
+        }
+    }
+
   private:
     const uint8_t* Pixel(const uint8_t* row, const int32_t* offsets, int column) const {
         if (column < 0)
@@ -395,6 +428,14 @@ void PartRow(Canvas& canvas, const PartGeometry& g, uint32_t k, uint8_t* dst) {
     }
 }
 
+// count bands keeping no columns yet, with the memory of the plan's earlier
+// bands (an earlier picture's) kept for reuse.
+void ResetBands(SparsePicture& plan, size_t count) {
+    plan.bands.resize(count);
+    for (SparsePicture::Band& band : plan.bands)
+        band.columns.clear();
+}
+
 bool ValidRequest(uint32_t pictureW, uint32_t pictureH, const ViewAlignment& al,
                   const PixelReads& at) {
     return pictureW > 0 && pictureH > 0 && CanPrepareInPart(al) &&
@@ -417,11 +458,35 @@ bool PrepareFromRows(const PictureRows& picture, const ViewAlignment& al, PixelR
     const CanvasTables tables(picture.width, picture.height, al.fit);
     const FittedCanvas canvas(tables, picture);
     const PartGeometry g = GeometryOf(al, at, tables.width, tables.height);
+    // Without zoom or rotation, when every column read lies on a whole
+    // picture column (a picture of even width fitted at scale 1), a row is a
+    // blend of two picture rows column by column: the shortcut of GetInRow,
+    // taken once per row.
+    std::vector<int> wholeColumns;
+    bool allWhole = g.aligned;
+    for (size_t i = 0; i < cols && allWhole; ++i) {
+        const int64_t x = g.canvasCol[i];
+        const CanvasTables::Column* c = x >= 0 ? &tables.cols[size_t(x)] : nullptr;
+        if (!c || !c->inside)
+            wholeColumns.push_back(-1);
+        else if (c->whole)
+            wholeColumns.push_back(c->first);
+        else
+            allWhole = false;
+    }
     const size_t pad = out.pixels.IsEmpty() ? 0 : out.pixels.GetRowStride() - size_t{cols} * 3;
     ParallelRows(rows, size_t{cols} * 3 * (g.aligned ? 8 : 32), [&](uint32_t begin, uint32_t end) {
         for (uint32_t k = begin; k < end; ++k) {
             uint8_t* dst = out.pixels.Row(k);
             std::memset(dst + size_t{cols} * 3, 0, pad);
+            if (allWhole) {
+                const int64_t y = g.canvasRow[k];
+                if (y < 0)
+                    std::memset(dst, 0, size_t{cols} * 3);
+                else
+                    canvas.GetWholeColumns(canvas.RowAt(uint32_t(y)), wholeColumns, dst);
+                continue;
+            }
             PartRow(canvas, g, k, dst);
         }
     });
@@ -489,7 +554,7 @@ bool PlanPicturePart(uint32_t pictureW, uint32_t pictureH, const ViewAlignment& 
         for (uint32_t x = 0; x < pictureW; ++x)
             if (column[x])
                 columns.push_back(x);
-        plan.bands.assign((pictureH + bandRows - 1) / bandRows, {});
+        ResetBands(plan, (pictureH + bandRows - 1) / bandRows);
         for (int64_t y : g.canvasRow) {
             const CanvasTables::Row& r = y >= 0 ? tables.rows[size_t(y)] : CanvasTables::Row{};
             if (y >= 0 && r.inside)
@@ -554,7 +619,7 @@ bool PlanPicturePart(uint32_t pictureW, uint32_t pictureH, const ViewAlignment& 
                         marks[size_t{b} * pictureW + size_t(col)] = 1;
         }
     }
-    plan.bands.assign(marks.size() / pictureW, {});
+    ResetBands(plan, marks.size() / pictureW);
     for (size_t b = 0; b < plan.bands.size(); ++b)
         for (uint32_t x = 0; x < pictureW; ++x)
             if (marks[b * pictureW + x])

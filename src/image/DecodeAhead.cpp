@@ -28,15 +28,22 @@ DecodeAhead::Decoded DecodeAhead::DecodeFile(const std::string& path, CStdImage 
     return d;
 }
 
-DecodeAhead::Decoded DecodeAhead::DecodeAt(size_t k, CStdImage reuse) const {
+DecodeAhead::Decoded DecodeAhead::DecodeAt(size_t k, CStdImage reuse,
+                                           SparsePicture reuseKept) const {
     if (!m_planner)
         return DecodeFile(m_paths[k], std::move(reuse));
     Decoded d;
     d.ok = LoadImageFileSparse(
         m_paths[k],
         [this, k](uint32_t w, uint32_t h, SparsePicture& plan) { return m_planner(k, w, h, plan); },
-        d.sparse);
+        d.sparse, std::move(reuseKept));
     return d;
+}
+
+void DecodeAhead::Recycle(SparsePicture&& picture) {
+    if (picture.IsSparse())
+        m_spareKept = std::move(picture);
+    picture = SparsePicture();
 }
 
 void DecodeAhead::Recycle(CStdImage&& picture) {
@@ -48,14 +55,17 @@ void DecodeAhead::Recycle(CStdImage&& picture) {
 void DecodeAhead::Start(size_t last) {
     for (; m_started <= last && m_started < m_paths.size(); ++m_started) {
         try {
-            m_pending[m_started] = std::async(std::launch::async, &DecodeAhead::DecodeAt, this,
-                                              m_started, std::move(m_spare));
+            m_pending[m_started] =
+                std::async(std::launch::async, &DecodeAhead::DecodeAt, this, m_started,
+                           std::move(m_spare), std::move(m_spareKept));
         } catch (...) {
             // No thread to be had: the file is decoded when it is taken.
-            m_pending[m_started] = std::async(std::launch::deferred, &DecodeAhead::DecodeAt, this,
-                                              m_started, std::move(m_spare));
+            m_pending[m_started] =
+                std::async(std::launch::deferred, &DecodeAhead::DecodeAt, this, m_started,
+                           std::move(m_spare), std::move(m_spareKept));
         }
         m_spare.Empty();
+        m_spareKept = SparsePicture();
     }
 }
 
@@ -90,8 +100,9 @@ bool DecodeAhead::TakeDecoded(size_t k, Decoded& d) {
     if (k >= m_started) {
         m_started = k + 1;
         Start(k + m_ahead);
-        d = DecodeAt(k, std::move(m_spare));
+        d = DecodeAt(k, std::move(m_spare), std::move(m_spareKept));
         m_spare.Empty();
+        m_spareKept = SparsePicture();
     } else {
         Start(k + m_ahead);
         d = m_pending[k].get();

@@ -46,6 +46,9 @@ class DecodeAhead {
     // writes into its memory when the file is a JPEG of its size, instead of
     // into fresh pages the system must clear first.
     void Recycle(CStdImage&& picture);
+    // The same for a picture kept in part: its bands' memory goes to the next
+    // decoding started.
+    void Recycle(SparsePicture&& picture);
 
   private:
     struct Decoded {
@@ -54,7 +57,7 @@ class DecodeAhead {
         SparsePicture sparse;
     };
     static Decoded DecodeFile(const std::string& path, CStdImage reuse);
-    Decoded DecodeAt(size_t k, CStdImage reuse) const;
+    Decoded DecodeAt(size_t k, CStdImage reuse, SparsePicture reuseKept) const;
     bool TakeDecoded(size_t k, Decoded& d);
 
     std::vector<std::string> m_paths;
@@ -62,6 +65,7 @@ class DecodeAhead {
     size_t m_started = 0;  // files [0, m_started) have a decoding or were skipped
     std::vector<std::future<Decoded>> m_pending;
     CStdImage m_spare;  // from Recycle, for the next decoding started
+    SparsePicture m_spareKept;
     Planner m_planner;
 };
 

@@ -273,8 +273,8 @@ bool LoadImageFile(const std::string& path, CStdImage& image, CStdImage&& reuse)
 
 namespace pelorin {
 
-bool LoadImageFileSparse(const std::string& path, const SparsePlanner& planner,
-                         SparsePicture& out) {
+bool LoadImageFileSparse(const std::string& path, const SparsePlanner& planner, SparsePicture& out,
+                         SparsePicture&& reuse) {
     if (path.size() < 4)
         return false;
     try {
@@ -283,7 +283,7 @@ bool LoadImageFileSparse(const std::string& path, const SparsePlanner& planner,
                 return false;
             if (decode::SniffFormat(data, size, path) == decode::Format::Jpeg) {
                 g_decodeCount.fetch_add(1, std::memory_order_relaxed);
-                return decode::DecodeJpegSparse(data, size, planner, out);
+                return decode::DecodeJpegSparse(data, size, planner, out, &reuse);
             }
             SparsePicture whole;
             if (!LoadImageMemory(data, size, whole.whole, path))

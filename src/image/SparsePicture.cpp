@@ -21,7 +21,9 @@ bool FinishBands(SparsePicture& p) {
         const uint32_t rows = std::min<uint32_t>(p.bandRows, p.height - uint32_t(b) * p.bandRows);
         if (cols.empty())
             band.pixels.Empty();
-        else if (!band.pixels.AllocUninitialised(uint32_t(cols.size()), rows, 24))
+        else if ((band.pixels.GetWidth() != cols.size() || band.pixels.GetHeight() != rows ||
+                  band.pixels.GetBits() != 24) &&
+                 !band.pixels.AllocUninitialised(uint32_t(cols.size()), rows, 24))
             return false;
     }
     return true;

@@ -39,10 +39,13 @@ struct SparsePicture {
 
 // Chooses what to keep of a width x height 24-bit picture: sets bandRows and
 // every band's columns (a band may keep none). False keeps the whole picture.
+// The plan may hold the bands of an earlier picture: their pixels' memory is
+// reused where the sizes match.
 using SparsePlanner = std::function<bool(uint32_t width, uint32_t height, SparsePicture& plan)>;
 
 // Checks a plan (band count, sorted columns inside the picture), allocates
-// the bands' pixels and fills their offsets. False for a plan that does not fit.
+// the bands' pixels (keeping a band's memory when it has the size already)
+// and fills their offsets. False for a plan that does not fit.
 bool FinishBands(SparsePicture& picture);
 
 // The same picture cut to the plan: what a decoding that keeps only those
@@ -53,6 +56,8 @@ bool CutToPlan(const CStdImage& whole, SparsePicture& plan);
 // is decoded band by band into the kept columns alone; any other picture is
 // decoded whole into out.whole (planner not called). False when the file
 // cannot be decoded (as LoadImageFile).
-bool LoadImageFileSparse(const std::string& path, const SparsePlanner& planner, SparsePicture& out);
+// reuse: a picture done with, whose bands' memory the decoding may take over.
+bool LoadImageFileSparse(const std::string& path, const SparsePlanner& planner, SparsePicture& out,
+                         SparsePicture&& reuse = SparsePicture());
 
 }  // namespace pelorin

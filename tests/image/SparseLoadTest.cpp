@@ -25,7 +25,9 @@ SparsePlanner ScatteredPlan(uint32_t bandRows, unsigned seed) {
     return [bandRows, seed](uint32_t w, uint32_t h, SparsePicture& plan) {
         std::mt19937 rng(seed);
         plan.bandRows = bandRows;
-        plan.bands.assign((h + bandRows - 1) / bandRows, {});
+        plan.bands.resize((h + bandRows - 1) / bandRows);  // keeping reused memory
+        for (SparsePicture::Band& band : plan.bands)
+            band.columns.clear();
         for (size_t b = 0; b < plan.bands.size(); ++b) {
             if (b % 5 == 3)
                 continue;  // a band keeping nothing
@@ -71,6 +73,14 @@ TEST(SparseLoading, JpegBandsHoldThePlannedPixelsOfTheWholeDecoding) {
             EXPECT_EQ(got.bands[b].offsets, expected.bands[b].offsets) << b;
             EXPECT_TRUE(got.bands[b].pixels.SameContent(expected.bands[b].pixels)) << b;
         }
+        // Decoding again into the memory of the first result gives the same.
+        const uint8_t* memory = got.bands[0].pixels.Data();
+        SparsePicture again;
+        ASSERT_TRUE(LoadImageFileSparse(path, planner, again, std::move(got)));
+        EXPECT_EQ(again.bands[0].pixels.Data(), memory) << "band memory reused";
+        for (size_t b = 0; b < again.bands.size(); ++b)
+            EXPECT_TRUE(again.bands[b].pixels.SameContent(expected.bands[b].pixels)) << b;
+        got = std::move(again);
         // Row access lands on the band's kept bytes.
         const uint32_t y = c.h > c.bandRows ? c.bandRows : 0;  // band 1, or 0 when alone
         const SparsePicture::Band& last = got.BandOf(y);

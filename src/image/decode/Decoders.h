@@ -24,7 +24,7 @@ bool DecodeJpeg(const uint8_t* data, size_t size, CStdImage& image, CStdImage* r
 // any other JPEG, or a declined plan, decoded whole into out.whole. False, as
 // DecodeJpeg, for data that are not a valid JPEG.
 bool DecodeJpegSparse(const uint8_t* data, size_t size, const SparsePlanner& planner,
-                      SparsePicture& out);
+                      SparsePicture& out, SparsePicture* reuse = nullptr);
 bool DecodePng(const uint8_t* data, size_t size, CStdImage& image);
 bool DecodeTiff(const uint8_t* data, size_t size, CStdImage& image);
 bool DecodeGif(const uint8_t* data, size_t size, CStdImage& image);

@@ -258,10 +258,17 @@ bool ReadJpegSize(const uint8_t* data, size_t size, uint32_t& width, uint32_t& h
 }
 
 bool DecodeJpegSparse(const uint8_t* data, size_t size, const SparsePlanner& planner,
-                      SparsePicture& out) {
+                      SparsePicture& out, SparsePicture* reuse) {
     if (!data || size < 4)
         return false;
     SparsePicture result;
+    if (reuse) {
+        // Only the bands' memory is taken over; the plan starts empty.
+        result.bands = std::move(reuse->bands);
+        *reuse = SparsePicture();
+        for (SparsePicture::Band& band : result.bands)
+            band.columns.clear();
+    }
     CStdImage whole;
     std::vector<uint8_t> scratch;
     ColumnRuns runs;
