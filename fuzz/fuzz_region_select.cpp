@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "ByteOrder.h"
 #include "SelectionMask.h"
 
 using pelorin::kTexelSide;
@@ -13,7 +14,7 @@ using pelorin::TexelPicture;
 namespace {
 
 int16_t Read16(const uint8_t* p) {
-    return static_cast<int16_t>(p[0] | (p[1] << 8));
+    return static_cast<int16_t>(pelorin::Le16(p));
 }
 
 // Bytes after the header are a bit picture, each bit a square of cell x cell

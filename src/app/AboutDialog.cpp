@@ -10,10 +10,10 @@ namespace pelorin {
 AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
     DialogLayout layout;
     std::string error;
-    if (LoadDialogLayout(100, layout, error))
+    if (LoadDialogLayout(kLayout, layout, error))
         BuildDialog(layout, *this);
     setWindowIcon(AppIcon());
-    if (auto* icon = FindControlAs<QLabel>(*this, 1001)) {
+    if (auto* icon = FindControlAs<QLabel>(*this, kIcon)) {
         icon->setPixmap(AppIcon().pixmap(icon->size()));
     }
 }

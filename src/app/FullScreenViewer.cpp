@@ -15,9 +15,9 @@ FullScreenViewer::FullScreenViewer(PrintProject& source, QWidget* parent)
     : QDialog(parent), m_source(source) {
     DialogLayout layout;
     std::string error;
-    if (LoadDialogLayout(152, layout, error))
+    if (LoadDialogLayout(kLayout, layout, error))
         BuildDialog(layout, *this);
-    m_picture = FindControl(*this, 1049);
+    m_picture = FindControl(*this, kPicture);
     if (!m_picture) {
         m_picture = new QWidget(this);
         m_picture->setObjectName(QStringLiteral("ctl_1049"));

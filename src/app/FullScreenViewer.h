@@ -12,6 +12,10 @@ namespace pelorin {
 class FullScreenViewer : public QDialog {
     Q_OBJECT
   public:
+    // Ids of the layout and of its one control, the area the view is drawn into.
+    static constexpr int kLayout = 152;
+    static constexpr int kPicture = 1049;
+
     // Bound to the main window's project, where the views come from.
     FullScreenViewer(PrintProject& source, QWidget* parent = nullptr);
 
@@ -39,7 +43,7 @@ class FullScreenViewer : public QDialog {
     PrintProject m_project;
     int m_index = 0;
     std::string m_path;
-    QWidget* m_picture = nullptr;  // control 1049, the area the view is drawn into
+    QWidget* m_picture = nullptr;  // control kPicture
 };
 
 }  // namespace pelorin

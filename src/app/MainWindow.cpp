@@ -25,6 +25,7 @@
 #include "DialogBuilder.h"
 #include "FieldExchange.h"
 #include "FullScreenViewer.h"
+#include "MainWindowControls.h"
 #include "PreviewWidget.h"
 #include "WebcamHost.h"
 
@@ -40,7 +41,7 @@ MainWindow::MainWindow(QWidget* parent) : QDialog(parent) {
     m_settings.fixedWidth = true;
     m_settings.fixedHeight = true;
     m_project.ResetProject(m_preview->width(), m_preview->height());
-    if (auto* dpi = FindControlAs<QComboBox>(*m_canvas, 1111)) {
+    if (auto* dpi = FindControlAs<QComboBox>(*m_canvas, main_ctl::kPrinterDpi)) {
         dpi->setCurrentIndex(dpi->count() - 1);
     }
     m_settings.marginMm = 5.0f;
@@ -60,7 +61,7 @@ QWidget* MainWindow::Control(int id) const {
 void MainWindow::BuildControls() {
     DialogLayout layout;
     std::string error;
-    if (!LoadDialogLayout(102, layout, error)) {
+    if (!LoadDialogLayout(main_ctl::kLayout, layout, error)) {
         // The layout is compiled in; missing, the program is broken beyond use.
         qFatal("%s", error.c_str());
     }
@@ -74,13 +75,13 @@ void MainWindow::BuildControls() {
     setAutoFillBackground(true);
 
     // The preview frame becomes the drawing surface, at the frame's place.
-    QWidget* frame = FindControl(*m_canvas, 1002);
+    QWidget* frame = FindControl(*m_canvas, main_ctl::kPreviewFrame);
     m_preview = new PreviewWidget(m_canvas);
     m_preview->setObjectName(QStringLiteral("ctl_1002"));
     m_preview->move(frame->geometry().topLeft());
     delete frame;
 
-    m_list = FindControlAs<QListWidget>(*m_canvas, 1031);
+    m_list = FindControlAs<QListWidget>(*m_canvas, main_ctl::kViewList);
     // The current view stays marked while another control has the focus.
     QPalette listColours = m_list->palette();
     listColours.setColor(QPalette::Inactive, QPalette::Highlight,
@@ -111,8 +112,8 @@ void MainWindow::BuildControls() {
 }
 
 void MainWindow::SetButtonPictures() {
-    // 1007 is a text button that carries its picture beside the text.
-    if (auto* save = FindControlAs<QPushButton>(*m_canvas, 1007)) {
+    // main_ctl::kSaveProject is a text button that carries its picture beside the text.
+    if (auto* save = FindControlAs<QPushButton>(*m_canvas, main_ctl::kSaveProject)) {
         save->setIcon(ButtonPicture("IDB_SAVE_PROJECT"));
     }
     FitButtonPictures(*m_canvas);
@@ -124,18 +125,18 @@ void MainWindow::SetButtonPictures() {
 bool MainWindow::Exchange(FieldExchange& fx) {
     int fixedWidth = m_settings.fixedWidth ? 1 : 0;
     int fixedHeight = m_settings.fixedHeight ? 1 : 0;
-    fx.Float(1028, m_settings.lpi, 0.0f, 200.0f);
-    fx.Float(1023, m_settings.printWidthCm, 0.0f, 1000.0f);
-    fx.Float(1025, m_settings.printHeightCm, 0.0f, 10000.0f);
-    fx.Check(1042, fixedWidth);
-    fx.Check(1043, fixedHeight);
-    fx.Text(1041, m_modeText);
-    fx.Radio(1044, m_flipRadio);
-    fx.Check(1047, m_alignmentBar);
-    fx.Int(1107, m_repeatWidth);
-    fx.Int(1106, m_repeatHeight);
-    fx.Int(1110, m_repeatCount);
-    fx.Float(1034, m_settings.marginMm);
+    fx.Float(main_ctl::kLpi, m_settings.lpi, 0.0f, 200.0f);
+    fx.Float(main_ctl::kPrintWidth, m_settings.printWidthCm, 0.0f, 1000.0f);
+    fx.Float(main_ctl::kPrintHeight, m_settings.printHeightCm, 0.0f, 10000.0f);
+    fx.Check(main_ctl::kFixedWidth, fixedWidth);
+    fx.Check(main_ctl::kFixedHeight, fixedHeight);
+    fx.Text(main_ctl::kModeText, m_modeText);
+    fx.Radio(main_ctl::kRadio3D, m_flipRadio);
+    fx.Check(main_ctl::kAlignmentBar, m_alignmentBar);
+    fx.Int(main_ctl::kRepeatWidth, m_repeatWidth);
+    fx.Int(main_ctl::kRepeatHeight, m_repeatHeight);
+    fx.Int(main_ctl::kRepeatCount, m_repeatCount);
+    fx.Float(main_ctl::kMargin, m_settings.marginMm);
     if (fx.Reading()) {
         m_settings.fixedWidth = fixedWidth != 0;
         m_settings.fixedHeight = fixedHeight != 0;

@@ -12,6 +12,7 @@
 #include "DialogBuilder.h"
 #include "FullScreenViewer.h"
 #include "MainWindow.h"
+#include "MainWindowControls.h"
 #include "PreviewWidget.h"
 
 namespace pelorin {
@@ -25,34 +26,35 @@ const char kImageFilter[] =
 }  // namespace
 
 void MainWindow::ConnectControls() {
-    OnButton(1032, &MainWindow::OnAddViews);
-    OnButton(1033, &MainWindow::OnRemoveView);
-    OnButton(1037, &MainWindow::OnRemoveAll);
-    OnButton(1050, &MainWindow::OnComposer);
-    OnButton(1035, &MainWindow::OnMoveLater);
-    OnButton(1036, &MainWindow::OnMoveEarlier);
-    OnButton(1019, &MainWindow::OnNextView);
-    OnButton(1018, &MainWindow::OnPreviousView);
-    OnButton(1012, &MainWindow::OnResetAdjustments);
-    OnButton(1020, &MainWindow::OnTransparency);
-    OnButton(1030, &MainWindow::OnAnaglyph);
-    OnButton(1038, &MainWindow::OnStepForward);
-    OnButton(1039, &MainWindow::OnStepBack);
-    OnButton(1006, &MainWindow::OnLoadProject);
-    OnButton(1007, &MainWindow::OnSaveProject);
-    OnButton(1029, &MainWindow::OnExport);
-    OnButton(1027, &MainWindow::OnSampling);
-    OnButton(1109, &MainWindow::OnCreateRepetition);
-    OnButton(1108, &MainWindow::OnApplyRepetition);
-    OnButton(1052, &MainWindow::OnWebcamStart);
-    OnButton(1053, &MainWindow::OnWebcamCapture);
-    OnButton(1044, &MainWindow::OnRadio3D);
-    OnButton(1045, &MainWindow::OnRadioFlip);
+    OnButton(main_ctl::kAddViews, &MainWindow::OnAddViews);
+    OnButton(main_ctl::kRemoveView, &MainWindow::OnRemoveView);
+    OnButton(main_ctl::kRemoveAllViews, &MainWindow::OnRemoveAll);
+    OnButton(main_ctl::kComposer, &MainWindow::OnComposer);
+    OnButton(main_ctl::kMoveViewLater, &MainWindow::OnMoveLater);
+    OnButton(main_ctl::kMoveViewEarlier, &MainWindow::OnMoveEarlier);
+    OnButton(main_ctl::kNextView, &MainWindow::OnNextView);
+    OnButton(main_ctl::kPreviousView, &MainWindow::OnPreviousView);
+    OnButton(main_ctl::kResetAdjustments, &MainWindow::OnResetAdjustments);
+    OnButton(main_ctl::kTransparency, &MainWindow::OnTransparency);
+    OnButton(main_ctl::kAnaglyph, &MainWindow::OnAnaglyph);
+    OnButton(main_ctl::kStepForward, &MainWindow::OnStepForward);
+    OnButton(main_ctl::kStepBack, &MainWindow::OnStepBack);
+    OnButton(main_ctl::kLoadProject, &MainWindow::OnLoadProject);
+    OnButton(main_ctl::kSaveProject, &MainWindow::OnSaveProject);
+    OnButton(main_ctl::kExport, &MainWindow::OnExport);
+    OnButton(main_ctl::kSampling, &MainWindow::OnSampling);
+    OnButton(main_ctl::kCreateRepetition, &MainWindow::OnCreateRepetition);
+    OnButton(main_ctl::kApplyRepetition, &MainWindow::OnApplyRepetition);
+    OnButton(main_ctl::kWebcamStart, &MainWindow::OnWebcamStart);
+    OnButton(main_ctl::kWebcamCapture, &MainWindow::OnWebcamCapture);
+    OnButton(main_ctl::kRadio3D, &MainWindow::OnRadio3D);
+    OnButton(main_ctl::kRadioFlip, &MainWindow::OnRadioFlip);
 
     struct Move {
         int id, dx, dy;
     };
-    for (Move m : {Move{1011, 1, 0}, Move{1013, -1, 0}, Move{1015, 0, 1}, Move{1014, 0, -1}}) {
+    for (Move m : {Move{main_ctl::kMoveLeft, 1, 0}, Move{main_ctl::kMoveRight, -1, 0},
+                   Move{main_ctl::kMoveUp, 0, 1}, Move{main_ctl::kMoveDown, 0, -1}}) {
         connect(FindControlAs<QPushButton>(*m_canvas, m.id), &QPushButton::clicked, this,
                 [this, m]() { OnShift(m.dx, m.dy); });
     }
@@ -60,17 +62,17 @@ void MainWindow::ConnectControls() {
         connect(FindControlAs<QAbstractButton>(*m_canvas, id), &QAbstractButton::clicked, this,
                 action);
     };
-    click(1016, [this]() { OnRotate(0.002f); });
-    click(1017, [this]() { OnRotate(-0.002f); });
-    click(1021, [this]() { OnZoom(0.005f); });
-    click(1026, [this]() { OnZoom(-0.005f); });
-    click(1117, [this]() { OnContrast(1); });
-    click(1118, [this]() { OnContrast(-1); });
-    click(1120, [this]() { OnBrightness(5); });
-    click(1119, [this]() { OnBrightness(-5); });
-    click(1042, [this]() { OnFixedSize(1042); });
-    click(1043, [this]() { OnFixedSize(1043); });
-    click(1047, [this]() { ReadControls(); });
+    click(main_ctl::kRotateLeft, [this]() { OnRotate(0.002f); });
+    click(main_ctl::kRotateRight, [this]() { OnRotate(-0.002f); });
+    click(main_ctl::kZoomIn, [this]() { OnZoom(0.005f); });
+    click(main_ctl::kZoomOut, [this]() { OnZoom(-0.005f); });
+    click(main_ctl::kContrastUp, [this]() { OnContrast(1); });
+    click(main_ctl::kContrastDown, [this]() { OnContrast(-1); });
+    click(main_ctl::kBrightnessUp, [this]() { OnBrightness(5); });
+    click(main_ctl::kBrightnessDown, [this]() { OnBrightness(-5); });
+    click(main_ctl::kFixedWidth, [this]() { OnFixedSize(main_ctl::kFixedWidth); });
+    click(main_ctl::kFixedHeight, [this]() { OnFixedSize(main_ctl::kFixedHeight); });
+    click(main_ctl::kAlignmentBar, [this]() { ReadControls(); });
 
     connect(m_list, &QListWidget::currentRowChanged, this, [this]() { OnListSelection(); });
 
@@ -78,13 +80,14 @@ void MainWindow::ConnectControls() {
     auto edited = [this](int id, auto action) {
         connect(FindControlAs<QLineEdit>(*m_canvas, id), &QLineEdit::textEdited, this, action);
     };
-    edited(1023, [this]() { OnWidthEdited(); });
-    edited(1025, [this]() { OnHeightEdited(); });
-    edited(1028, [this]() { OnLpiEdited(); });
-    for (int id : {1034, 1106, 1107, 1110})
+    edited(main_ctl::kPrintWidth, [this]() { OnWidthEdited(); });
+    edited(main_ctl::kPrintHeight, [this]() { OnHeightEdited(); });
+    edited(main_ctl::kLpi, [this]() { OnLpiEdited(); });
+    for (int id : {main_ctl::kMargin, main_ctl::kRepeatHeight, main_ctl::kRepeatWidth,
+                   main_ctl::kRepeatCount})
         edited(id, [this]() { ReadControls(); });
-    connect(FindControlAs<QComboBox>(*m_canvas, 1111), &QComboBox::currentIndexChanged, this,
-            [this]() { WriteControls(); });
+    connect(FindControlAs<QComboBox>(*m_canvas, main_ctl::kPrinterDpi),
+            &QComboBox::currentIndexChanged, this, [this]() { WriteControls(); });
 
     connect(m_preview, &PreviewWidget::leftPressed, this, &MainWindow::OnPreviewPress);
     connect(m_preview, &PreviewWidget::pointerMoved, this, &MainWindow::OnPreviewMove);
@@ -178,7 +181,8 @@ void MainWindow::ClearViews() {
     }
     m_project.ResetProject(m_project.previewWidth, m_project.previewHeight);
     m_modeText = ModeName(kModeLoading);
-    FindControlAs<QLabel>(*m_canvas, 1041)->setText(QString::fromStdString(m_modeText));
+    FindControlAs<QLabel>(*m_canvas, main_ctl::kModeText)
+        ->setText(QString::fromStdString(m_modeText));
     m_currentView = -1;
     m_boundView = -1;
 }

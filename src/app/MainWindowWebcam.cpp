@@ -5,6 +5,7 @@
 
 #include "DialogBuilder.h"
 #include "MainWindow.h"
+#include "MainWindowControls.h"
 #include "WebcamHost.h"
 #include "WorkFolder.h"
 
@@ -14,7 +15,7 @@ void MainWindow::OnWebcamStart() {
     if (!m_webcam->Start())
         return;
     m_viewMode = 2;
-    FindControlAs<QLabel>(*m_canvas, 1056)->setText(QStringLiteral("ON"));
+    FindControlAs<QLabel>(*m_canvas, main_ctl::kWebcamState)->setText(QStringLiteral("ON"));
 }
 
 void MainWindow::OnWebcamCapture() {
@@ -32,7 +33,7 @@ void MainWindow::WebcamOff() {
     const bool wasLive = m_viewMode == 2;
     m_viewMode = 0;
     if (wasLive) {
-        FindControlAs<QLabel>(*m_canvas, 1056)->setText(QStringLiteral("OFF"));
+        FindControlAs<QLabel>(*m_canvas, main_ctl::kWebcamState)->setText(QStringLiteral("OFF"));
         m_webcam->Stop();
     }
     RedrawPreview(-1);

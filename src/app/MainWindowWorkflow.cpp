@@ -15,6 +15,7 @@
 #include "FieldExchange.h"
 #include "Interleave.h"
 #include "MainWindow.h"
+#include "MainWindowControls.h"
 #include "PreviewProgress.h"
 #include "PreviewWidget.h"
 #include "PrintFileWriter.h"
@@ -58,7 +59,8 @@ double TypedNumber(const QLineEdit* edit) {
 void MainWindow::ShowModeText(bool indented) {
     const char* name = ModeName(m_project.mode);
     m_modeText = indented ? std::string("   ") + name : std::string(name);
-    FindControlAs<QLabel>(*m_canvas, 1041)->setText(QString::fromStdString(m_modeText));
+    FindControlAs<QLabel>(*m_canvas, main_ctl::kModeText)
+        ->setText(QString::fromStdString(m_modeText));
 }
 
 void MainWindow::OnStepForward() {
@@ -226,10 +228,10 @@ void MainWindow::OnFixedSize(int clickedId) {
     if (m_project.mode >= kModeCompute) {
         m_settings.fixedWidth = true;
         m_settings.fixedHeight = true;
-    } else if (clickedId == 1042 && !m_settings.fixedHeight) {
+    } else if (clickedId == main_ctl::kFixedWidth && !m_settings.fixedHeight) {
         // At least one side stays fixed.
         m_settings.fixedWidth = true;
-    } else if (clickedId == 1043 && !m_settings.fixedWidth) {
+    } else if (clickedId == main_ctl::kFixedHeight && !m_settings.fixedWidth) {
         m_settings.fixedHeight = true;
     }
     WriteControls();
@@ -247,7 +249,7 @@ void MainWindow::OnWidthEdited() {
     const double ratio = static_cast<double>(m_settings.printWidthCm) /
                          static_cast<double>(m_settings.printHeightCm);
     m_settings.printWidthCm =
-        static_cast<float>(TypedNumber(FindControlAs<QLineEdit>(*m_canvas, 1023)));
+        static_cast<float>(TypedNumber(FindControlAs<QLineEdit>(*m_canvas, main_ctl::kPrintWidth)));
     if (m_settings.printWidthCm == 0.0f) {
         m_settings.printWidthCm = oldWidth;
     } else {
@@ -274,8 +276,8 @@ void MainWindow::OnHeightEdited() {
     const float oldHeight = m_settings.printHeightCm;
     const double ratio = static_cast<double>(m_settings.printWidthCm) /
                          static_cast<double>(m_settings.printHeightCm);
-    m_settings.printHeightCm =
-        static_cast<float>(TypedNumber(FindControlAs<QLineEdit>(*m_canvas, 1025)));
+    m_settings.printHeightCm = static_cast<float>(
+        TypedNumber(FindControlAs<QLineEdit>(*m_canvas, main_ctl::kPrintHeight)));
     if (m_settings.printHeightCm == 0.0f) {
         m_settings.printHeightCm = oldHeight;
     } else {
@@ -293,7 +295,8 @@ void MainWindow::OnHeightEdited() {
 }
 
 void MainWindow::OnLpiEdited() {
-    m_settings.lpi = static_cast<float>(TypedNumber(FindControlAs<QLineEdit>(*m_canvas, 1028)));
+    m_settings.lpi =
+        static_cast<float>(TypedNumber(FindControlAs<QLineEdit>(*m_canvas, main_ctl::kLpi)));
 }
 
 void MainWindow::OnCreateRepetition() {
@@ -332,7 +335,8 @@ void MainWindow::AfterRepetition() {
     FollowProjectViews();
     if (QString::fromStdString(m_modeText).trimmed().toStdString() != ModeName(m_project.mode)) {
         m_modeText = ModeName(m_project.mode);
-        FindControlAs<QLabel>(*m_canvas, 1041)->setText(QString::fromStdString(m_modeText));
+        FindControlAs<QLabel>(*m_canvas, main_ctl::kModeText)
+            ->setText(QString::fromStdString(m_modeText));
     }
     RedrawPreview(m_currentView);
 }

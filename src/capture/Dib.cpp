@@ -3,24 +3,9 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace pelorin {
+#include "ByteOrder.h"
 
-namespace {
-void Put16(uint8_t* p, uint16_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
-void Put32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-uint16_t Get16(const uint8_t* p) {
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
-uint32_t Get32(const uint8_t* p) {
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
-}  // namespace
+namespace pelorin {
 
 BitmapInfoHeader MakeBgr24Header(int32_t width, int32_t height) {
     BitmapInfoHeader h;
@@ -37,33 +22,33 @@ BitmapInfoHeader MakeBgr24Header(int32_t width, int32_t height) {
 
 std::array<uint8_t, kBitmapInfoHeaderBytes> SerializeHeader(const BitmapInfoHeader& h) {
     std::array<uint8_t, kBitmapInfoHeaderBytes> b{};
-    Put32(&b[0], h.headerSize);
-    Put32(&b[4], static_cast<uint32_t>(h.width));
-    Put32(&b[8], static_cast<uint32_t>(h.height));
-    Put16(&b[12], h.planes);
-    Put16(&b[14], h.bitCount);
-    Put32(&b[16], h.compression);
-    Put32(&b[20], h.imageSize);
-    Put32(&b[24], static_cast<uint32_t>(h.xPelsPerMeter));
-    Put32(&b[28], static_cast<uint32_t>(h.yPelsPerMeter));
-    Put32(&b[32], h.coloursUsed);
-    Put32(&b[36], h.coloursImportant);
+    StoreLe32(&b[0], h.headerSize);
+    StoreLe32(&b[4], static_cast<uint32_t>(h.width));
+    StoreLe32(&b[8], static_cast<uint32_t>(h.height));
+    StoreLe16(&b[12], h.planes);
+    StoreLe16(&b[14], h.bitCount);
+    StoreLe32(&b[16], h.compression);
+    StoreLe32(&b[20], h.imageSize);
+    StoreLe32(&b[24], static_cast<uint32_t>(h.xPelsPerMeter));
+    StoreLe32(&b[28], static_cast<uint32_t>(h.yPelsPerMeter));
+    StoreLe32(&b[32], h.coloursUsed);
+    StoreLe32(&b[36], h.coloursImportant);
     return b;
 }
 
 BitmapInfoHeader ParseHeader(const uint8_t* b) {
     BitmapInfoHeader h;
-    h.headerSize = Get32(b);
-    h.width = static_cast<int32_t>(Get32(b + 4));
-    h.height = static_cast<int32_t>(Get32(b + 8));
-    h.planes = Get16(b + 12);
-    h.bitCount = Get16(b + 14);
-    h.compression = Get32(b + 16);
-    h.imageSize = Get32(b + 20);
-    h.xPelsPerMeter = static_cast<int32_t>(Get32(b + 24));
-    h.yPelsPerMeter = static_cast<int32_t>(Get32(b + 28));
-    h.coloursUsed = Get32(b + 32);
-    h.coloursImportant = Get32(b + 36);
+    h.headerSize = Le32(b);
+    h.width = static_cast<int32_t>(Le32(b + 4));
+    h.height = static_cast<int32_t>(Le32(b + 8));
+    h.planes = Le16(b + 12);
+    h.bitCount = Le16(b + 14);
+    h.compression = Le32(b + 16);
+    h.imageSize = Le32(b + 20);
+    h.xPelsPerMeter = static_cast<int32_t>(Le32(b + 24));
+    h.yPelsPerMeter = static_cast<int32_t>(Le32(b + 28));
+    h.coloursUsed = Le32(b + 32);
+    h.coloursImportant = Le32(b + 36);
     return h;
 }
 
@@ -93,8 +78,8 @@ std::array<uint8_t, kBmpFileHeaderBytes> MakeBmpFileHeader(const BitmapInfoHeade
     std::array<uint8_t, kBmpFileHeaderBytes> b{};
     b[0] = 'B';
     b[1] = 'M';
-    Put32(&b[2], static_cast<uint32_t>(kBmpFileHeaderBytes + FrameSize(h)));
-    Put32(&b[10], static_cast<uint32_t>(kBmpFileHeaderBytes + FramePictureOffset(h)));
+    StoreLe32(&b[2], static_cast<uint32_t>(kBmpFileHeaderBytes + FrameSize(h)));
+    StoreLe32(&b[10], static_cast<uint32_t>(kBmpFileHeaderBytes + FramePictureOffset(h)));
     return b;
 }
 

@@ -6,6 +6,7 @@
 #include <QSlider>
 
 #include "AtomicFile.h"
+#include "ComposerControls.h"
 #include "ComposerView.h"
 #include "ComposerWindow.h"
 #include "Desktop.h"
@@ -72,7 +73,7 @@ bool ComposerWindow::Calculate() {
     }
 
     // Back to the preview camera, and to the sequence frame the slider shows.
-    const int slider = FindControlAs<QSlider>(*this, 1078)->value();
+    const int slider = FindControlAs<QSlider>(*this, composer_ctl::kPreviewPosition)->value();
     const PreviewStop stop = PreviewStopForSlider(slider, m_sequenceMode, m_imageCount);
     if (stop.frame >= 0 && n > 0) {
         SetSequenceFrame(stop.frame);

@@ -8,6 +8,7 @@
 #include <QSlider>
 
 #include "ColourSwatch.h"
+#include "ComposerControls.h"
 #include "ComposerView.h"
 #include "ComposerWindow.h"
 #include "Desktop.h"
@@ -65,9 +66,10 @@ void ComposerWindow::OnListSelection() {
             const QSignalBlocker quiet(slider);
             slider->setValue(value);
         };
-        set(1096, static_cast<int>(tools.GetContrast(m_selectedLayer)));
-        set(1097, static_cast<int>(tools.GetBrightness(m_selectedLayer)));
-        set(1106, TransparencySliderFromValue(tools.GetTransparency(m_selectedLayer)));
+        set(composer_ctl::kContrast, static_cast<int>(tools.GetContrast(m_selectedLayer)));
+        set(composer_ctl::kBrightness, static_cast<int>(tools.GetBrightness(m_selectedLayer)));
+        set(composer_ctl::kTransparency,
+            TransparencySliderFromValue(tools.GetTransparency(m_selectedLayer)));
     }
     ReadControls();
     m_view->Port().SelectLayer(m_selectedLayer);
@@ -185,7 +187,8 @@ void ComposerWindow::OnCloneLayer() {
 }
 
 void ComposerWindow::OnAddText() {
-    const std::string text = FindControlAs<QLineEdit>(*this, 1075)->text().toStdString();
+    const std::string text =
+        FindControlAs<QLineEdit>(*this, composer_ctl::kText)->text().toStdString();
     if (text.empty())
         return;
     if (m_layers.AddLayer(text, text, 512, 512, LAYER_TEXT, ToRgb(m_penSwatch->GetColour())) != 0)
@@ -195,7 +198,8 @@ void ComposerWindow::OnAddText() {
 }
 
 void ComposerWindow::OnFontFace() {
-    m_fontName = FindControlAs<QComboBox>(*this, 1073)->currentText().toStdString();
+    m_fontName =
+        FindControlAs<QComboBox>(*this, composer_ctl::kFontFace)->currentText().toStdString();
     m_view->Port().SetFontFace(m_fontName);
     Render();
 }
@@ -207,7 +211,7 @@ void ComposerWindow::OnFontStyle() {
 }
 
 void ComposerWindow::OnGroundCheck() {
-    m_groundEnabled = FindControlAs<QCheckBox>(*this, 1104)->isChecked();
+    m_groundEnabled = FindControlAs<QCheckBox>(*this, composer_ctl::kGround)->isChecked();
     m_view->Port().groundEnabled = m_groundEnabled;
     Render();
 }

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 
 #include "ColourSwatch.h"
+#include "ComposerControls.h"
 #include "ComposerView.h"
 #include "ComposerWindow.h"
 #include "DialogBuilder.h"
@@ -81,7 +82,7 @@ void ComposerWindow::OnMirrorLayer() {
 }
 
 void ComposerWindow::OnLocal() {
-    m_localSelection = FindControlAs<QCheckBox>(*this, 1087)->isChecked();
+    m_localSelection = FindControlAs<QCheckBox>(*this, composer_ctl::kLocalSelection)->isChecked();
     m_view->Tools().localSelection = m_localSelection;
     Render();
 }

@@ -16,6 +16,7 @@
 #include <QSlider>
 
 #include "ColourSwatch.h"
+#include "ComposerControls.h"
 #include "ComposerView.h"
 #include "DialogBuilder.h"
 #include "DialogLayout.h"
@@ -37,7 +38,9 @@ ComposerWindow::ComposerWindow(QWidget* parent, PrintProject& project)
     ConnectControls();
     // A slider acts on its position from the start: ground size and count,
     // travel scale and the others take theirs now.
-    for (int id : {1060, 1078, 1083, 1090, 1102, 1103, 1107})
+    for (int id : {composer_ctl::kTolerance, composer_ctl::kPreviewPosition,
+                   composer_ctl::kCameraHeight, composer_ctl::kPenSize, composer_ctl::kGroundSize,
+                   composer_ctl::kGroundCount, composer_ctl::kTravelScale})
         OnSlider(id, FindControlAs<QSlider>(*this, id)->value());
 }
 
@@ -50,17 +53,17 @@ QWidget* ComposerWindow::Control(int id) const {
 void ComposerWindow::BuildControls() {
     DialogLayout layout;
     std::string error;
-    if (!LoadDialogLayout(156, layout, error))
+    if (!LoadDialogLayout(composer_ctl::kLayout, layout, error))
         qFatal("%s", error.c_str());
     m_canvas = this;
     BuildDialog(layout, *this);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    m_list = FindControlAs<QListWidget>(*this, 1059);
+    m_list = FindControlAs<QListWidget>(*this, composer_ctl::kLayerList);
     FitButtonPictures(*this);
     // The depth buttons are too small for words: arrows say it.
-    FindControlAs<QPushButton>(*this, 1111)->setText(QStringLiteral("▲"));
-    FindControlAs<QPushButton>(*this, 1112)->setText(QStringLiteral("▼"));
-    for (int id : {1111, 1112}) {
+    FindControlAs<QPushButton>(*this, composer_ctl::kTextDepthUp)->setText(QStringLiteral("▲"));
+    FindControlAs<QPushButton>(*this, composer_ctl::kTextDepthDown)->setText(QStringLiteral("▼"));
+    for (int id : {composer_ctl::kTextDepthUp, composer_ctl::kTextDepthDown}) {
         QFont f = Control(id)->font();
         f.setPixelSize(7);
         Control(id)->setFont(f);
@@ -68,21 +71,26 @@ void ComposerWindow::BuildControls() {
     const struct {
         int id;
         const char* tip;
-    } tips[] = {{1064, "Undo"},          {1065, "Rotate"},
-                {1092, "Mirror"},        {1111, "Text depth +5"},
-                {1112, "Text depth -5"}, {1072, "Add text"},
-                {1104, "Ground"},        {1074, "Ground image"},
-                {1058, "Pen colour"},    {1095, "Background colour"}};
+    } tips[] = {{composer_ctl::kUndo, "Undo"},
+                {composer_ctl::kRotateLayer, "Rotate"},
+                {composer_ctl::kMirrorLayer, "Mirror"},
+                {composer_ctl::kTextDepthUp, "Text depth +5"},
+                {composer_ctl::kTextDepthDown, "Text depth -5"},
+                {composer_ctl::kAddText, "Add text"},
+                {composer_ctl::kGround, "Ground"},
+                {composer_ctl::kGroundImage, "Ground image"},
+                {composer_ctl::kPenColour, "Pen colour"},
+                {composer_ctl::kBackgroundColour, "Background colour"}};
     for (const auto& t : tips)
         Control(t.id)->setToolTip(QString::fromUtf8(t.tip));
     // Camera height: the top of the slider is its lowest position.
-    FindControlAs<QSlider>(*this, 1083)->setInvertedAppearance(true);
+    FindControlAs<QSlider>(*this, composer_ctl::kCameraHeight)->setInvertedAppearance(true);
     FitTexts(*this);
 }
 
 void ComposerWindow::Initialise() {
-    // The view covers control 1057.
-    QWidget* frame = Control(1057);
+    // The view covers the layout's frame.
+    QWidget* frame = Control(composer_ctl::kViewFrame);
     m_view = new ComposerView(m_layers, this);
     m_view->setObjectName(QStringLiteral("composer_view"));
     m_view->setGeometry(frame->geometry());
@@ -93,9 +101,9 @@ void ComposerWindow::Initialise() {
     m_penSwatch = new ColourSwatch(this);
     m_backgroundSwatch = new ColourSwatch(this);
     m_penPreview = new ColourSwatch(this);
-    m_penSwatch->Bind(Control(1058));
-    m_backgroundSwatch->Bind(Control(1095));
-    m_penPreview->Bind(Control(1091));
+    m_penSwatch->Bind(Control(composer_ctl::kPenColour));
+    m_backgroundSwatch->Bind(Control(composer_ctl::kBackgroundColour));
+    m_penPreview->Bind(Control(composer_ctl::kPenPreview));
 
     m_viewMode = VIEW_IMAGE;
     m_tools = ToolState{};
@@ -112,7 +120,9 @@ void ComposerWindow::Initialise() {
     m_view->Port().SetViewMode(VIEW_IMAGE);
     m_view->Port().BuildFont(kFonts[0], 30);
 
-    for (int id : {1096, 1097, 1078, 1083, 1090}) {
+    for (int id :
+         {composer_ctl::kContrast, composer_ctl::kBrightness, composer_ctl::kPreviewPosition,
+          composer_ctl::kCameraHeight, composer_ctl::kPenSize}) {
         auto* slider = FindControlAs<QSlider>(*this, id);
         slider->setValue(50);
     }
@@ -120,7 +130,7 @@ void ComposerWindow::Initialise() {
     m_view->Port().SetCameraHeight(50);
     m_penPreview->SetPenSize(50);
 
-    auto* combo = FindControlAs<QComboBox>(*this, 1073);
+    auto* combo = FindControlAs<QComboBox>(*this, composer_ctl::kFontFace);
     for (const char* face : kFonts)
         combo->addItem(QString::fromUtf8(face));
     combo->setCurrentIndex(0);
@@ -144,16 +154,16 @@ void ComposerWindow::Initialise() {
 bool ComposerWindow::Exchange(FieldExchange& fx) {
     int ground = m_groundEnabled ? 1 : 0, local = m_localSelection ? 1 : 0;
     int bold = m_bold, italic = m_italic, underline = m_underline;
-    fx.Int(1076, m_imageCount);
-    fx.Float(1077, m_viewAngle);
-    fx.Radio(1099, m_cameraChoice);
-    fx.Check(1104, ground);
-    fx.Slider(1060, m_toleranceSetting);
-    fx.Check(1087, local);
-    fx.ComboText(1073, m_fontName);
-    fx.Check(1113, bold);
-    fx.Check(1114, italic);
-    fx.Check(1115, underline);
+    fx.Int(composer_ctl::kImageCount, m_imageCount);
+    fx.Float(composer_ctl::kViewAngle, m_viewAngle);
+    fx.Radio(composer_ctl::kCameraFixedPoint, m_cameraChoice);
+    fx.Check(composer_ctl::kGround, ground);
+    fx.Slider(composer_ctl::kTolerance, m_toleranceSetting);
+    fx.Check(composer_ctl::kLocalSelection, local);
+    fx.ComboText(composer_ctl::kFontFace, m_fontName);
+    fx.Check(composer_ctl::kBold, bold);
+    fx.Check(composer_ctl::kItalic, italic);
+    fx.Check(composer_ctl::kUnderline, underline);
     if (fx.Reading()) {
         m_groundEnabled = ground != 0;
         m_localSelection = local != 0;
@@ -182,65 +192,69 @@ void ComposerWindow::ConnectControls() {
     auto button = [this](int id, auto action) {
         connect(FindControlAs<QAbstractButton>(*this, id), &QAbstractButton::clicked, this, action);
     };
-    button(1068, [this] { OnAddLayers(); });
-    button(1069, [this] { OnRemoveLayer(); });
-    button(1088, [this] { OnRemoveAll(); });
-    button(1100, [this] { OnReloadLayer(); });
-    button(1098, [this] { OnSaveLayer(); });
-    button(1108, [this] { OnCloneLayer(); });
-    button(1061, [this] { OnViewMode(VIEW_IMAGE); });
-    button(1062, [this] { OnViewMode(VIEW_2D); });
-    button(1063, [this] { OnViewMode(VIEW_3D); });
-    button(1067, [this] { m_tools.Choose(TOOL_PICK); });
-    button(1089, [this] { m_tools.Choose(TOOL_PEN); });
-    button(1066, [this] { m_tools.Choose(TOOL_ERASER); });
-    button(1080, [this] { OnPaintSelection(); });
-    button(1082, [this] { OnRemoveSelection(); });
-    button(1079, [this] { OnInvertSelection(); });
-    button(1064, [this] { OnUndo(); });
-    button(1065, [this] { OnRotateLayer(); });
-    button(1092, [this] { OnMirrorLayer(); });
-    button(1087, [this] { OnLocal(); });
-    button(1072, [this] { OnAddText(); });
-    button(1113, [this] { OnFontStyle(); });
-    button(1114, [this] { OnFontStyle(); });
-    button(1115, [this] { OnFontStyle(); });
-    button(1111, [this] {
+    button(composer_ctl::kAddLayers, [this] { OnAddLayers(); });
+    button(composer_ctl::kRemoveLayer, [this] { OnRemoveLayer(); });
+    button(composer_ctl::kRemoveAllLayers, [this] { OnRemoveAll(); });
+    button(composer_ctl::kReloadLayer, [this] { OnReloadLayer(); });
+    button(composer_ctl::kSaveLayer, [this] { OnSaveLayer(); });
+    button(composer_ctl::kCloneLayer, [this] { OnCloneLayer(); });
+    button(composer_ctl::kImageView, [this] { OnViewMode(VIEW_IMAGE); });
+    button(composer_ctl::kPlanView, [this] { OnViewMode(VIEW_2D); });
+    button(composer_ctl::kCameraView, [this] { OnViewMode(VIEW_3D); });
+    button(composer_ctl::kPick, [this] { m_tools.Choose(TOOL_PICK); });
+    button(composer_ctl::kPen, [this] { m_tools.Choose(TOOL_PEN); });
+    button(composer_ctl::kEraser, [this] { m_tools.Choose(TOOL_ERASER); });
+    button(composer_ctl::kPaintSelection, [this] { OnPaintSelection(); });
+    button(composer_ctl::kRemoveSelection, [this] { OnRemoveSelection(); });
+    button(composer_ctl::kInvertSelection, [this] { OnInvertSelection(); });
+    button(composer_ctl::kUndo, [this] { OnUndo(); });
+    button(composer_ctl::kRotateLayer, [this] { OnRotateLayer(); });
+    button(composer_ctl::kMirrorLayer, [this] { OnMirrorLayer(); });
+    button(composer_ctl::kLocalSelection, [this] { OnLocal(); });
+    button(composer_ctl::kAddText, [this] { OnAddText(); });
+    button(composer_ctl::kBold, [this] { OnFontStyle(); });
+    button(composer_ctl::kItalic, [this] { OnFontStyle(); });
+    button(composer_ctl::kUnderline, [this] { OnFontStyle(); });
+    button(composer_ctl::kTextDepthUp, [this] {
         m_view->Port().ChangeTextDepth(5);
         Render();
     });
-    button(1112, [this] {
+    button(composer_ctl::kTextDepthDown, [this] {
         m_view->Port().ChangeTextDepth(-5);
         Render();
     });
-    button(1104, [this] { OnGroundCheck(); });
-    button(1074, [this] { OnGroundImage(); });
-    button(1093, [this] { OnLoadScene(); });
-    button(1094, [this] { OnSaveScene(); });
-    button(1099, [this] { OnCameraChoice(0); });
-    button(1101, [this] { OnCameraChoice(1); });
-    button(1070, [this] { OnWebcamShow(); });
-    button(1071, [this] { OnWebcamGrab(); });
-    button(1081, [this] { OnCalculate(); });
-    button(1105, [this] { OnOk(); });
+    button(composer_ctl::kGround, [this] { OnGroundCheck(); });
+    button(composer_ctl::kGroundImage, [this] { OnGroundImage(); });
+    button(composer_ctl::kLoadScene, [this] { OnLoadScene(); });
+    button(composer_ctl::kSaveScene, [this] { OnSaveScene(); });
+    button(composer_ctl::kCameraFixedPoint, [this] { OnCameraChoice(0); });
+    button(composer_ctl::kCameraNatural, [this] { OnCameraChoice(1); });
+    button(composer_ctl::kWebcamShow, [this] { OnWebcamShow(); });
+    button(composer_ctl::kWebcamGrab, [this] { OnWebcamGrab(); });
+    button(composer_ctl::kCalculate, [this] { OnCalculate(); });
+    button(composer_ctl::kOk, [this] { OnOk(); });
 
-    for (int id : {1060, 1078, 1083, 1090, 1096, 1097, 1106, 1102, 1103, 1107}) {
+    for (int id :
+         {composer_ctl::kTolerance, composer_ctl::kPreviewPosition, composer_ctl::kCameraHeight,
+          composer_ctl::kPenSize, composer_ctl::kContrast, composer_ctl::kBrightness,
+          composer_ctl::kTransparency, composer_ctl::kGroundSize, composer_ctl::kGroundCount,
+          composer_ctl::kTravelScale}) {
         auto* slider = FindControlAs<QSlider>(*this, id);
         connect(slider, &QSlider::valueChanged, this,
                 [this, id](int position) { OnSlider(id, position); });
     }
     // Releasing the tolerance slider renders once more.
-    connect(FindControlAs<QSlider>(*this, 1060), &QSlider::sliderReleased, this,
+    connect(FindControlAs<QSlider>(*this, composer_ctl::kTolerance), &QSlider::sliderReleased, this,
             [this] { Render(); });
 
     connect(m_list, &QListWidget::currentRowChanged, this, [this] { OnListSelection(); });
     connect(m_list, &QListWidget::itemDoubleClicked, this, [this] { OnListDoubleClick(); });
-    connect(FindControlAs<QComboBox>(*this, 1073), &QComboBox::activated, this,
+    connect(FindControlAs<QComboBox>(*this, composer_ctl::kFontFace), &QComboBox::activated, this,
             [this] { OnFontFace(); });
-    connect(FindControlAs<QLineEdit>(*this, 1077), &QLineEdit::textChanged, this,
-            [this] { OnAngleEdited(); });
-    connect(FindControlAs<QLineEdit>(*this, 1076), &QLineEdit::textChanged, this,
-            [this] { OnCountEdited(); });
+    connect(FindControlAs<QLineEdit>(*this, composer_ctl::kViewAngle), &QLineEdit::textChanged,
+            this, [this] { OnAngleEdited(); });
+    connect(FindControlAs<QLineEdit>(*this, composer_ctl::kImageCount), &QLineEdit::textChanged,
+            this, [this] { OnCountEdited(); });
     connect(m_penSwatch, &ColourSwatch::clicked, this, [this] { OnPenSwatch(); });
     connect(m_backgroundSwatch, &ColourSwatch::clicked, this, [this] { OnBackgroundSwatch(); });
 }
@@ -249,49 +263,49 @@ void ComposerWindow::ConnectControls() {
 
 void ComposerWindow::OnSlider(int id, int position) {
     switch (id) {
-        case 1060:
+        case composer_ctl::kTolerance:
             m_toleranceSetting = position;
             ApplyTolerance();
             Render();
             break;
-        case 1078:
+        case composer_ctl::kPreviewPosition:
             OnPreviewSlider(position);
             break;
-        case 1083:
+        case composer_ctl::kCameraHeight:
             m_view->Port().SetCameraHeight(position);
             Render();
             break;
-        case 1090:
+        case composer_ctl::kPenSize:
             m_penPreview->SetPenSize(position);
             break;
-        case 1096:
+        case composer_ctl::kContrast:
             if (m_selectedLayer >= 0 && m_view->Tools().SetContrast(m_selectedLayer, position)) {
                 m_view->Port().UploadLayerTexture(m_selectedLayer);
                 Render();
             }
             break;
-        case 1097:
+        case composer_ctl::kBrightness:
             if (m_selectedLayer >= 0 && m_view->Tools().SetBrightness(m_selectedLayer, position)) {
                 m_view->Port().UploadLayerTexture(m_selectedLayer);
                 Render();
             }
             break;
-        case 1106:
+        case composer_ctl::kTransparency:
             if (m_selectedLayer >= 0) {
                 if (m_view->Tools().SetTransparency(m_selectedLayer, position))
                     m_view->Port().UploadLayerTexture(m_selectedLayer);
                 Render();
             }
             break;
-        case 1102:
+        case composer_ctl::kGroundSize:
             m_view->Port().groundSize = GroundSizeFromSlider(position);
             Render();
             break;
-        case 1103:
+        case composer_ctl::kGroundCount:
             m_view->Port().groundCount = GroundCountFromSlider(position);
             Render();
             break;
-        case 1107:
+        case composer_ctl::kTravelScale:
             m_view->Port().SetTravelScale(position);
             Render();
             break;
@@ -358,7 +372,8 @@ void ComposerWindow::OnCameraChoice(int choice) {
 void ComposerWindow::OnAngleEdited() {
     if (m_exchanging)
         return;
-    const std::string text = FindControlAs<QLineEdit>(*this, 1077)->text().toStdString();
+    const std::string text =
+        FindControlAs<QLineEdit>(*this, composer_ctl::kViewAngle)->text().toStdString();
     float angle = 0.0f;
     m_viewAngle = FieldExchange::ParseFloat(text, angle) ? angle : 0.0f;
     m_view->Port().SetViewAngle(m_viewAngle);
@@ -368,7 +383,8 @@ void ComposerWindow::OnAngleEdited() {
 void ComposerWindow::OnCountEdited() {
     if (m_exchanging)
         return;
-    const std::string text = FindControlAs<QLineEdit>(*this, 1076)->text().toStdString();
+    const std::string text =
+        FindControlAs<QLineEdit>(*this, composer_ctl::kImageCount)->text().toStdString();
     int count = 0;
     m_imageCount = FieldExchange::ParseInt(text, count) && count >= 0 ? count : 0;
 }

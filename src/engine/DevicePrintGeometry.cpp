@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "InterleaveGeometry.h"
+#include "Units.h"
 
 namespace pelorin {
 
@@ -63,8 +64,10 @@ DevicePrintGeometry ComputeDevicePrintGeometry(const DevicePrintRequest& r) {
     const double stripLenses = stripLimit > 1.0 ? std::ceil(stripLimit) - 1.0 : 0.0;
 
     const double marginCm = static_cast<double>(g.marginMm) * 0.1;
-    const double widthIn = (static_cast<double>(g.widthCm) + (r.flip ? 0.0 : marginCm)) / 2.54;
-    const double heightIn = (static_cast<double>(g.heightCm) + (r.flip ? marginCm : 0.0)) / 2.54;
+    const double widthIn =
+        (static_cast<double>(g.widthCm) + (r.flip ? 0.0 : marginCm)) / kCmPerInch;
+    const double heightIn =
+        (static_cast<double>(g.heightCm) + (r.flip ? marginCm : 0.0)) / kCmPerInch;
     const double width = std::round(widthIn * r.dpi);
     const double height = std::round(heightIn * r.dpi);
     if (!(width >= 1.0 && height >= 1.0 && width <= kMaxPrintSide && height <= kMaxPrintSide))

@@ -5,10 +5,13 @@
 // function, so the numbers can be checked without any picture.
 #include <string>
 
+#include "Units.h"
+
 namespace pelorin {
 
-// Lenses per centimetre of a sheet of lpi lenses per inch: lpi * kLensesPerInchToCm.
-inline constexpr float kLensesPerInchToCm = 0.39370078f;
+// Lenses per centimetre of a sheet of lpi lenses per inch: lpi * kLensesPerInchToCm
+// (in single precision, see Units.h).
+inline constexpr float kLensesPerInchToCm = kInchPerCmRoundedToFloat;
 // In 3D the output is at most this many pixels wide (lens blocks, margin not counted).
 inline constexpr double kMaxInterleaveWidth = 21000.0;
 

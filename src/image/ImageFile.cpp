@@ -19,6 +19,7 @@
 #include <new>
 #include <vector>
 
+#include "ByteOrder.h"
 #include "decode/Decoders.h"
 #include "decode/FormatSniffer.h"
 
@@ -235,13 +236,6 @@ bool ReadFilePrefix(const std::string& path, size_t limit, std::vector<uint8_t>&
 // from the whole file.
 constexpr size_t kHeaderPrefixBytes = 256 * 1024;
 
-uint32_t Le32(const uint8_t* p) {
-    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-uint16_t Le16(const uint8_t* p) {
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
-
 }  // namespace
 
 bool LoadImageFile(const std::string& path, CStdImage& image) {
@@ -396,12 +390,12 @@ bool CPaintlibConvert::ConvertBMIHToCStdImage(const uint8_t* bitmap, size_t size
                                               CStdImage& image) {
     if (!bitmap || size < 40)
         return false;
-    const uint32_t headerSize = Le32(bitmap);
-    const int32_t width = static_cast<int32_t>(Le32(bitmap + 4));
-    const int32_t height = static_cast<int32_t>(Le32(bitmap + 8));
-    const uint16_t bitCount = Le16(bitmap + 14);
-    const uint32_t compression = Le32(bitmap + 16);
-    const uint32_t clrUsed = Le32(bitmap + 32);
+    const uint32_t headerSize = pelorin::Le32(bitmap);
+    const int32_t width = static_cast<int32_t>(pelorin::Le32(bitmap + 4));
+    const int32_t height = static_cast<int32_t>(pelorin::Le32(bitmap + 8));
+    const uint16_t bitCount = pelorin::Le16(bitmap + 14);
+    const uint32_t compression = pelorin::Le32(bitmap + 16);
+    const uint32_t clrUsed = pelorin::Le32(bitmap + 32);
     if (headerSize < 40 || headerSize > size)
         return false;
 

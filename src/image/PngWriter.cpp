@@ -6,6 +6,7 @@
 
 #include "AtomicFile.h"
 #include "PrintFileWriter.h"
+#include "Units.h"
 
 namespace pelorin {
 
@@ -33,7 +34,7 @@ bool StartPng(png_structp png, png_infop info, int width, int height, double dpi
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
                  PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
-    const double perMetre = std::round(dpi / 0.0254);
+    const double perMetre = std::round(dpi / kMetresPerInch);
     png_set_pHYs(png, info, static_cast<png_uint_32>(perMetre), static_cast<png_uint_32>(perMetre),
                  PNG_RESOLUTION_METER);
     png_set_compression_level(png, kDeflateLevel);

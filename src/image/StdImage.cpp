@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "AtomicFile.h"
+#include "ByteOrder.h"
 #include "IplMessage.h"
 #include "LargeBlock.h"
 
@@ -72,15 +73,6 @@ std::string UpperExtension(const std::string& path) {
     for (char& c : ext)
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return ext;
-}
-
-void PutLe16(std::vector<uint8_t>& out, uint32_t v) {
-    out.push_back(static_cast<uint8_t>(v));
-    out.push_back(static_cast<uint8_t>(v >> 8));
-}
-void PutLe32(std::vector<uint8_t>& out, uint32_t v) {
-    PutLe16(out, v & 0xFFFF);
-    PutLe16(out, v >> 16);
 }
 }  // namespace
 
@@ -236,20 +228,20 @@ void CStdImage::EmitBmp(Emit&& emit) const {
     head.reserve(offset);
     head.push_back('B');
     head.push_back('M');
-    PutLe32(head, offset + imageSize);
-    PutLe32(head, 0);
-    PutLe32(head, offset);
-    PutLe32(head, 40);
-    PutLe32(head, m_width);
-    PutLe32(head, m_height);
-    PutLe16(head, 1);
-    PutLe16(head, m_bits);
-    PutLe32(head, 0);
-    PutLe32(head, imageSize);
-    PutLe32(head, 0);
-    PutLe32(head, 0);
-    PutLe32(head, colours);
-    PutLe32(head, colours);
+    pelorin::AppendLe32(head, offset + imageSize);
+    pelorin::AppendLe32(head, 0);
+    pelorin::AppendLe32(head, offset);
+    pelorin::AppendLe32(head, 40);
+    pelorin::AppendLe32(head, m_width);
+    pelorin::AppendLe32(head, m_height);
+    pelorin::AppendLe16(head, 1);
+    pelorin::AppendLe16(head, m_bits);
+    pelorin::AppendLe32(head, 0);
+    pelorin::AppendLe32(head, imageSize);
+    pelorin::AppendLe32(head, 0);
+    pelorin::AppendLe32(head, 0);
+    pelorin::AppendLe32(head, colours);
+    pelorin::AppendLe32(head, colours);
     for (uint32_t i = 0; i < colours; ++i) {
         const uint32_t c = m_palette[i];
         head.push_back(static_cast<uint8_t>(c));

@@ -3,11 +3,12 @@
 #include <cstring>
 
 #include "IplMessage.h"
+#include "Units.h"
 
 namespace pelorin {
 
 float LensesPerCm(float pitchLpi) {
-    return static_cast<float>(pitchLpi * 0.39370078740157477);
+    return static_cast<float>(pitchLpi * kInchPerCm);
 }
 
 bool MakeLensPattern(float& lineWidth, float pitch, bool flip, int images, CStdImage& pattern) {

@@ -8,22 +8,24 @@
 
 #include "LensPattern.h"
 #include "PrintTarget.h"
+#include "Units.h"
 #include "VisualGUI.h"
 
 namespace pelorin {
 namespace {
 
-constexpr double kInchPerCm = 0.39370078740157477;
+// Labels stand 0.2 cm from their line.
+constexpr double kLabelGapInch = 0.2 * kInchPerCm;
 
 // Device-pixel layout of the page. sx, sy: the printer's pixels per inch.
 struct PageLayout {
     int sx, sy;
     // Pattern lines are 0.25 inch thick for the 4 pixels of a pattern.
     double Thickness(int patternPixels) const {
-        return patternPixels / std::trunc(patternPixels * 2.54 * 1.6666666004392863);
+        return patternPixels / std::trunc(patternPixels * kCmPerInch * 1.6666666004392863);
     }
-    double CmX(double cm) const { return cm / 2.54 * sx; }
-    double CmY(double cm) const { return cm / 2.54 * sy; }
+    double CmX(double cm) const { return cm / kCmPerInch * sx; }
+    double CmY(double cm) const { return cm / kCmPerInch * sy; }
 };
 
 // Draws text with its top-left corner at (x, y) in device pixels.
@@ -58,8 +60,7 @@ void DrawLabel(QPainter& painter, const PageLayout& page, bool flip, int i, cons
     if (!flip) {
         // Half an inch from the left, 1 inch + i cm + 0.2 cm from the top.
         TextAt(painter, page.sx / 2,
-               std::trunc(i * page.sy * kInchPerCm + page.sy * 0.07874015748031496 + page.sy),
-               label);
+               std::trunc(i * page.sy * kInchPerCm + page.sy * kLabelGapInch + page.sy), label);
         return;
     }
     // Above its column, reading upwards and ending 0.2 cm above the pattern,
@@ -67,7 +68,7 @@ void DrawLabel(QPainter& painter, const PageLayout& page, bool flip, int i, cons
     const QRectF column = PatternRect(page, true, i, 4, 2, 1.0);
     const QFontMetricsF metrics(painter.font());
     painter.save();
-    painter.translate(column.center().x(), column.top() - page.sy * 0.07874015748031496);
+    painter.translate(column.center().x(), column.top() - page.sy * kLabelGapInch);
     painter.rotate(-90);
     painter.drawText(QPointF(0, (metrics.ascent() - metrics.descent()) / 2), label);
     painter.restore();

@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include "PrintTarget.h"
+#include "Units.h"
 #include "VisualGUI.h"
 
 namespace pelorin {
@@ -15,7 +16,7 @@ QRectF PrintedPictureRect(const PrintGeometry& g, double dpiX, double dpiY) {
     const double margin = static_cast<double>(g.marginMm) * 0.1;
     const double widthCm = static_cast<double>(g.widthCm) + (g.flip ? 0.0 : margin);
     const double heightCm = static_cast<double>(g.heightCm) + (g.flip ? margin : 0.0);
-    return QRectF(0.0, 0.0, widthCm / 2.54 * dpiX, heightCm / 2.54 * dpiY);
+    return QRectF(0.0, 0.0, widthCm / kCmPerInch * dpiX, heightCm / kCmPerInch * dpiY);
 }
 
 bool PrintResultTo(PrintTarget& target, const CStdImage& result, const PrintGeometry& geometry) {

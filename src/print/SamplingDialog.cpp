@@ -11,7 +11,7 @@ namespace pelorin {
 SamplingDialog::SamplingDialog(QWidget* owner) : QDialog(owner) {
     DialogLayout layout;
     std::string error;
-    if (LoadDialogLayout(189, layout, error))
+    if (LoadDialogLayout(kLayout, layout, error))
         BuildDialog(layout, *this);
     else
         std::fprintf(stderr, "%s\n", error.c_str());  // a build fault, not a user's

@@ -11,7 +11,8 @@ class FieldExchange;
 class SamplingDialog : public QDialog {
     Q_OBJECT
   public:
-    // Control ids of the layout.
+    // Ids of the layout and of its controls.
+    static constexpr int kLayout = 189;
     static constexpr int kLines = 1118;
     static constexpr int kDelta = 1119;
     static constexpr int kImages = 1120;

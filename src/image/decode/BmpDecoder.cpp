@@ -17,6 +17,7 @@
 #include <cstring>
 #include <vector>
 
+#include "ByteOrder.h"
 #include "DecodeCommon.h"
 #include "Decoders.h"
 
@@ -32,13 +33,6 @@ enum Compression : uint32_t {
     kBitFields = 3,
     kAlphaBitFields = 6,
 };
-
-uint16_t Le16(const uint8_t* p) {
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
-uint32_t Le32(const uint8_t* p) {
-    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
 
 struct Header {
     uint32_t headerSize = 0;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "ByteOrder.h"
 #include "DecodeCommon.h"
 #include "StdImage.h"
 
@@ -52,17 +53,15 @@ class ByteReader {
     }
     uint16_t Le16() {
         const uint8_t* p = Take(2);
-        return p ? static_cast<uint16_t>(p[0] | (p[1] << 8)) : 0;
+        return p ? pelorin::Le16(p) : 0;
     }
     uint16_t Be16() {
         const uint8_t* p = Take(2);
-        return p ? static_cast<uint16_t>((p[0] << 8) | p[1]) : 0;
+        return p ? pelorin::Be16(p) : 0;
     }
     uint32_t Be32() {
         const uint8_t* p = Take(4);
-        return p ? (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
-                       (static_cast<uint32_t>(p[2]) << 8) | p[3]
-                 : 0;
+        return p ? pelorin::Be32(p) : 0;
     }
     uint64_t Be64() {
         const uint64_t high = Be32();

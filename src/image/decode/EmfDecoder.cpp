@@ -16,6 +16,7 @@
 #include <mutex>
 #include <vector>
 
+#include "ByteOrder.h"
 #include "ByteReader.h"
 #include "Decoders.h"
 #include "EmfRender.h"
@@ -31,10 +32,6 @@ constexpr uint32_t kHeaderRecord = 1;
 constexpr uint32_t kEndOfFileRecord = 14;
 constexpr uint32_t kEmfSignature = 0x464D4520;  // " EMF"
 constexpr size_t kMinHeaderSize = 88;
-
-uint32_t Le32(const uint8_t* p) {
-    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
 
 // A byte range inside the header record, or no range at all (offset and
 // count both zero). libemf2svg reads the header's description and pixel

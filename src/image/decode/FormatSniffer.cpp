@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "ByteOrder.h"
 #include "Decoders.h"
 
 namespace pelorin::decode {
@@ -10,13 +11,6 @@ namespace {
 
 bool StartsWith(const uint8_t* data, size_t size, const char* magic, size_t length) {
     return size >= length && std::memcmp(data, magic, length) == 0;
-}
-
-uint32_t Le32(const uint8_t* p) {
-    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-uint16_t Le16(const uint8_t* p) {
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
 }
 
 // Enhanced metafile: the first record is EMR_HEADER (type 1) and carries the

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <vector>
 
+#include "ByteOrder.h"
 #include "DecodeCommon.h"
 #include "Decoders.h"
 
@@ -158,8 +159,7 @@ bool PeekHeight(const uint8_t* data, size_t size, png_uint_32& height) {
     // Signature (8), IHDR length and type (8), width (4), height (4).
     if (size < 24 || std::memcmp(data + 12, "IHDR", 4) != 0)
         return false;
-    height =
-        (static_cast<png_uint_32>(data[20]) << 24) | (data[21] << 16) | (data[22] << 8) | data[23];
+    height = Be32(data + 20);
     return height >= 1 && height <= CStdImage::kMaxSide;
 }
 

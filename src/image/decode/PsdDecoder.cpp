@@ -105,7 +105,7 @@ uint32_t DeclaredColourCount(const uint8_t* data, size_t size) {
         if (!body)
             return 0;
         if (id == kIndexedColourCountResource && length >= 2)
-            return static_cast<uint32_t>((body[0] << 8) | body[1]);
+            return Be16(body);
         r.Skip(length & 1u);
     }
     return 0;
@@ -163,10 +163,7 @@ class ChannelRows {
         uint64_t offset = r.pos();
         for (uint64_t i = 0; i < usedRows; ++i) {
             const uint8_t* p = table + i * countBytes;
-            const uint32_t count = h.large ? (static_cast<uint32_t>(p[0]) << 24) |
-                                                 (static_cast<uint32_t>(p[1]) << 16) | (p[2] << 8) |
-                                                 p[3]
-                                           : static_cast<uint32_t>((p[0] << 8) | p[1]);
+            const uint32_t count = h.large ? Be32(p) : Be16(p);
             m_offsets[i] = offset;
             offset += count;
         }
@@ -209,7 +206,7 @@ class ChannelRows {
 inline uint8_t Sample(const uint8_t* row, size_t x, uint16_t depth) {
     if (depth == 8)
         return row[x];
-    const unsigned v = (row[2 * x] << 8) | row[2 * x + 1];
+    const unsigned v = Be16(row + 2 * x);
     return static_cast<uint8_t>((v + 128) / 257);
 }
 

@@ -60,11 +60,11 @@ TgaHeader ReadHeader(const uint8_t* d) {
     h.idLength = d[0];
     h.cmapType = d[1];
     h.imageType = d[2];
-    h.cmapFirst = static_cast<uint16_t>(d[3] | (d[4] << 8));
-    h.cmapLength = static_cast<uint16_t>(d[5] | (d[6] << 8));
+    h.cmapFirst = Le16(d + 3);
+    h.cmapLength = Le16(d + 5);
     h.cmapDepth = d[7];
-    h.width = static_cast<uint16_t>(d[12] | (d[13] << 8));
-    h.height = static_cast<uint16_t>(d[14] | (d[15] << 8));
+    h.width = Le16(d + 12);
+    h.height = Le16(d + 14);
     h.pixelDepth = d[16];
     h.descriptor = d[17];
     return h;
@@ -117,7 +117,7 @@ uint32_t From555(uint16_t v) {
 // One colour map entry as 0x00RRGGBB (entries are blue, green, red[, alpha]).
 uint32_t MapEntry(const uint8_t* p, size_t bytes) {
     if (bytes == 2)
-        return From555(static_cast<uint16_t>(p[0] | (p[1] << 8)));
+        return From555(Le16(p));
     return (static_cast<uint32_t>(p[2]) << 16) | (p[1] << 8) | p[0];
 }
 
@@ -270,11 +270,11 @@ bool DecodeTga(const uint8_t* data, size_t size, CStdImage& image) {
             }
             uint32_t rgb = 0;
             if (h.kind() == Kind::Mapped) {
-                const unsigned index = p[0] | (p[1] << 8);
+                const unsigned index = Le16(p);
                 if (index >= h.cmapFirst && index - h.cmapFirst < map.size())
                     rgb = map[index - h.cmapFirst];
             } else if (bytes == 2) {
-                rgb = From555(static_cast<uint16_t>(p[0] | (p[1] << 8)));
+                rgb = From555(Le16(p));
             } else {
                 rgb = (static_cast<uint32_t>(p[2]) << 16) | (p[1] << 8) | p[0];
             }
