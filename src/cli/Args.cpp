@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 
 namespace pelorin::cli {
 
-Args::Args(const std::vector<std::string>& argv, const std::vector<std::string>& valueOptions) {
+Args::Args(const std::vector<std::string>& argv, const std::vector<std::string>& valueOptions,
+           const std::vector<std::string>& flags) {
     for (size_t i = 0; i < argv.size(); ++i) {
         const std::string& a = argv[i];
         if (a.size() > 1 && a[0] == '-' && !(a.size() > 1 && (std::isdigit(a[1]) || a[1] == '.'))) {
@@ -16,13 +18,24 @@ Args::Args(const std::vector<std::string>& argv, const std::vector<std::string>&
                     return;
                 }
                 m_values.emplace_back(a, argv[++i]);
-            } else {
+            } else if (std::find(flags.begin(), flags.end(), a) != flags.end()) {
                 m_flags.push_back(a);
+            } else {
+                m_error = "unknown option " + a;
+                return;
             }
         } else {
             m_positionals.push_back(a);
         }
     }
+}
+
+bool Args::Valid() {
+    if (!m_error.empty() && !m_reported) {
+        std::fprintf(stderr, "%s\n", m_error.c_str());
+        m_reported = true;
+    }
+    return m_error.empty();
 }
 
 bool Args::Flag(const std::string& name) const {

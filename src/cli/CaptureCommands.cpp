@@ -13,7 +13,7 @@ namespace pelorin::cli {
 
 int RunCameras(const std::vector<std::string>& argv) {
     Args args(argv, {});
-    if (!args.Ok() || !args.Positionals().empty()) {
+    if (!args.Valid() || !args.Positionals().empty()) {
         std::fprintf(stderr, "usage: pelorin-cli cameras\n");
         return 2;
     }
@@ -36,10 +36,8 @@ int RunGrab(const std::vector<std::string>& argv) {
     const std::optional<std::string> out = args.Value("-o");
     const std::optional<int> driver =
         args.Value("--driver") ? args.Integer("--driver") : std::optional<int>(0);
-    if (!args.Ok() || !out || !driver || !args.Positionals().empty()) {
+    if (!args.Valid() || !out || !driver || !args.Positionals().empty()) {
         std::fprintf(stderr, "usage: pelorin-cli grab [--driver N] -o OUT.bmp|OUT.avi\n");
-        if (!args.Ok())
-            std::fprintf(stderr, "%s\n", args.Error().c_str());
         return 2;
     }
     WebcamPanel panel(nullptr);

@@ -58,6 +58,7 @@ class TerminalProgress : public ComputeProgress {
 // Options shared by the commands that compute from a project.
 const std::vector<std::string> kPrintOptions = {"-o",       "--lpi",    "--width",
                                                 "--height", "--margin", "--zone"};
+const std::vector<std::string> kPrintFlags = {"--3d", "--flip"};
 
 struct PrintOverrides {
     std::optional<double> lpi, width, height, margin;
@@ -92,10 +93,8 @@ bool ReadOverrides(Args& args, PrintOverrides& o) {
         }
         o.zone = zone;
     }
-    if (!args.Ok()) {
-        std::fprintf(stderr, "%s\n", args.Error().c_str());
+    if (!args.Valid())
         return false;
-    }
     if (o.threeD && o.flip) {
         std::fprintf(stderr, "--3d and --flip exclude each other\n");
         return false;
@@ -173,7 +172,7 @@ int Usage(const char* text) {
 
 // export-views and anaglyph: the "Exporter" branch of mode 3.
 int RunExport(const std::vector<std::string>& argv, bool anaglyph, const char* usage) {
-    Args args(argv, kPrintOptions);
+    Args args(argv, kPrintOptions, kPrintFlags);
     PrintOverrides o;
     const std::optional<std::string> out = args.Value("-o");
     if (!ReadOverrides(args, o) || args.Positionals().size() != 1 || !out)
@@ -208,7 +207,7 @@ bool ReadCount(Args& args, const char* name, int& value) {
 int RunInterleaveAtResolution(Args& args, const char* usage) {
     const std::optional<double> dpi = args.Number("--dpi");
     const std::optional<std::string> out = args.Value("-o");
-    if (!args.Ok() || !dpi || !out || args.Positionals().size() != 1)
+    if (!args.Valid() || !dpi || !out || args.Positionals().size() != 1)
         return Usage(usage);
     std::unique_ptr<RowSink> writer = OpenPrintFileWriter(*out);
     if (!writer) {
@@ -238,7 +237,7 @@ int RunInterleave(const std::vector<std::string>& argv) {
         "       pelorin-cli interleave PROJECT.pip --dpi D -o OUT.tif|OUT.png [...]\n";
     std::vector<std::string> options = kPrintOptions;
     options.push_back("--dpi");
-    Args args(argv, options);
+    Args args(argv, options, kPrintFlags);
     if (args.Value("--dpi"))
         return RunInterleaveAtResolution(args, usage);
     PrintOverrides o;
@@ -278,7 +277,7 @@ int RunAnaglyph(const std::vector<std::string>& argv) {
 int RunRepeatScroll(const std::vector<std::string>& argv) {
     Args args(argv, {"--count"});
     int count = 0;
-    if (!ReadCount(args, "--count", count) || !args.Ok() || args.Positionals().size() != 1)
+    if (!ReadCount(args, "--count", count) || !args.Valid() || args.Positionals().size() != 1)
         return Usage("usage: pelorin-cli repeat-scroll IMAGE --count N\n");
     CImage source;
     if (!LoadImageFile(args.Positionals()[0], source)) {
@@ -302,7 +301,7 @@ int RunRepeatMosaic(const std::vector<std::string>& argv) {
     Args args(argv, {"--across", "--down", "--count"});
     int across = 0, down = 0, count = 0;
     if (!ReadCount(args, "--across", across) || !ReadCount(args, "--down", down) ||
-        !ReadCount(args, "--count", count) || !args.Ok() || args.Positionals().size() != 1)
+        !ReadCount(args, "--count", count) || !args.Valid() || args.Positionals().size() != 1)
         return Usage(
             "usage: pelorin-cli repeat-mosaic PROJECT.pip --across A --down D --count N\n");
     PrintProject project;
@@ -319,6 +318,10 @@ int RunRepeatMosaic(const std::vector<std::string>& argv) {
 
 const std::vector<std::string>& InterleaveValueOptions() {
     return kPrintOptions;
+}
+
+const std::vector<std::string>& InterleaveFlags() {
+    return kPrintFlags;
 }
 
 int ComputeProjectAtResolution(Args& args, const std::string& path, double dpi, RowSink& sink,

@@ -12,7 +12,7 @@ namespace pelorin::cli {
 
 int RunConvert(const std::vector<std::string>& argv) {
     Args args(argv, {});
-    if (!args.Ok() || args.Positionals().size() != 2) {
+    if (!args.Valid() || args.Positionals().size() != 2) {
         std::fprintf(stderr, "usage: pelorin-cli convert IN OUT.bmp\n");
         return 2;
     }
@@ -30,7 +30,7 @@ int RunConvert(const std::vector<std::string>& argv) {
 
 int RunInfo(const std::vector<std::string>& argv) {
     Args args(argv, {});
-    if (!args.Ok() || args.Positionals().size() != 1) {
+    if (!args.Valid() || args.Positionals().size() != 1) {
         std::fprintf(stderr, "usage: pelorin-cli info IMAGE\n");
         return 2;
     }

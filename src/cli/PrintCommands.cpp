@@ -23,6 +23,7 @@
 #include "PrintResult.h"
 #include "PrintTarget.h"
 #include "ProjectPicture.h"
+#include "Units.h"
 #include "UserMessages.h"
 
 namespace pelorin::cli {
@@ -127,10 +128,8 @@ bool ReadRanged(Args& args, const char* name, T& value, double min, double max) 
     } else {
         v = args.Number(name);
     }
-    if (!args.Ok()) {
-        std::fprintf(stderr, "%s\n", args.Error().c_str());
+    if (!args.Valid())
         return false;
-    }
     if (!v)
         return true;
     const T t = static_cast<T>(*v);
@@ -154,7 +153,7 @@ std::optional<QPageSize> ReadPaper(Args& args) {
 // its page one picture pixel per device pixel.
 int PrintAtResolutionToPdf(Args& args, const std::string& pdf, const QPageSize& paper) {
     const std::optional<double> dpi = args.Number("--dpi");
-    if (!args.Ok() || !dpi)
+    if (!args.Valid() || !dpi)
         return Usage(kPrintUsage);
     const auto app = StartHeadlessGui();
     PdfTarget target(pdf, paper);
@@ -171,7 +170,7 @@ int PrintAtResolutionToPdf(Args& args, const std::string& pdf, const QPageSize& 
         return 1;
     const PrintGeometry geometry{settings.printWidthCm, settings.printHeightCm, settings.marginMm,
                                  settings.flip};
-    const QRectF rect = PrintedPictureRect(geometry, 2.54, 2.54);  // in cm
+    const QRectF rect = PrintedPictureRect(geometry, kCmPerInch, kCmPerInch);  // in cm
     const QPointF corner = target.PrintableCornerMm();
     nlohmann::json j = DevicePrintJson(outcome, settings);
     j["pdf"] = pdf;
@@ -188,10 +187,10 @@ int PrintAtResolutionToPdf(Args& args, const std::string& pdf, const QPageSize& 
 int RunPrint(const std::vector<std::string>& argv) {
     std::vector<std::string> options = InterleaveValueOptions();
     options.insert(options.end(), {"--pdf", "--paper", "--dpi"});
-    Args args(argv, options);
+    Args args(argv, options, InterleaveFlags());
     const std::optional<std::string> pdf = args.Value("--pdf");
     const std::optional<QPageSize> paper = ReadPaper(args);
-    if (!args.Ok() || args.Positionals().size() != 1 || !pdf || !paper)
+    if (!args.Valid() || args.Positionals().size() != 1 || !pdf || !paper)
         return Usage(kPrintUsage);
     if (args.Value("--dpi"))
         return PrintAtResolutionToPdf(args, *pdf, *paper);
@@ -219,7 +218,7 @@ int RunPrint(const std::vector<std::string>& argv) {
             return 1;
     }
 
-    const QRectF rect = PrintedPictureRect(geometry, 2.54, 2.54);  // in cm
+    const QRectF rect = PrintedPictureRect(geometry, kCmPerInch, kCmPerInch);  // in cm
     const QPointF corner = target.PrintableCornerMm();
     const nlohmann::json j = {{"pdf", *pdf},
                               {"printWidthCm", settings.printWidthCm},
@@ -237,11 +236,11 @@ int RunPrint(const std::vector<std::string>& argv) {
 }
 
 int RunTestPage(const std::vector<std::string>& argv) {
-    Args args(argv,
-              {"--pdf", "--lpi", "--lines", "--delta", "--images", "--line-width", "--paper"});
+    Args args(argv, {"--pdf", "--lpi", "--lines", "--delta", "--images", "--line-width", "--paper"},
+              {"--flip"});
     const std::optional<std::string> pdf = args.Value("--pdf");
     const std::optional<QPageSize> paper = ReadPaper(args);
-    if (!args.Ok() || !args.Positionals().empty() || !pdf || !paper)
+    if (!args.Valid() || !args.Positionals().empty() || !pdf || !paper)
         return Usage(kTestPageUsage);
 
     // The ranges of the parameter dialog, and of the main window's lpi field.

@@ -84,7 +84,7 @@ int RunViewPicture(const std::vector<std::string>& argv, const char* name, ViewP
     Args args(argv, {"-o", "--view"});
     const std::optional<int> index = args.Integer("--view");
     const std::optional<std::string> out = args.Value("-o");
-    if (!args.Ok() || args.Positionals().size() != 1 || !index || !out) {
+    if (!args.Valid() || args.Positionals().size() != 1 || !index || !out) {
         std::fprintf(stderr, "usage: pelorin-cli %s PROJECT.pip --view I -o OUT.bmp\n", name);
         return 2;
     }
@@ -111,8 +111,8 @@ int RunViewPicture(const std::vector<std::string>& argv, const char* name, ViewP
 }  // namespace
 
 int RunProject(const std::vector<std::string>& argv) {
-    Args args(argv, {});
-    if (!args.Ok() || args.Positionals().size() != 1) {
+    Args args(argv, {}, {"--replay"});
+    if (!args.Valid() || args.Positionals().size() != 1) {
         std::fprintf(stderr, "usage: pelorin-cli project PROJECT.pip [--replay]\n");
         return 2;
     }
@@ -127,7 +127,7 @@ int RunProject(const std::vector<std::string>& argv) {
 int RunFit(const std::vector<std::string>& argv) {
     Args args(argv, {"-o"});
     const std::optional<std::string> out = args.Value("-o");
-    if (!args.Ok() || args.Positionals().size() != 1 || !out) {
+    if (!args.Valid() || args.Positionals().size() != 1 || !out) {
         std::fprintf(stderr, "usage: pelorin-cli fit IMAGE -o OUT.bmp\n");
         return 2;
     }

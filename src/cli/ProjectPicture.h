@@ -19,6 +19,7 @@ namespace pelorin::cli {
 // The value options of the interleave command (-o, --lpi, --width, --height,
 // --margin, --zone); its flags are --3d and --flip.
 const std::vector<std::string>& InterleaveValueOptions();
+const std::vector<std::string>& InterleaveFlags();
 
 // Reads the interleave options from args, computes the picture of the project
 // at path and hands it over with the settings the computation wrote back.

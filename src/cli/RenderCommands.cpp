@@ -144,9 +144,7 @@ int RunRender(const std::vector<std::string>& argv) {
     const std::optional<std::string> mode = args.Value("--mode");
     const std::optional<std::string> sizeText = args.Value("--size");
     const std::optional<std::string> background = args.Value("--background");
-    if (!args.Ok() || args.Positionals().size() != 1 || !base || base->empty()) {
-        if (!args.Ok())
-            std::fprintf(stderr, "pelorin-cli render: %s\n", args.Error().c_str());
+    if (!args.Valid() || args.Positionals().size() != 1 || !base || base->empty()) {
         return Usage();
     }
     std::pair<int, int> size{kComposerViewWidth, kComposerViewHeight};

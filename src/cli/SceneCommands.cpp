@@ -43,7 +43,7 @@ nlohmann::json LayerJson(const SceneLayer& layer) {
 
 int RunScene(const std::vector<std::string>& argv) {
     Args args(argv, {});
-    if (!args.Ok() || args.Positionals().size() != 1) {
+    if (!args.Valid() || args.Positionals().size() != 1) {
         std::fprintf(stderr, "usage: pelorin-cli scene SCENE.hsl\n");
         return 2;
     }
@@ -74,7 +74,7 @@ int RunScene(const std::vector<std::string>& argv) {
 int RunLayer(const std::vector<std::string>& argv) {
     Args args(argv, {"-o"});
     const std::optional<std::string> out = args.Value("-o");
-    if (!args.Ok() || args.Positionals().size() != 1 || !out) {
+    if (!args.Valid() || args.Positionals().size() != 1 || !out) {
         std::fprintf(stderr, "usage: pelorin-cli layer IMAGE -o OUT.bmp\n");
         return 2;
     }
