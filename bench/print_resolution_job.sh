@@ -58,11 +58,13 @@ seconds() {
         for (i = 1; i <= n; i++) s = s * 60 + p[i]; print s}' "$1"
 }
 peak() { awk -F': ' '/Maximum resident set size/ {print $2}' "$1"; }
+# User plus system CPU seconds: steadier than wall time on a shared machine.
+cpu() { awk -F': ' '/User time|System time/ {s += $2} END {print s}' "$1"; }
 median() { tr ' ' '\n' <<<"$1" | sed '/^$/d' | sort -g | awk '{v[NR] = $1}
     END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
 best() { tr ' ' '\n' <<<"$1" | sed '/^$/d' | sort -g | head -n1; }
 
-declare -A times peak_kb
+declare -A times cpus peak_kb
 jobs=(bmp pdf tif720 tif1440 pdf720)
 for ((r = 0; r < runs; r++)); do
     cat "$work"/view*.jpg >/dev/null  # same cache state for every side
@@ -81,6 +83,7 @@ for ((r = 0; r < runs; r++)); do
         s=$(seconds "$work/time.txt")
         kb=$(peak "$work/time.txt")
         times[$job]+=" $s"
+        cpus[$job]+=" $(cpu "$work/time.txt")"
         ((kb > ${peak_kb[$job]:-0})) && peak_kb[$job]=$kb
         echo "run $((r + 1)) $job: ${s}s, peak ${kb} kB" >&2
     done
@@ -89,6 +92,7 @@ done
 view_mb=$(echo "$W * $H * 3 / 1048576" | bc -l)
 djpeg=$(median "${times[djpeg]}")
 bmp=$(median "${times[bmp]}")
+bmp_cpu=$(median "${cpus[bmp]}")
 printf 'djpeg, %d files:  median %.3f s (best %.3f s)\n' $N "$djpeg" "$(best "${times[djpeg]}")"
 for job in "${jobs[@]}"; do
     result=$(cat "$work/$job.json")
@@ -96,10 +100,11 @@ for job in "${jobs[@]}"; do
     out_h=$(sed -n 's/.*"height":\([0-9]*\).*/\1/p' <<<"$result")
     out_mb=$(echo "$out_w * $out_h * 3 / 1048576" | bc -l)
     t=$(median "${times[$job]}")
-    printf '%-8s %6d x %-6d  median %.3f s (best %.3f)  / djpeg %.2f  / bmp %.2f  peak %.1f MB (picture %.1f MB; 2 views + band %.1f MB)\n' \
+    c=$(median "${cpus[$job]}")
+    printf '%-8s %6d x %-6d  median %.3f s (best %.3f)  / djpeg %.2f  / bmp %.2f  cpu %.2f s (/ bmp %.2f)  peak %.1f MB (picture %.1f MB; 2 views + band %.1f MB)\n' \
         "$job" "$out_w" "$out_h" "$t" "$(best "${times[$job]}")" "$(echo "$t / $djpeg" | bc -l)" \
-        "$(echo "$t / $bmp" | bc -l)" "$(echo "${peak_kb[$job]} / 1024" | bc -l)" "$out_mb" \
-        "$(echo "2 * $view_mb + 4" | bc -l)"
+        "$(echo "$t / $bmp" | bc -l)" "$c" "$(echo "$c / $bmp_cpu" | bc -l)" \
+        "$(echo "${peak_kb[$job]} / 1024" | bc -l)" "$out_mb" "$(echo "2 * $view_mb + 4" | bc -l)"
 done
 echo "goals: pdf / djpeg <= 2.0; tif720 / bmp <= 1.0; tif720 peak within 2 views + band" >&2
 ls -l "$work"/out*.tif "$work"/out*.pdf "$work"/out.bmp | awk '{print $5, $9}'
