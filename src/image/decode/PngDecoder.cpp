@@ -160,7 +160,9 @@ bool PeekHeight(const uint8_t* data, size_t size, png_uint_32& height) {
     if (size < 24 || std::memcmp(data + 12, "IHDR", 4) != 0)
         return false;
     height = Be32(data + 20);
-    return height >= 1 && height <= CStdImage::kMaxSide;
+    // A picture beyond the memory budget (even at one bit a pixel) is refused
+    // here: its row table alone could take gigabytes and seconds to fill.
+    return CStdImage::FitsMemoryBudget(Be32(data + 16), height, 1);
 }
 
 // libpng's read and info structures, destroyed together.
