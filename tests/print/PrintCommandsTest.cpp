@@ -89,6 +89,29 @@ TEST(PrintCommand, PdfHoldsTheInterleavedPictureAtItsPrintSize) {
     EXPECT_NEAR(img.Top(page.height), j["topMm"].get<double>() * kPointsPerMm, kHundredthMm);
 }
 
+// Every command that computes from a project reads each view file once: the
+// replay takes the views' sizes from their headers, the computation decodes.
+TEST(PrintCommand, EachViewFileIsDecodedOnce) {
+    EnsureQtApp();
+    const fs::path dir = TestOutputPath("cli-decode-once");
+    const std::string pip = MakeProject(dir);
+    const struct {
+        int (*command)(const std::vector<std::string>&);
+        std::vector<std::string> args;
+    } runs[] = {
+        {pelorin::cli::RunInterleave, {pip, "-o", (dir / "r.bmp").string()}},
+        {pelorin::cli::RunInterleave, {pip, "--dpi", "150", "-o", (dir / "r.tif").string()}},
+        {pelorin::cli::RunPrint, {pip, "--pdf", (dir / "r.pdf").string()}},
+        {pelorin::cli::RunExportViews, {pip, "-o", (dir / "view.bmp").string()}},
+    };
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.args[1]);
+        const uint64_t before = ImageDecodeCount();
+        ASSERT_EQ(RunCommand(run.command, run.args), 0);
+        EXPECT_EQ(ImageDecodeCount() - before, 3u);
+    }
+}
+
 // interleave --dpi writes a TIFF or PNG at that resolution; print --dpi puts
 // the same pixels on the page one per device pixel, at the print's size.
 TEST(PrintCommand, PictureAtTheDeviceResolutionInFilesAndOnThePage) {
