@@ -153,18 +153,6 @@ bool Run(png_structp png, png_infop info, MemoryReader& reader, CStdImage& out,
     return true;
 }
 
-// Sizes the row table before the setjmp region so that its allocation never
-// happens where a jump could skip the vector's destructor.
-bool PeekHeight(const uint8_t* data, size_t size, png_uint_32& height) {
-    // Signature (8), IHDR length and type (8), width (4), height (4).
-    if (size < 24 || std::memcmp(data + 12, "IHDR", 4) != 0)
-        return false;
-    height = Be32(data + 20);
-    // A picture beyond the memory budget (even at one bit a pixel) is refused
-    // here: its row table alone could take gigabytes and seconds to fill.
-    return CStdImage::FitsMemoryBudget(Be32(data + 16), height, 1);
-}
-
 // libpng's read and info structures, destroyed together.
 struct PngRead {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnError, OnWarning);
@@ -181,16 +169,13 @@ struct PngRead {
 }  // namespace
 
 bool ReadPngSize(const uint8_t* data, size_t size, uint32_t& width, uint32_t& height) {
-    png_uint_32 peeked = 0;
-    if (!data || png_sig_cmp(data, 0, std::min<size_t>(size, 8)) != 0 ||
-        !PeekHeight(data, size, peeked))
+    if (!data || png_sig_cmp(data, 0, std::min<size_t>(size, 8)) != 0)
         return false;
     PngRead read;
     if (!read.png || !read.info)
         return false;
     MemoryReader reader{data, size, 0};
-    if (!RunInfoOnly(read.png, read.info, reader) ||
-        png_get_image_height(read.png, read.info) != peeked)
+    if (!RunInfoOnly(read.png, read.info, reader))
         return false;
     width = png_get_image_width(read.png, read.info);
     height = png_get_image_height(read.png, read.info);
@@ -198,10 +183,12 @@ bool ReadPngSize(const uint8_t* data, size_t size, uint32_t& width, uint32_t& he
 }
 
 bool DecodePng(const uint8_t* data, size_t size, CStdImage& image) {
-    if (!data || png_sig_cmp(data, 0, std::min<size_t>(size, 8)) != 0)
-        return false;
-    png_uint_32 height = 0;
-    if (!PeekHeight(data, size, height))
+    // The header is read and checked first: its height sizes the row table,
+    // which is made before the setjmp region (a jump must not skip the
+    // vector's destructor), and a short file claiming millions of rows must
+    // not get a table of gigabytes.
+    uint32_t width = 0, height = 0;
+    if (!ReadPngSize(data, size, width, height))
         return false;
     std::vector<png_bytep> rows(height);
     Layout layout;
