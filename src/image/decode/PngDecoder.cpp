@@ -15,7 +15,6 @@
 #include <cstring>
 #include <vector>
 
-#include "ByteOrder.h"
 #include "DecodeCommon.h"
 #include "Decoders.h"
 
