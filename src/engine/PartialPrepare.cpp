@@ -98,7 +98,7 @@ PictureRows RowsOf(const SparsePicture& picture) {
     for (uint32_t y = 0; y < r.height; ++y) {
         const SparsePicture::Band& band = picture.BandOf(y);
         r.row.push_back(band.pixels.IsEmpty() ? nullptr : picture.Row(y));
-        r.offsets.push_back(band.offsets.data());
+        r.offsets.push_back(band.offsets->data());
     }
     return r;
 }
@@ -519,7 +519,14 @@ bool PrepareInPart(const CStdImage& picture, const ViewAlignment& al, PixelReads
 
 bool PrepareInPart(const SparsePicture& picture, const ViewAlignment& al, PixelReads at,
                    PartialPicture& out) {
-    return picture.IsSparse() && PrepareFromRows(RowsOf(picture), al, std::move(at), out);
+    if (!picture.IsSparse() || picture.bandRows == 0 ||
+        picture.bands.size() !=
+            (uint64_t{picture.height} + picture.bandRows - 1) / picture.bandRows)
+        return false;
+    for (const SparsePicture::Band& band : picture.bands)
+        if (!band.offsets || band.offsets->size() != picture.width)
+            return false;  // not made by FinishBands
+    return PrepareFromRows(RowsOf(picture), al, std::move(at), out);
 }
 
 void ApplyIntensity(const ViewEntry& view, SparsePicture& picture) {

@@ -15,9 +15,14 @@ bool FinishBands(SparsePicture& p) {
         for (size_t i = 0; i < cols.size(); ++i)
             if (cols[i] >= p.width || (i > 0 && cols[i] <= cols[i - 1]))
                 return false;
-        band.offsets.assign(p.width, -1);
-        for (size_t i = 0; i < cols.size(); ++i)
-            band.offsets[cols[i]] = int32_t(3 * i);
+        if (b > 0 && p.bands[b - 1].columns == cols) {
+            band.offsets = p.bands[b - 1].offsets;
+        } else {
+            auto offsets = std::make_shared<std::vector<int32_t>>(p.width, -1);
+            for (size_t i = 0; i < cols.size(); ++i)
+                (*offsets)[cols[i]] = int32_t(3 * i);
+            band.offsets = std::move(offsets);
+        }
         const uint32_t rows = std::min<uint32_t>(p.bandRows, p.height - uint32_t(b) * p.bandRows);
         if (cols.empty())
             band.pixels.Empty();

@@ -8,6 +8,7 @@
 // set before it writes the rows stores no more than that.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,8 +24,9 @@ struct SparsePicture {
         std::vector<uint32_t> columns;  // sorted, distinct, below width
         CImage pixels;                  // columns.size() x the band's rows, 24 bits
         // Byte offset of each picture column in a row of pixels, -1 when the
-        // column is not kept (size width; filled by FinishBands).
-        std::vector<int32_t> offsets;
+        // column is not kept (size width; filled by FinishBands). Bands that
+        // keep the same columns share one table.
+        std::shared_ptr<const std::vector<int32_t>> offsets;
     };
     std::vector<Band> bands;  // (height + bandRows - 1) / bandRows of them
     // The picture decoded whole, when it could not be kept in part (not a

@@ -70,7 +70,7 @@ TEST(SparseLoading, JpegBandsHoldThePlannedPixelsOfTheWholeDecoding) {
         ASSERT_EQ(got.bands.size(), expected.bands.size());
         for (size_t b = 0; b < got.bands.size(); ++b) {
             EXPECT_EQ(got.bands[b].columns, expected.bands[b].columns) << b;
-            EXPECT_EQ(got.bands[b].offsets, expected.bands[b].offsets) << b;
+            EXPECT_EQ(*got.bands[b].offsets, *expected.bands[b].offsets) << b;
             EXPECT_TRUE(got.bands[b].pixels.SameContent(expected.bands[b].pixels)) << b;
         }
         // Decoding again into the memory of the first result gives the same.
@@ -87,6 +87,24 @@ TEST(SparseLoading, JpegBandsHoldThePlannedPixelsOfTheWholeDecoding) {
         ASSERT_FALSE(last.columns.empty());
         EXPECT_EQ(0, std::memcmp(got.Row(y), whole.Row(y) + 3 * size_t{last.columns[0]}, 3));
     }
+}
+
+// Bands keeping the same columns share one offset table.
+TEST(SparseLoading, BandsWithTheSameColumnsShareTheirOffsets) {
+    SparsePicture plan;
+    plan.width = 10;
+    plan.height = 7;
+    plan.bandRows = 3;
+    plan.bands.resize(3);
+    plan.bands[0].columns = plan.bands[1].columns = {1, 4, 5};
+    plan.bands[2].columns = {1, 4};
+    CImage whole(10, 7, 24, 0x102030);
+    ASSERT_TRUE(CutToPlan(whole, plan));
+    EXPECT_EQ(plan.bands[0].offsets, plan.bands[1].offsets);
+    EXPECT_NE(plan.bands[1].offsets, plan.bands[2].offsets);
+    EXPECT_EQ((*plan.bands[2].offsets)[4], 3);
+    EXPECT_EQ((*plan.bands[2].offsets)[5], -1);
+    EXPECT_EQ(plan.bands[2].pixels.GetHeight(), 1u);
 }
 
 TEST(SparseLoading, OtherPicturesAndDeclinedPlansComeWhole) {
