@@ -9,16 +9,17 @@ shift || true
 case "$kind" in
   release)
     dir="$root/build/release"
-    opts=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
+    opts=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELORIN_WERROR=ON)
     ;;
   sanitize)
     dir="$root/build/sanitize"
     opts=(-DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
-          -DPELORIN_HEADLESS_ONLY=ON -DPELORIN_SANITIZE=ON -DPELORIN_FUZZ=ON)
+          -DPELORIN_HEADLESS_ONLY=ON -DPELORIN_SANITIZE=ON -DPELORIN_FUZZ=ON -DPELORIN_WERROR=ON)
     ;;
   *) echo "unknown build kind: $kind" >&2; exit 2 ;;
 esac
-if [ ! -f "$dir/build.ninja" ]; then
+# Configured once; again when the tree predates a switch given above.
+if [ ! -f "$dir/build.ninja" ] || ! grep -q '^PELORIN_WERROR:BOOL=ON' "$dir/CMakeCache.txt"; then
   cmake -S "$root" -B "$dir" -G Ninja "${opts[@]}" >/dev/null
 fi
 jobs=$(nproc)

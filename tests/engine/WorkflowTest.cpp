@@ -223,7 +223,6 @@ TEST(Workflow, ViewsReadFromAProjectShowWhatTheyShowedWhenDecodedAtOnce) {
         // The same project with every view decoded and fitted at once, as
         // "+" adds views, stepped through the same modes.
         PrintProject eager;
-        PrintSettings settings;
         ASSERT_EQ(eager.AddView(a, "a"), 0);
         ASSERT_EQ(eager.AddView(b, "b"), 0);
         for (int i = 0; i < 2; ++i) {
