@@ -105,6 +105,26 @@ bool PlanStrip(const PrintProject& project, const ViewEntry& view, uint32_t pict
     return !plan.reads.columns.empty() && !plan.reads.rows.empty();
 }
 
+// The strip of a planned view from its picture, whole (CStdImage) or decoded
+// in part (SparsePicture): intensity, the prepared pixels the strip reads,
+// then the strip's resampling. False when the part lacks a pixel it needs.
+template <class Picture>
+bool StripFromPart(const ViewEntry& view, Picture& picture, StripPlan& plan,
+                   const InterleaveGeometry& g, const PrepareProgress& progress,
+                   PartialPicture& part, CImage& strip) {
+    ApplyIntensity(view, picture);
+    for (int step = 1; step <= 5; ++step)
+        if (progress)
+            progress(step, 5);
+    const StripScale& sc = plan.scale;
+    const bool ok = PrepareInPart(picture, plan.al, std::move(plan.reads), part) &&
+                    ScaleFixedFromPart(part, strip, sc.cx, sc.cy, g.stripWidth, g.stripHeight,
+                                       sc.scaleX, sc.scaleY);
+    if (progress)
+        progress(6, 5);
+    return ok;
+}
+
 // The strip of one view computed from the prepared pixels it reads alone
 // (PartialPrepare.h): the bytes ResampleToStrip gives on the whole prepared
 // view. False, picture untouched, when the view needs the whole preparation.
@@ -117,17 +137,7 @@ bool PartialStrip(const PrintProject& project, const ViewEntry& view, CImage& de
         !PlanStrip(project, view, decoded.GetWidth(), decoded.GetHeight(), g, flip, zoneWidth,
                    zoneHeight, plan))
         return false;
-    ApplyIntensity(view, decoded);
-    for (int step = 1; step <= 5; ++step)
-        if (progress)
-            progress(step, 5);
-    const StripScale& sc = plan.scale;
-    const bool ok = PrepareInPart(decoded, plan.al, std::move(plan.reads), part) &&
-                    ScaleFixedFromPart(part, strip, sc.cx, sc.cy, g.stripWidth, g.stripHeight,
-                                       sc.scaleX, sc.scaleY);
-    if (progress)
-        progress(6, 5);
-    if (!ok)
+    if (!StripFromPart(view, decoded, plan, g, progress, part, strip))
         strip.Empty();
     return true;
 }
@@ -142,17 +152,7 @@ bool PartialStripOfKept(const PrintProject& project, const ViewEntry& view, Spar
     if (!kept.IsSparse() ||
         !PlanStrip(project, view, kept.width, kept.height, g, flip, zoneWidth, zoneHeight, plan))
         return false;
-    ApplyIntensity(view, kept);
-    for (int step = 1; step <= 5; ++step)
-        if (progress)
-            progress(step, 5);
-    const StripScale& sc = plan.scale;
-    const bool ok = PrepareInPart(kept, plan.al, std::move(plan.reads), part) &&
-                    ScaleFixedFromPart(part, strip, sc.cx, sc.cy, g.stripWidth, g.stripHeight,
-                                       sc.scaleX, sc.scaleY);
-    if (progress)
-        progress(6, 5);
-    return ok;
+    return StripFromPart(view, kept, plan, g, progress, part, strip);
 }
 
 // Rows per band of a picture decoded in part: a few of libjpeg's row groups.
