@@ -13,6 +13,7 @@
 #include "ComposerWindow.h"
 #include "Desktop.h"
 #include "DialogBuilder.h"
+#include "PathNames.h"
 #include "SceneFile.h"
 
 namespace pelorin {
@@ -28,12 +29,6 @@ const char kGroundFilter[] =
     "Png files(*.png)|*.png|";
 const char kSceneFilter[] = "Hsl! file |*.hsl|";
 const char kBmpFilter[] = "Bmp Files|*.bmp|";
-
-// The text after the path's last separator.
-std::string ShortName(const std::string& path) {
-    const size_t slash = path.find_last_of("/\\");
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 bool EndsWithPip(const std::string& path) {
     return path.size() >= 3 && path.compare(path.size() - 3, 3, "pip") == 0;
@@ -87,7 +82,7 @@ void ComposerWindow::OnListDoubleClick() {
 void ComposerWindow::OnAddLayers() {
     const std::vector<std::string> paths = CurrentDesktop().OpenFiles(this, kLayerFilter, "", true);
     for (const std::string& path : paths) {
-        const std::string shortName = ShortName(path);
+        const std::string shortName = ShortNameOf(path);
         if (!EndsWithPip(path)) {
             if (m_layers.AddLayer(path, shortName, 512, 512, LAYER_IMAGE) != 0)
                 continue;
