@@ -242,20 +242,30 @@ bool ChooseMetafileDensity(const uint8_t* data, size_t size, uint64_t maxPixels,
     return true;
 }
 
+// The read settings for data of the given kind: null when the kind is not
+// one we let GraphicsMagick read, or a metafile too large to draw within
+// maxMetafilePixels. A metafile's density is the one it is drawn at.
+std::unique_ptr<ImageInfo, ImageInfoDeleter> ReadInfoFor(const uint8_t* data, size_t size,
+                                                         const char* magick,
+                                                         uint64_t maxMetafilePixels) {
+    if (!data || size == 0 || !magick || !Allowed(magick))
+        return nullptr;
+    InitialiseOnce();
+    auto info = InfoFor(magick);
+    if (info && std::string_view(magick) == "WMF" &&
+        !ChooseMetafileDensity(data, size, maxMetafilePixels, *info))
+        return nullptr;
+    return info;
+}
+
 }  // namespace
 
 bool DecodeWithMagickWithin(const uint8_t* data, size_t size, const char* magick,
                             uint64_t maxMetafilePixels, CStdImage& image) {
-    if (!data || size == 0 || !magick || !Allowed(magick))
-        return false;
-    InitialiseOnce();
-
-    auto info = InfoFor(magick);
+    auto info = ReadInfoFor(data, size, magick, maxMetafilePixels);
     if (!info)
         return false;
     const bool metafile = std::string_view(magick) == "WMF";
-    if (metafile && !ChooseMetafileDensity(data, size, maxMetafilePixels, *info))
-        return false;
 
     Exception exception;
     std::unique_ptr<Image, ImageListDeleter> frames(
@@ -284,15 +294,9 @@ bool DecodeWithMagickWithin(const uint8_t* data, size_t size, const char* magick
 
 bool ReadSizeWithMagick(const uint8_t* data, size_t size, const char* magick, uint32_t& width,
                         uint32_t& height) {
-    if (!data || size == 0 || !magick || !Allowed(magick))
-        return false;
-    InitialiseOnce();
-    auto info = InfoFor(magick);
-    if (!info)
-        return false;
     // A metafile is measured at the density it would be drawn at.
-    if (std::string_view(magick) == "WMF" &&
-        !ChooseMetafileDensity(data, size, kMaxMetafilePixels, *info))
+    auto info = ReadInfoFor(data, size, magick, kMaxMetafilePixels);
+    if (!info)
         return false;
     unsigned long columns = 0, rows = 0;
     if (!Ping(data, size, magick, info->density, columns, rows) ||
