@@ -68,7 +68,7 @@ class MappedFile {
 
 // Reads the whole regular file at path, or for a large file hands its mapping
 // to decode. False on any failure.
-bool ReadWholeFile(const std::string& path, std::unique_ptr<uint8_t[]>& bytes, size_t& size,
+bool ReadWholeFile(const std::string& path, pelorin::PixelBlock& bytes, size_t& size,
                    const std::function<bool(const uint8_t*, size_t)>& decodeMapped,
                    bool& decodedMapped) {
     // Non-blocking, so that a path naming a FIFO or a device returns at once
@@ -90,7 +90,9 @@ bool ReadWholeFile(const std::string& path, std::unique_ptr<uint8_t[]>& bytes, s
             return true;
         }
     }
-    std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[expected]);
+    // A picture file is read in full once: a block of its own (LargeBlock.h)
+    // spares the faults of fresh heap pages.
+    pelorin::PixelBlock buffer = pelorin::AllocatePixelBlock(expected);
     if (!buffer)
         return false;
     size_t done = 0;
@@ -248,7 +250,7 @@ bool LoadImageFile(const std::string& path, CStdImage& image, CStdImage&& reuse)
     if (path.size() < 4)
         return false;
     try {
-        std::unique_ptr<uint8_t[]> bytes;
+        pelorin::PixelBlock bytes;
         size_t size = 0;
         bool mapped = false, decoded = false;
         auto decodeMapped = [&](const uint8_t* data, size_t length) {
@@ -287,7 +289,7 @@ bool LoadImageFileSparse(const std::string& path, const SparsePlanner& planner, 
             out = std::move(whole);
             return true;
         };
-        std::unique_ptr<uint8_t[]> bytes;
+        pelorin::PixelBlock bytes;
         size_t size = 0;
         bool mapped = false, decoded = false;
         auto decodeMapped = [&](const uint8_t* data, size_t length) {
@@ -366,7 +368,7 @@ bool ReadImageFileSize(const std::string& path, uint32_t& width, uint32_t& heigh
         }
         if (whole)
             return ReadImageMemorySize(prefix.data(), prefix.size(), width, height, path);
-        std::unique_ptr<uint8_t[]> bytes;
+        pelorin::PixelBlock bytes;
         size_t size = 0;
         bool mapped = false, read = false;
         auto readMapped = [&](const uint8_t* data, size_t length) {

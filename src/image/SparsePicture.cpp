@@ -5,10 +5,19 @@
 
 namespace pelorin {
 
+namespace {
+
+uint32_t RowsOfBand(const SparsePicture& p, size_t b) {
+    return std::min<uint32_t>(p.bandRows, p.height - uint32_t(b) * p.bandRows);
+}
+
+}  // namespace
+
 bool FinishBands(SparsePicture& p) {
     if (p.width == 0 || p.height == 0 || p.bandRows == 0 ||
         p.bands.size() != (uint64_t{p.height} + p.bandRows - 1) / p.bandRows)
         return false;
+    size_t total = 0;
     for (size_t b = 0; b < p.bands.size(); ++b) {
         SparsePicture::Band& band = p.bands[b];
         const std::vector<uint32_t>& cols = band.columns;
@@ -23,13 +32,26 @@ bool FinishBands(SparsePicture& p) {
                 (*offsets)[cols[i]] = int32_t(3 * i);
             band.offsets = std::move(offsets);
         }
-        const uint32_t rows = std::min<uint32_t>(p.bandRows, p.height - uint32_t(b) * p.bandRows);
-        if (cols.empty())
-            band.pixels.Empty();
-        else if ((band.pixels.GetWidth() != cols.size() || band.pixels.GetHeight() != rows ||
-                  band.pixels.GetBits() != 24) &&
-                 !band.pixels.AllocUninitialised(uint32_t(cols.size()), rows, 24))
+        total += CStdImage::StrideFor(uint32_t(cols.size()), 24) * RowsOfBand(p, b);
+    }
+    if (total > p.memoryBytes) {
+        for (SparsePicture::Band& band : p.bands)
+            band.pixels.Empty();  // they may lie in the block about to go
+        p.memoryBytes = 0;
+        p.memory = AllocatePixelBlock(total);
+        if (!p.memory)
             return false;
+        p.memoryBytes = total;
+    }
+    size_t at = 0;
+    for (size_t b = 0; b < p.bands.size(); ++b) {
+        SparsePicture::Band& band = p.bands[b];
+        const uint32_t cols = uint32_t(band.columns.size()), rows = RowsOfBand(p, b);
+        if (cols == 0)
+            band.pixels.Empty();
+        else if (!band.pixels.AttachBorrowed(p.memory.get() + at, cols, rows, 24))
+            return false;
+        at += CStdImage::StrideFor(cols, 24) * rows;
     }
     return true;
 }

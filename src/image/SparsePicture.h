@@ -29,6 +29,11 @@ struct SparsePicture {
         std::shared_ptr<const std::vector<int32_t>> offsets;
     };
     std::vector<Band> bands;  // (height + bandRows - 1) / bandRows of them
+    // The bands' pixels lie side by side in this one block (made by
+    // FinishBands), large enough to be given huge pages where a band alone
+    // would not be; kept from picture to picture while it is large enough.
+    PixelBlock memory;
+    size_t memoryBytes = 0;
     // The picture decoded whole, when it could not be kept in part (not a
     // 24-bit JPEG, or the plan declined); bands is then empty.
     CImage whole;
@@ -45,9 +50,9 @@ struct SparsePicture {
 // reused where the sizes match.
 using SparsePlanner = std::function<bool(uint32_t width, uint32_t height, SparsePicture& plan)>;
 
-// Checks a plan (band count, sorted columns inside the picture), allocates
-// the bands' pixels (keeping a band's memory when it has the size already)
-// and fills their offsets. False for a plan that does not fit.
+// Checks a plan (band count, sorted columns inside the picture), places the
+// bands' pixels in the picture's block (keeping the block when it is large
+// enough already) and fills their offsets. False for a plan that does not fit.
 bool FinishBands(SparsePicture& picture);
 
 // The same picture cut to the plan: what a decoding that keeps only those

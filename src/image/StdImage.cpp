@@ -101,15 +101,26 @@ bool CStdImage::AllocUninitialised(uint32_t width, uint32_t height, uint16_t bit
     if (!ValidGeometry(width, height, bits))
         return false;
     const size_t stride = StrideFor(width, bits);
-    std::unique_ptr<uint8_t[]> block(new (std::nothrow) uint8_t[stride * height]);
+    pelorin::PixelBlock block = pelorin::AllocatePixelBlock(stride * height);
     if (!block)
         return false;
-    pelorin::AdviseLargeBlock(block.get(), stride * height);
     m_pixels = std::move(block);
     m_width = width;
     m_height = height;
     m_bits = bits;
     m_stride = stride;
+    m_palette = GreyPalette(bits);
+    return true;
+}
+
+bool CStdImage::AttachBorrowed(uint8_t* pixels, uint32_t width, uint32_t height, uint16_t bits) {
+    if (!pixels || !ValidGeometry(width, height, bits))
+        return false;
+    m_pixels = pelorin::BorrowPixelBlock(pixels);
+    m_width = width;
+    m_height = height;
+    m_bits = bits;
+    m_stride = StrideFor(width, bits);
     m_palette = GreyPalette(bits);
     return true;
 }

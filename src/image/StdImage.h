@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "LargeBlock.h"
+
 struct CPoint2D {
     int x = 0;
     int y = 0;
@@ -54,6 +56,11 @@ class CStdImage {
     // Allocates without initialising the pixels: for producers that write
     // every pixel themselves (decoders, resampling). Palette is cleared.
     bool AllocUninitialised(uint32_t width, uint32_t height, uint16_t bits);
+    // Takes width x height pixels at the given depth that live in the
+    // caller's memory (rows StrideFor(width, bits) bytes apart), which must
+    // outlive this picture or its next allocation; nothing is copied or freed.
+    // A copy of the picture owns its own pixels.
+    bool AttachBorrowed(uint8_t* pixels, uint32_t width, uint32_t height, uint16_t bits);
     void Empty();
 
     bool IsEmpty() const { return !m_pixels; }
@@ -155,7 +162,7 @@ class CStdImage {
     uint32_t m_height = 0;
     uint16_t m_bits = 0;
     size_t m_stride = 0;
-    std::unique_ptr<uint8_t[]> m_pixels;
+    pelorin::PixelBlock m_pixels;
     std::vector<uint32_t> m_palette;
 };
 

@@ -147,3 +147,37 @@ TEST(StdImage, PaletteBmpCarriesItsColourTable) {
 }
 
 }  // namespace
+
+// Large pictures live in blocks that start on a 2 MiB boundary (so the kernel
+// can give them huge pages) and hold every byte asked for; smaller ones come
+// from the heap. Borrowed pixels are never freed by the picture, and a copy
+// owns its own.
+TEST(StdImage, PixelBlocksHoldTheirBytesAndLargeOnesStartOnAHugePage) {
+    constexpr size_t kHuge = size_t{2} << 20;
+    for (const size_t bytes : {size_t{1}, kHuge - 1, kHuge, kHuge + 1, 5 * kHuge + 12345}) {
+        pelorin::PixelBlock block = pelorin::AllocatePixelBlock(bytes);
+        ASSERT_TRUE(block) << bytes;
+        if (bytes >= kHuge) {
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(block.get()) % kHuge, 0u) << bytes;
+        }
+        for (size_t i = 0; i < bytes; i += 997)
+            block[i] = uint8_t(i);
+        block[bytes - 1] = 0xA5;
+        for (size_t i = 0; i + 1 < bytes; i += 997)
+            ASSERT_EQ(block[i], uint8_t(i)) << bytes;
+        EXPECT_EQ(block[bytes - 1], 0xA5) << bytes;
+    }
+
+    std::vector<uint8_t> memory(CStdImage::StrideFor(3, 24) * 2, 7);
+    {
+        CImage borrowed;
+        ASSERT_TRUE(borrowed.AttachBorrowed(memory.data(), 3, 2, 24));
+        EXPECT_EQ(borrowed.Data(), memory.data());
+        borrowed.SetPixelFast(1, 1, 0x010203);
+        const CImage copy = borrowed;
+        EXPECT_NE(copy.Data(), memory.data());
+        EXPECT_TRUE(copy.SameContent(borrowed));
+        EXPECT_FALSE(borrowed.AttachBorrowed(nullptr, 3, 2, 24));
+    }
+    EXPECT_EQ(memory[0], 7);  // still ours after the pictures are gone
+}

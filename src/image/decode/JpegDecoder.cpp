@@ -265,6 +265,8 @@ bool DecodeJpegSparse(const uint8_t* data, size_t size, const SparsePlanner& pla
     if (reuse) {
         // Only the bands' memory is taken over; the plan starts empty.
         result.bands = std::move(reuse->bands);
+        result.memory = std::move(reuse->memory);
+        result.memoryBytes = reuse->memoryBytes;
         *reuse = SparsePicture();
         for (SparsePicture::Band& band : result.bands)
             band.columns.clear();
