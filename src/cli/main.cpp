@@ -6,6 +6,7 @@
 
 #include "Commands.h"
 #include "IplMessage.h"
+#include "LargeBlock.h"
 #include "UserMessages.h"
 
 namespace {
@@ -24,6 +25,7 @@ void PrintUsage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    pelorin::KeepHeapMemory();
     pelorin::ConsoleMessageSink console;
     pelorin::SetMessageSink(&console);
     ipl::SetMessageHook(&ImageLayerToStderr);

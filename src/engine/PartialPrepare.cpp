@@ -16,6 +16,7 @@
 #include <cstring>
 #include <utility>
 
+#include "LargeBlock.h"
 #include "ParallelRows.h"
 
 namespace pelorin {
@@ -450,7 +451,16 @@ bool PrepareFromRows(const PictureRows& picture, const ViewAlignment& al, PixelR
     if (cols > 0 && rows > 0 &&
         (out.pixels.GetWidth() != cols || out.pixels.GetHeight() != rows ||
          out.pixels.GetBits() != 24)) {
-        if (!out.pixels.AllocUninitialised(cols, rows, 24))
+        const size_t bytes = CStdImage::StrideFor(cols, 24) * rows;
+        if (bytes > out.memoryBytes) {
+            out.pixels.Empty();
+            out.memoryBytes = 0;
+            out.memory = AllocatePixelBlock(ReusableBlockBytes(bytes));
+            if (!out.memory)
+                return false;
+            out.memoryBytes = ReusableBlockBytes(bytes);
+        }
+        if (!out.pixels.AttachBorrowed(out.memory.get(), cols, rows, 24))
             return false;
     }
     if (cols == 0 || rows == 0)
@@ -576,7 +586,12 @@ bool PlanPicturePart(uint32_t pictureW, uint32_t pictureH, const ViewAlignment& 
     // band then marks the picture columns it reads on the bands of the
     // picture rows its rows read (a superset within the band).
     const uint32_t cw = tables.width, ch = tables.height;
-    std::vector<uint8_t> canvasMarks(size_t{(ch + bandRows - 1) / bandRows} * cw, 0);
+    // Both tables come cleared from the system (LargeBlock.h).
+    const PixelBlock canvasMarks = AllocateZeroedBlock(size_t{(ch + bandRows - 1) / bandRows} * cw);
+    const size_t bandCount = (pictureH + bandRows - 1) / bandRows;
+    const PixelBlock marks = AllocateZeroedBlock(bandCount * pictureW);
+    if (!canvasMarks || !marks)
+        return false;
     auto mark = [&](int x, int y) { canvasMarks[size_t(y) / bandRows * cw + size_t(x)] = 1; };
     for (uint32_t k = 0; k < at.rows.size(); ++k) {
         const int64_t y = g.canvasRow[k];
@@ -599,7 +614,6 @@ bool PlanPicturePart(uint32_t pictureW, uint32_t pictureH, const ViewAlignment& 
                 mark(x0 + 1, y0 + 1);
         }
     }
-    std::vector<uint8_t> marks(size_t{(pictureH + bandRows - 1) / bandRows} * pictureW, 0);
     for (uint32_t cb = 0; cb * bandRows < ch; ++cb) {
         // Picture bands read by the canvas rows of this band.
         uint32_t firstBand = UINT32_MAX, lastBand = 0;
@@ -615,7 +629,7 @@ bool PlanPicturePart(uint32_t pictureW, uint32_t pictureH, const ViewAlignment& 
         }
         if (firstBand == UINT32_MAX)
             continue;
-        const uint8_t* marked = &canvasMarks[size_t{cb} * cw];
+        const uint8_t* marked = canvasMarks.get() + size_t{cb} * cw;
         for (uint32_t x = 0; x < cw; ++x) {
             const CanvasTables::Column& c = tables.cols[x];
             if (!marked[x] || !c.inside)
@@ -626,7 +640,7 @@ bool PlanPicturePart(uint32_t pictureW, uint32_t pictureH, const ViewAlignment& 
                         marks[size_t{b} * pictureW + size_t(col)] = 1;
         }
     }
-    ResetBands(plan, marks.size() / pictureW);
+    ResetBands(plan, bandCount);
     for (size_t b = 0; b < plan.bands.size(); ++b)
         for (uint32_t x = 0; x < pictureW; ++x)
             if (marks[b * pictureW + x])

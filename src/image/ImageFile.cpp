@@ -90,9 +90,9 @@ bool ReadWholeFile(const std::string& path, pelorin::PixelBlock& bytes, size_t& 
             return true;
         }
     }
-    // A picture file is read in full once: a block of its own (LargeBlock.h)
-    // spares the faults of fresh heap pages.
-    pelorin::PixelBlock buffer = pelorin::AllocatePixelBlock(expected);
+    // A picture file is read in full once: a block of its own in whole huge
+    // pages (LargeBlock.h) spares the faults of fresh heap pages.
+    pelorin::PixelBlock buffer = pelorin::AllocatePixelBlock(pelorin::ReusableBlockBytes(expected));
     if (!buffer)
         return false;
     size_t done = 0;

@@ -2,6 +2,10 @@
 
 #include <new>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #if defined(__linux__)
 #include <sys/mman.h>
 #endif
@@ -54,6 +58,29 @@ PixelBlock AllocatePixelBlock(size_t bytes) {
     }
 #endif
     return PixelBlock(new (std::nothrow) uint8_t[bytes]);
+}
+
+PixelBlock AllocateZeroedBlock(size_t bytes) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    if (bytes >= (size_t{256} << 10) && bytes <= SIZE_MAX / 2)
+        return AllocatePixelBlock((bytes + kHugePage - 1) & ~(kHugePage - 1));  // fresh: zeros
+#endif
+    return PixelBlock(new (std::nothrow) uint8_t[bytes]());
+}
+
+size_t ReusableBlockBytes(size_t bytes) {
+    if (bytes < kHugePage || bytes > SIZE_MAX / 2)
+        return bytes;
+    return (bytes + kHugePage - 1) & ~(kHugePage - 1);
+}
+
+void KeepHeapMemory() {
+#if defined(__GLIBC__)
+    // Blocks of 2 MiB and more are mapped by AllocatePixelBlock; the heap
+    // serves the rest (rows, tables, strips) and keeps what is freed.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+#endif
 }
 
 PixelBlock BorrowPixelBlock(uint8_t* block) {

@@ -35,6 +35,21 @@ using PixelBlock = std::unique_ptr<uint8_t[], PixelBlockFree>;
 // bytes of uninitialised memory (empty when there is not enough).
 PixelBlock AllocatePixelBlock(size_t bytes);
 
+// bytes of zeros. Working tables from a quarter megabyte on are mapped in
+// whole huge pages, which the system hands out cleared: no page is written
+// before it is used and a megabyte costs one fault, not 256.
+PixelBlock AllocateZeroedBlock(size_t bytes);
+
+// The bytes worth asking for a block that will be reused for blocks of
+// similar sizes: from 2 MiB on, whole huge pages (the last one is paid for
+// in full by one fault), below that the bytes themselves.
+size_t ReusableBlockBytes(size_t bytes);
+
+// Keeps freed heap memory for reuse instead of handing it back to the
+// system: a program that allocates and frees pictures' working memory over
+// and over (one view after the other) then faults its pages in once.
+void KeepHeapMemory();
+
 // Memory owned elsewhere, handed out as a block that is never freed: the
 // owner must outlive it.
 PixelBlock BorrowPixelBlock(uint8_t* block);

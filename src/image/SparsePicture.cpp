@@ -38,10 +38,12 @@ bool FinishBands(SparsePicture& p) {
         for (SparsePicture::Band& band : p.bands)
             band.pixels.Empty();  // they may lie in the block about to go
         p.memoryBytes = 0;
-        p.memory = AllocatePixelBlock(total);
+        // Later pictures reuse the block: allocate it in whole huge pages.
+        const size_t bytes = ReusableBlockBytes(total);
+        p.memory = AllocatePixelBlock(bytes);
         if (!p.memory)
             return false;
-        p.memoryBytes = total;
+        p.memoryBytes = bytes;
     }
     size_t at = 0;
     for (size_t b = 0; b < p.bands.size(); ++b) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -166,6 +167,12 @@ TEST(StdImage, PixelBlocksHoldTheirBytesAndLargeOnesStartOnAHugePage) {
         for (size_t i = 0; i + 1 < bytes; i += 997)
             ASSERT_EQ(block[i], uint8_t(i)) << bytes;
         EXPECT_EQ(block[bytes - 1], 0xA5) << bytes;
+    }
+
+    for (const size_t bytes : {size_t{3}, (size_t{256} << 10) - 1, size_t{256} << 10, kHuge + 5}) {
+        const pelorin::PixelBlock zeros = pelorin::AllocateZeroedBlock(bytes);
+        ASSERT_TRUE(zeros) << bytes;
+        EXPECT_EQ(std::count(zeros.get(), zeros.get() + bytes, 0), std::ptrdiff_t(bytes)) << bytes;
     }
 
     std::vector<uint8_t> memory(CStdImage::StrideFor(3, 24) * 2, 7);
