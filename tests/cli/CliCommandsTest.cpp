@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -470,6 +471,78 @@ INSTANTIATE_TEST_SUITE_P(Cli, CliRefuses, testing::ValuesIn(kRefusals),
                          [](const testing::TestParamInfo<CliRefusal>& i) {
                              return std::string(i.param.name);
                          });
+
+// The shared libraries the loader maps for a program before it starts (ldd).
+std::string LinkedLibraries(const std::string& program) {
+    std::string libraries;
+    FILE* p = ::popen(("ldd '" + program + "' 2>&1").c_str(), "r");
+    if (!p)
+        return libraries;
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;)
+        libraries.append(buffer, n);
+    ::pclose(p);
+    return libraries;
+}
+
+// An 8-bit run-length PCX of 4 x 2 pixels with a palette.
+std::string SmallPcx() {
+    std::string f(128, '\0');
+    f[0] = 10;                                        // manufacturer
+    f[1] = 5;                                         // version
+    f[2] = 1;                                         // run-length coded
+    f[3] = 8;                                         // bits per pixel per plane
+    f[8] = 3;                                         // x max
+    f[10] = 1;                                        // y max
+    f[65] = 1;                                        // planes
+    f[66] = 4;                                        // bytes per line
+    f[68] = 1;                                        // colour palette
+    f += std::string("\xC4\x02\x00\x01\x02\x03", 6);  // a run of four 2s; then 0 1 2 3
+    f += '\x0C';
+    for (int i = 0; i < 256; ++i)
+        f += std::string{char(i), char(255 - i), char(i / 2)};
+    return f;
+}
+
+// The readers of rare formats (GraphicsMagick's PCX, PNM, PICT, WMF; EMF
+// through libemf2svg, librsvg and cairo) open their libraries on their first
+// picture, so no program maps them at start; those pictures still load.
+TEST(CliCommands, RareFormatLibrariesAreOpenedOnFirstUseAndStillRead) {
+    std::vector<std::string> programs = {PELORIN_CLI_PATH};
+#ifdef PELORIN_GUI_PATH
+    programs.push_back(PELORIN_GUI_PATH);
+#endif
+    for (const std::string& program : programs) {
+        const std::string libraries = LinkedLibraries(program);
+        ASSERT_NE(libraries.find("libc.so"), std::string::npos) << program << ": " << libraries;
+        for (const char* rare : {"libGraphicsMagick", "librsvg", "libcairo", "libemf2svg"})
+            EXPECT_EQ(libraries.find(rare), std::string::npos) << program << " maps " << rare;
+    }
+
+    const fs::path dir = fs::path(testing::TempDir()) / "rareFormats";
+    fs::create_directories(dir / "out");
+    std::ofstream(dir / "small.pcx", std::ios::binary) << SmallPcx();
+    struct Expected {
+        fs::path file;
+        int width, height, bits;
+    };
+    const Expected pictures[] = {{dir / "small.pcx", 4, 2, 8},
+                                 {fs::path(PELORIN_TEST_DATA_DIR) / "rect.emf", 40, 30, 24}};
+    for (const Expected& e : pictures) {
+        SCOPED_TRACE(e.file);
+        const CliRun info = RunCli({"info", e.file.string()}, dir);
+        ASSERT_EQ(info.status, 0) << info.err;
+        const json j = json::parse(info.out, nullptr, false);
+        ASSERT_TRUE(j.is_object()) << info.out;
+        EXPECT_EQ(j.value("width", 0), e.width);
+        EXPECT_EQ(j.value("height", 0), e.height);
+        EXPECT_EQ(j.value("bits", 0), e.bits);
+        const std::string converted = "out/" + e.file.filename().string() + ".bmp";
+        const CliRun convert = RunCli({"convert", e.file.string(), converted}, dir);
+        ASSERT_EQ(convert.status, 0) << convert.err;
+        ExpectWritten(dir / converted);
+    }
+}
 
 TEST(CliCommands, EveryListedCommandHasARowDescribesItselfAndRefusesNoArguments) {
     const fs::path dir = fs::path(testing::TempDir()) / "listed";

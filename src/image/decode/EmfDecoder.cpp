@@ -5,6 +5,11 @@
 //
 // Before either library sees the file, the header and the record chain are
 // checked here: a damaged chain is refused rather than handed on.
+//
+// The libraries are opened on the first metafile (SharedLibrary): with cairo
+// and what they stand on they take a noticeable share of the program's
+// start-up otherwise. When one cannot be opened, metafiles fail to load like
+// files that cannot be read. Their headers still give the types.
 #include <cairo.h>
 #include <librsvg/rsvg.h>
 
@@ -20,6 +25,7 @@
 #include "ByteReader.h"
 #include "Decoders.h"
 #include "EmfRender.h"
+#include "SharedLibrary.h"
 
 extern "C" {
 #include <emf2svg.h>
@@ -27,6 +33,60 @@ extern "C" {
 
 namespace pelorin::decode {
 namespace {
+
+// Every function this reader calls, with the library that has it.
+#define PELORIN_EMF_FUNCTIONS(X)                         \
+    X(libEmf2Svg, emf2svg)                               \
+    X(libRsvg, rsvg_handle_new_from_data)                \
+    X(libRsvg, rsvg_handle_get_intrinsic_size_in_pixels) \
+    X(libRsvg, rsvg_handle_render_document)              \
+    X(libCairo, cairo_image_surface_create)              \
+    X(libCairo, cairo_image_surface_get_data)            \
+    X(libCairo, cairo_image_surface_get_stride)          \
+    X(libCairo, cairo_surface_status)                    \
+    X(libCairo, cairo_surface_flush)                     \
+    X(libCairo, cairo_surface_destroy)                   \
+    X(libCairo, cairo_create)                            \
+    X(libCairo, cairo_status)                            \
+    X(libCairo, cairo_set_source_rgb)                    \
+    X(libCairo, cairo_paint)                             \
+    X(libCairo, cairo_scale)                             \
+    X(libCairo, cairo_destroy)                           \
+    X(libGObject, g_object_unref)                        \
+    X(libGLib, g_error_free)
+
+// The functions, typed by their declarations in the headers.
+struct EmfApi {
+#define PELORIN_DECLARE(library, function) decltype(&::function) function = nullptr;
+    PELORIN_EMF_FUNCTIONS(PELORIN_DECLARE)
+#undef PELORIN_DECLARE
+};
+
+// The functions once every library is open and has them, else null. Opened
+// on the first call only, whatever the thread.
+const EmfApi* LoadEmfLibraries() {
+    static const EmfApi* const api = []() -> const EmfApi* {
+        static const SharedLibrary libEmf2Svg(PELORIN_EMF2SVG_LIBRARY);
+        static const SharedLibrary libGLib(PELORIN_GLIB_LIBRARY);
+        static const SharedLibrary libGObject(PELORIN_GOBJECT_LIBRARY);
+        static const SharedLibrary libCairo(PELORIN_CAIRO_LIBRARY);
+        static const SharedLibrary libRsvg(PELORIN_RSVG_LIBRARY);
+        static EmfApi table;
+        bool complete = true;
+#define PELORIN_RESOLVE(library, function) \
+    complete = library.Resolve(table.function, PELORIN_SYMBOL_NAME(function)) && complete;
+        PELORIN_EMF_FUNCTIONS(PELORIN_RESOLVE)
+#undef PELORIN_RESOLVE
+        return complete ? &table : nullptr;
+    }();
+    return api;
+}
+
+// The functions, for code that only runs once MeasureEmf has found the
+// libraries open.
+const EmfApi& Emf() {
+    return *LoadEmfLibraries();
+}
 
 constexpr uint32_t kHeaderRecord = 1;
 constexpr uint32_t kEndOfFileRecord = 14;
@@ -81,16 +141,16 @@ struct SvgDeleter {
     void operator()(char* p) const { std::free(p); }
 };
 struct HandleDeleter {
-    void operator()(RsvgHandle* p) const { g_object_unref(p); }
+    void operator()(RsvgHandle* p) const { Emf().g_object_unref(p); }
 };
 struct SurfaceDeleter {
-    void operator()(cairo_surface_t* p) const { cairo_surface_destroy(p); }
+    void operator()(cairo_surface_t* p) const { Emf().cairo_surface_destroy(p); }
 };
 struct CairoDeleter {
-    void operator()(cairo_t* p) const { cairo_destroy(p); }
+    void operator()(cairo_t* p) const { Emf().cairo_destroy(p); }
 };
 struct ErrorDeleter {
-    void operator()(GError* p) const { g_error_free(p); }
+    void operator()(GError* p) const { Emf().g_error_free(p); }
 };
 
 // The SVG text of the metafile, or empty when libemf2svg refuses it.
@@ -115,7 +175,7 @@ std::unique_ptr<char, SvgDeleter> ConvertToSvg(const uint8_t* data, size_t size,
     int ok = 0;
     {
         std::lock_guard<std::mutex> lock(converting);
-        ok = emf2svg(copy.data(), copy.size(), &svg, &length, &options);
+        ok = Emf().emf2svg(copy.data(), copy.size(), &svg, &length, &options);
     }
     std::unique_ptr<char, SvgDeleter> owned(svg);
     if (!ok || !svg || length == 0)
@@ -139,7 +199,7 @@ struct EmfPage {
 
 // Converts the records and measures the drawing, without painting it.
 bool MeasureEmf(const uint8_t* data, size_t size, uint64_t maxPixels, EmfPage& page) {
-    if (!data || !RecordChainIntact(data, size))
+    if (!data || !RecordChainIntact(data, size) || !LoadEmfLibraries())
         return false;
     size_t svgLength = 0;
     auto svg = ConvertToSvg(data, size, svgLength);
@@ -147,14 +207,14 @@ bool MeasureEmf(const uint8_t* data, size_t size, uint64_t maxPixels, EmfPage& p
         return false;
 
     GError* rawError = nullptr;
-    page.handle.reset(rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg.get()),
-                                                svgLength, &rawError));
+    page.handle.reset(Emf().rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg.get()),
+                                                      svgLength, &rawError));
     std::unique_ptr<GError, ErrorDeleter> error(rawError);
     if (!page.handle)
         return false;
     gdouble& svgWidth = page.svgWidth;
     gdouble& svgHeight = page.svgHeight;
-    if (!rsvg_handle_get_intrinsic_size_in_pixels(page.handle.get(), &svgWidth, &svgHeight))
+    if (!Emf().rsvg_handle_get_intrinsic_size_in_pixels(page.handle.get(), &svgWidth, &svgHeight))
         return false;
     if (!(svgWidth > 0 && svgHeight > 0 && std::isfinite(svgWidth) && std::isfinite(svgHeight)))
         return false;
@@ -193,26 +253,27 @@ bool RenderEmf(const uint8_t* data, size_t size, uint64_t maxPixels, CStdImage& 
     RsvgHandle* handle = page.handle.get();
 
     std::unique_ptr<cairo_surface_t, SurfaceDeleter> surface(
-        cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height));
-    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
+        Emf().cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height));
+    if (Emf().cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
         return false;
-    std::unique_ptr<cairo_t, CairoDeleter> cr(cairo_create(surface.get()));
-    cairo_set_source_rgb(cr.get(), 1, 1, 1);
-    cairo_paint(cr.get());
-    cairo_scale(cr.get(), scale, scale);
+    std::unique_ptr<cairo_t, CairoDeleter> cr(Emf().cairo_create(surface.get()));
+    Emf().cairo_set_source_rgb(cr.get(), 1, 1, 1);
+    Emf().cairo_paint(cr.get());
+    Emf().cairo_scale(cr.get(), scale, scale);
     const RsvgRectangle viewport{0, 0, svgWidth, svgHeight};
     GError* renderError = nullptr;
-    const bool rendered = rsvg_handle_render_document(handle, cr.get(), &viewport, &renderError);
+    const bool rendered =
+        Emf().rsvg_handle_render_document(handle, cr.get(), &viewport, &renderError);
     std::unique_ptr<GError, ErrorDeleter> renderErrorOwned(renderError);
-    if (!rendered || cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS)
+    if (!rendered || Emf().cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS)
         return false;
-    cairo_surface_flush(surface.get());
+    Emf().cairo_surface_flush(surface.get());
 
     CStdImage decoded;
     if (!decoded.AllocUninitialised(width, height, 24))
         return false;
-    const uint8_t* pixels = cairo_image_surface_get_data(surface.get());
-    const size_t stride = cairo_image_surface_get_stride(surface.get());
+    const uint8_t* pixels = Emf().cairo_image_surface_get_data(surface.get());
+    const size_t stride = Emf().cairo_image_surface_get_stride(surface.get());
     for (int y = 0; y < height; ++y) {
         // RGB24 pixels are native 32-bit words 0x00RRGGBB.
         const uint32_t* in = reinterpret_cast<const uint32_t*>(pixels + y * stride);

@@ -5,6 +5,11 @@
 // only reach the coder it was recognised for, never a delegate or an external
 // program; its own access checks refuse execution and URL fetches; width,
 // height, pixel count and memory are limited to what the container accepts.
+//
+// The library is opened on the first picture that needs it (SharedLibrary):
+// it and the codecs it stands on take a large share of the program's start-up
+// otherwise. When it cannot be opened, these formats fail to load like files
+// that cannot be read. Its header still gives the types and constants.
 #include <magick/api.h>
 
 #include <algorithm>
@@ -20,9 +25,59 @@
 #include "ByteReader.h"
 #include "Decoders.h"
 #include "MagickDecode.h"
+#include "SharedLibrary.h"
 
 namespace pelorin::decode {
 namespace {
+
+// Every GraphicsMagick function this reader calls.
+#define PELORIN_MAGICK_FUNCTIONS(X)  \
+    X(InitializeMagickEx)            \
+    X(MagickSetConfirmAccessHandler) \
+    X(SetWarningHandler)             \
+    X(SetErrorHandler)               \
+    X(SetMagickResourceLimit)        \
+    X(GetExceptionInfo)              \
+    X(DestroyExceptionInfo)          \
+    X(CloneImageInfo)                \
+    X(DestroyImageInfo)              \
+    X(CloneString)                   \
+    X(PingBlob)                      \
+    X(BlobToImage)                   \
+    X(DestroyImageList)              \
+    X(IsGrayImage)                   \
+    X(AcquireImagePixels)            \
+    X(AccessImmutableIndexes)        \
+    X(DispatchImage)
+
+// The functions, typed by their declarations in the header.
+struct MagickApi {
+#define PELORIN_DECLARE(function) decltype(&::function) function = nullptr;
+    PELORIN_MAGICK_FUNCTIONS(PELORIN_DECLARE)
+#undef PELORIN_DECLARE
+};
+
+// The library's functions once it is open and has every one of them, else
+// null. Opened on the first call only, whatever the thread.
+const MagickApi* LoadMagick() {
+    static const MagickApi* const api = []() -> const MagickApi* {
+        static const SharedLibrary library(PELORIN_GRAPHICSMAGICK_LIBRARY);
+        static MagickApi table;
+        bool complete = library.IsLoaded();
+#define PELORIN_RESOLVE(function) \
+    complete = library.Resolve(table.function, PELORIN_SYMBOL_NAME(function)) && complete;
+        PELORIN_MAGICK_FUNCTIONS(PELORIN_RESOLVE)
+#undef PELORIN_RESOLVE
+        return complete ? &table : nullptr;
+    }();
+    return api;
+}
+
+// The functions, for code that only runs once ReadInfoFor has succeeded
+// (which it does only when the library is open).
+const MagickApi& Gm() {
+    return *LoadMagick();
+}
 
 // The coders callers may name. Anything else is refused before GraphicsMagick
 // sees it: some other coders run external programs or read further files.
@@ -54,42 +109,48 @@ void UseOwnConfiguration() {
 #endif
 }
 
-void InitialiseOnce() {
+// Opens and sets up the library on the first call; false when it cannot be
+// opened.
+bool InitialiseOnce() {
+    const MagickApi* gm = LoadMagick();
+    if (!gm)
+        return false;
     static std::once_flag once;
-    std::call_once(once, [] {
+    std::call_once(once, [gm] {
         UseOwnConfiguration();
         ExceptionInfo exception;
-        GetExceptionInfo(&exception);
+        gm->GetExceptionInfo(&exception);
         // No signal handlers: the host program (and the sanitizers) keep theirs.
-        InitializeMagickEx(nullptr, MAGICK_OPT_NO_SIGNAL_HANDER, &exception);
-        DestroyExceptionInfo(&exception);
-        SetWarningHandler(Quiet);
-        SetErrorHandler(Quiet);
-        MagickSetConfirmAccessHandler(ConfirmAccess);
-        SetMagickResourceLimit(WidthResource, CStdImage::kMaxSide);
-        SetMagickResourceLimit(HeightResource, CStdImage::kMaxSide);
+        gm->InitializeMagickEx(nullptr, MAGICK_OPT_NO_SIGNAL_HANDER, &exception);
+        gm->DestroyExceptionInfo(&exception);
+        gm->SetWarningHandler(Quiet);
+        gm->SetErrorHandler(Quiet);
+        gm->MagickSetConfirmAccessHandler(ConfirmAccess);
+        gm->SetMagickResourceLimit(WidthResource, CStdImage::kMaxSide);
+        gm->SetMagickResourceLimit(HeightResource, CStdImage::kMaxSide);
         // Every pixel ends as at most 3 bytes of the container.
-        SetMagickResourceLimit(PixelsResource,
-                               static_cast<magick_int64_t>(CStdImage::MemoryBudgetBytes() / 3));
+        gm->SetMagickResourceLimit(PixelsResource,
+                                   static_cast<magick_int64_t>(CStdImage::MemoryBudgetBytes() / 3));
         // Limits are in bytes (the enum comments name the units of the
         // command-line option, not of this call).
         constexpr magick_int64_t kGiB = magick_int64_t{1} << 30;
-        SetMagickResourceLimit(MemoryResource, 3 * kGiB);
-        SetMagickResourceLimit(MapResource, 3 * kGiB);
-        SetMagickResourceLimit(DiskResource, 4 * kGiB);
+        gm->SetMagickResourceLimit(MemoryResource, 3 * kGiB);
+        gm->SetMagickResourceLimit(MapResource, 3 * kGiB);
+        gm->SetMagickResourceLimit(DiskResource, 4 * kGiB);
     });
+    return true;
 }
 
 struct ImageInfoDeleter {
-    void operator()(ImageInfo* p) const { DestroyImageInfo(p); }
+    void operator()(ImageInfo* p) const { Gm().DestroyImageInfo(p); }
 };
 struct ImageListDeleter {
-    void operator()(Image* p) const { DestroyImageList(p); }
+    void operator()(Image* p) const { Gm().DestroyImageList(p); }
 };
 class Exception {
   public:
-    Exception() { GetExceptionInfo(&m_info); }
-    ~Exception() { DestroyExceptionInfo(&m_info); }
+    Exception() { Gm().GetExceptionInfo(&m_info); }
+    ~Exception() { Gm().DestroyExceptionInfo(&m_info); }
     Exception(const Exception&) = delete;
     Exception& operator=(const Exception&) = delete;
     ExceptionInfo* get() { return &m_info; }
@@ -114,9 +175,9 @@ bool ExportPalette(const Image& src, CStdImage& out, ExceptionInfo* exception) {
     }
     unsigned maxIndex = 0;
     for (unsigned long y = 0; y < src.rows; ++y) {
-        if (!AcquireImagePixels(&src, 0, static_cast<long>(y), src.columns, 1, exception))
+        if (!Gm().AcquireImagePixels(&src, 0, static_cast<long>(y), src.columns, 1, exception))
             return false;
-        const IndexPacket* indexes = AccessImmutableIndexes(&src);
+        const IndexPacket* indexes = Gm().AccessImmutableIndexes(&src);
         if (!indexes)
             return false;
         uint8_t* row = out.Row(static_cast<uint32_t>(y));
@@ -137,8 +198,8 @@ bool ExportGrey(const Image& src, CStdImage& out, ExceptionInfo* exception) {
                                 8))
         return false;
     for (unsigned long y = 0; y < src.rows; ++y)
-        if (!DispatchImage(&src, 0, static_cast<long>(y), src.columns, 1, "I", CharPixel,
-                           out.Row(static_cast<uint32_t>(y)), exception))
+        if (!Gm().DispatchImage(&src, 0, static_cast<long>(y), src.columns, 1, "I", CharPixel,
+                                out.Row(static_cast<uint32_t>(y)), exception))
             return false;
     return true;
 }
@@ -154,13 +215,13 @@ bool ExportColour(const Image& src, bool onWhite, CStdImage& out, ExceptionInfo*
     for (unsigned long y = 0; y < src.rows; ++y) {
         uint8_t* row = out.Row(static_cast<uint32_t>(y));
         if (!onWhite) {
-            if (!DispatchImage(&src, 0, static_cast<long>(y), src.columns, 1, "BGR", CharPixel, row,
-                               exception))
+            if (!Gm().DispatchImage(&src, 0, static_cast<long>(y), src.columns, 1, "BGR", CharPixel,
+                                    row, exception))
                 return false;
             continue;
         }
-        if (!DispatchImage(&src, 0, static_cast<long>(y), src.columns, 1, "BGRA", CharPixel,
-                           bgra.data(), exception))
+        if (!Gm().DispatchImage(&src, 0, static_cast<long>(y), src.columns, 1, "BGRA", CharPixel,
+                                bgra.data(), exception))
             return false;
         for (unsigned long x = 0; x < src.columns; ++x) {
             const unsigned alpha = bgra[4 * x + 3];
@@ -177,7 +238,7 @@ bool ExportColour(const Image& src, bool onWhite, CStdImage& out, ExceptionInfo*
 namespace {
 
 std::unique_ptr<ImageInfo, ImageInfoDeleter> InfoFor(const char* magick) {
-    std::unique_ptr<ImageInfo, ImageInfoDeleter> info(CloneImageInfo(nullptr));
+    std::unique_ptr<ImageInfo, ImageInfoDeleter> info(Gm().CloneImageInfo(nullptr));
     if (!info)
         return nullptr;
     // The format is stated, never intuited from the bytes.
@@ -200,10 +261,10 @@ bool Ping(const uint8_t* data, size_t size, const char* magick, const char* dens
         return false;
     ping->ping = MagickTrue;
     if (density)
-        CloneString(&ping->density, density);
+        Gm().CloneString(&ping->density, density);
     Exception exception;
     std::unique_ptr<Image, ImageListDeleter> page(
-        PingBlob(ping.get(), data, size, exception.get()));
+        Gm().PingBlob(ping.get(), data, size, exception.get()));
     if (!page || exception.get()->severity >= ErrorException || page->columns == 0 ||
         page->rows == 0)
         return false;
@@ -238,7 +299,7 @@ bool ChooseMetafileDensity(const uint8_t* data, size_t size, uint64_t maxPixels,
     if (!PingMetafile(data, size, density, columns, rows) || uint64_t{columns} * rows > maxPixels ||
         !WithinContainerLimits(columns, rows))
         return false;
-    CloneString(&info.density, density);
+    Gm().CloneString(&info.density, density);
     return true;
 }
 
@@ -248,9 +309,8 @@ bool ChooseMetafileDensity(const uint8_t* data, size_t size, uint64_t maxPixels,
 std::unique_ptr<ImageInfo, ImageInfoDeleter> ReadInfoFor(const uint8_t* data, size_t size,
                                                          const char* magick,
                                                          uint64_t maxMetafilePixels) {
-    if (!data || size == 0 || !magick || !Allowed(magick))
+    if (!data || size == 0 || !magick || !Allowed(magick) || !InitialiseOnce())
         return nullptr;
-    InitialiseOnce();
     auto info = InfoFor(magick);
     if (info && std::string_view(magick) == "WMF" &&
         !ChooseMetafileDensity(data, size, maxMetafilePixels, *info))
@@ -269,7 +329,7 @@ bool DecodeWithMagickWithin(const uint8_t* data, size_t size, const char* magick
 
     Exception exception;
     std::unique_ptr<Image, ImageListDeleter> frames(
-        BlobToImage(info.get(), data, size, exception.get()));
+        Gm().BlobToImage(info.get(), data, size, exception.get()));
     if (!frames || exception.get()->severity >= ErrorException)
         return false;
     const Image& first = *frames;
@@ -281,7 +341,7 @@ bool DecodeWithMagickWithin(const uint8_t* data, size_t size, const char* magick
     if (first.storage_class == PseudoClass && first.colormap && first.colors >= 1 &&
         first.colors <= 256 && !(metafile && first.matte)) {
         ok = ExportPalette(first, decoded, exception.get());
-    } else if (!first.matte && IsGrayImage(&first, exception.get())) {
+    } else if (!first.matte && Gm().IsGrayImage(&first, exception.get())) {
         ok = ExportGrey(first, decoded, exception.get());
     } else {
         ok = ExportColour(first, metafile && first.matte, decoded, exception.get());
