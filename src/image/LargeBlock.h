@@ -18,14 +18,12 @@ namespace pelorin {
 // Frees a block of AllocatePixelBlock; the default one frees heap memory.
 class PixelBlockFree {
   public:
+    enum class Kind : uint8_t { Heap, Mapped, Borrowed };
     PixelBlockFree() = default;
+    PixelBlockFree(Kind kind, size_t mappedBytes) : m_kind(kind), m_mappedBytes(mappedBytes) {}
     void operator()(uint8_t* block) const;
 
   private:
-    friend std::unique_ptr<uint8_t[], PixelBlockFree> AllocatePixelBlock(size_t bytes);
-    friend std::unique_ptr<uint8_t[], PixelBlockFree> BorrowPixelBlock(uint8_t* block);
-    enum class Kind : uint8_t { Heap, Mapped, Borrowed };
-    PixelBlockFree(Kind kind, size_t mappedBytes) : m_kind(kind), m_mappedBytes(mappedBytes) {}
     Kind m_kind = Kind::Heap;
     size_t m_mappedBytes = 0;
 };
