@@ -20,16 +20,17 @@ using test::EncodeJpegGrey;
 using test::TestPicture;
 using test::WriteScratch;
 
-// Every band keeps its own scattered columns; some keep none.
-SparsePlanner ScatteredPlan(uint32_t bandRows, unsigned seed) {
-    return [bandRows, seed](uint32_t w, uint32_t h, SparsePicture& plan) {
+// Every band keeps its own scattered columns; some keep none, and so do the
+// first and last edgeBands bands (rows above and below a zone).
+SparsePlanner ScatteredPlan(uint32_t bandRows, unsigned seed, size_t edgeBands = 0) {
+    return [bandRows, seed, edgeBands](uint32_t w, uint32_t h, SparsePicture& plan) {
         std::mt19937 rng(seed);
         plan.bandRows = bandRows;
         plan.bands.resize((h + bandRows - 1) / bandRows);  // keeping reused memory
         for (SparsePicture::Band& band : plan.bands)
             band.columns.clear();
         for (size_t b = 0; b < plan.bands.size(); ++b) {
-            if (b % 5 == 3)
+            if (b % 5 == 3 || b < edgeBands || b + edgeBands >= plan.bands.size())
                 continue;  // a band keeping nothing
             for (uint32_t x = 0; x < w; ++x)
                 if (rng() % 4 == 0 || x == 0 || x + 1 == w)
@@ -44,11 +45,15 @@ TEST(SparseLoading, JpegBandsHoldThePlannedPixelsOfTheWholeDecoding) {
         const char* what;
         uint32_t w, h, bandRows;
         bool progressive;
+        size_t edgeBands;
     } cases[] = {
-        {"4:2:0, bands of 16", 97, 61, 16, false},
-        {"progressive, odd bands", 64, 48, 7, true},
-        {"one band over the picture", 33, 17, 64, false},
-        {"single rows", 20, 9, 1, false},
+        {"4:2:0, bands of 16", 97, 61, 16, false, 0},
+        {"progressive, odd bands", 64, 48, 7, true, 0},
+        {"one band over the picture", 33, 17, 64, false, 0},
+        {"single rows", 20, 9, 1, false, 0},
+        // Rows above the kept ones skipped, rows below not decoded.
+        {"4:2:0, rows skipped and left", 97, 161, 8, false, 3},
+        {"progressive, rows skipped and left", 64, 99, 5, true, 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -56,7 +61,7 @@ TEST(SparseLoading, JpegBandsHoldThePlannedPixelsOfTheWholeDecoding) {
             WriteScratch("sparse.jpg", EncodeJpeg(TestPicture(c.w, c.h), 85, c.progressive));
         CImage whole;
         ASSERT_TRUE(LoadImageFile(path, whole));
-        const SparsePlanner planner = ScatteredPlan(c.bandRows, c.w);
+        const SparsePlanner planner = ScatteredPlan(c.bandRows, c.w, c.edgeBands);
         SparsePicture expected;
         expected.width = c.w;
         expected.height = c.h;
@@ -74,15 +79,16 @@ TEST(SparseLoading, JpegBandsHoldThePlannedPixelsOfTheWholeDecoding) {
             EXPECT_TRUE(got.bands[b].pixels.SameContent(expected.bands[b].pixels)) << b;
         }
         // Decoding again into the memory of the first result gives the same.
-        const uint8_t* memory = got.bands[0].pixels.Data();
+        const uint8_t* memory = got.memory.get();
         SparsePicture again;
         ASSERT_TRUE(LoadImageFileSparse(path, planner, again, std::move(got)));
-        EXPECT_EQ(again.bands[0].pixels.Data(), memory) << "band memory reused";
+        EXPECT_EQ(again.memory.get(), memory) << "band memory reused";
         for (size_t b = 0; b < again.bands.size(); ++b)
             EXPECT_TRUE(again.bands[b].pixels.SameContent(expected.bands[b].pixels)) << b;
         got = std::move(again);
         // Row access lands on the band's kept bytes.
-        const uint32_t y = c.h > c.bandRows ? c.bandRows : 0;  // band 1, or 0 when alone
+        const uint32_t y = c.h > c.bandRows ? uint32_t(c.edgeBands + 1) * c.bandRows
+                                            : 0;  // band 1 after the edge, or 0 when alone
         const SparsePicture::Band& last = got.BandOf(y);
         ASSERT_FALSE(last.columns.empty());
         EXPECT_EQ(0, std::memcmp(got.Row(y), whole.Row(y) + 3 * size_t{last.columns[0]}, 3));

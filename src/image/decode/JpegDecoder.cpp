@@ -100,7 +100,20 @@ bool ReadSparse(jpeg_decompress_struct& cinfo, SparsePicture& plan, std::vector<
     const size_t rowBytes = size_t{width} * 3;
     scratch.resize(rowBytes * plan.bandRows);
     JSAMPROW rows[16];
-    for (size_t b = 0; b < plan.bands.size(); ++b) {
+    // Rows above the first band that keeps pixels are skipped (entropy
+    // decoded only) and those below the last one not decoded at all.
+    size_t firstKept = plan.bands.size(), endKept = 0;
+    for (size_t b = 0; b < plan.bands.size(); ++b)
+        if (!plan.bands[b].columns.empty()) {
+            firstKept = std::min(firstKept, b);
+            endKept = b + 1;
+        }
+    if (firstKept < endKept && firstKept > 0) {
+        const JDIMENSION skip = JDIMENSION(firstKept * plan.bandRows);
+        if (jpeg_skip_scanlines(&cinfo, skip) != skip)
+            return false;
+    }
+    for (size_t b = firstKept; b < endKept; ++b) {
         SparsePicture::Band& band = plan.bands[b];
         const uint32_t first = uint32_t(b) * plan.bandRows;
         const uint32_t count = std::min(plan.bandRows, height - first);
@@ -176,7 +189,8 @@ bool Run(jpeg_decompress_struct& cinfo, ErrorManager& err, const uint8_t* data, 
         if ((*planner)(width, height, *sparse) && FinishBands(*sparse)) {
             if (!ReadSparse(cinfo, *sparse, scratch, *runs))
                 return false;
-            jpeg_finish_decompress(&cinfo);
+            // The rows below the kept ones are not needed: stop here.
+            jpeg_abort_decompress(&cinfo);
             return true;
         }
         sparse->bands.clear();
