@@ -21,7 +21,8 @@ using test::TestPicture;
 using test::WriteScratch;
 
 // Every band keeps its own scattered columns; some keep none, and so do the
-// first and last edgeBands bands (rows above and below a zone).
+// first and last edgeBands bands (rows above and below a zone); with edge
+// bands, the 16 x edgeBands columns at either side are kept by none.
 SparsePlanner ScatteredPlan(uint32_t bandRows, unsigned seed, size_t edgeBands = 0) {
     return [bandRows, seed, edgeBands](uint32_t w, uint32_t h, SparsePicture& plan) {
         std::mt19937 rng(seed);
@@ -32,8 +33,9 @@ SparsePlanner ScatteredPlan(uint32_t bandRows, unsigned seed, size_t edgeBands =
         for (size_t b = 0; b < plan.bands.size(); ++b) {
             if (b % 5 == 3 || b < edgeBands || b + edgeBands >= plan.bands.size())
                 continue;  // a band keeping nothing
-            for (uint32_t x = 0; x < w; ++x)
-                if (rng() % 4 == 0 || x == 0 || x + 1 == w)
+            const uint32_t margin = uint32_t(16 * edgeBands);
+            for (uint32_t x = margin; x + margin < w; ++x)
+                if (rng() % 4 == 0 || x == margin || x + 1 + margin == w)
                     plan.bands[b].columns.push_back(x);
         }
         return true;
@@ -51,9 +53,10 @@ TEST(SparseLoading, JpegBandsHoldThePlannedPixelsOfTheWholeDecoding) {
         {"progressive, odd bands", 64, 48, 7, true, 0},
         {"one band over the picture", 33, 17, 64, false, 0},
         {"single rows", 20, 9, 1, false, 0},
-        // Rows above the kept ones skipped, rows below not decoded.
-        {"4:2:0, rows skipped and left", 97, 161, 8, false, 3},
-        {"progressive, rows skipped and left", 64, 99, 5, true, 4},
+        // Rows above the kept ones skipped, rows below not decoded, the
+        // columns at either side cropped away.
+        {"4:2:0, a zone in the middle", 297, 161, 8, false, 3},
+        {"progressive, a zone in the middle", 300, 99, 5, true, 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

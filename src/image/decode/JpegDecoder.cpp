@@ -96,18 +96,35 @@ using ColumnRuns = std::vector<std::pair<uint32_t, uint32_t>>;
 
 bool ReadSparse(jpeg_decompress_struct& cinfo, SparsePicture& plan, std::vector<uint8_t>& scratch,
                 ColumnRuns& runs) {
-    const uint32_t width = cinfo.output_width, height = cinfo.output_height;
-    const size_t rowBytes = size_t{width} * 3;
-    scratch.resize(rowBytes * plan.bandRows);
-    JSAMPROW rows[16];
+    uint32_t xOffset = 0;  // picture column of the first decoded one
+    const uint32_t height = cinfo.output_height;
     // Rows above the first band that keeps pixels are skipped (entropy
-    // decoded only) and those below the last one not decoded at all.
+    // decoded only) and those below the last one not decoded at all; columns
+    // outside the kept ones, with a margin, are cropped away.
     size_t firstKept = plan.bands.size(), endKept = 0;
+    uint32_t left = cinfo.output_width, right = 0;
     for (size_t b = 0; b < plan.bands.size(); ++b)
         if (!plan.bands[b].columns.empty()) {
             firstKept = std::min(firstKept, b);
             endKept = b + 1;
+            left = std::min(left, plan.bands[b].columns.front());
+            right = std::max(right, plan.bands[b].columns.back() + 1);
         }
+    if (firstKept < endKept) {
+        // The margin keeps the kept columns away from the crop's edges, where
+        // chroma upsampling would lack its outer neighbour; libjpeg widens
+        // the crop further to whole blocks.
+        constexpr uint32_t kMargin = 32;
+        JDIMENSION x = left > kMargin ? left - kMargin : 0;
+        JDIMENSION w = std::min(cinfo.output_width, right + kMargin) - x;
+        if (x > 0 || w < cinfo.output_width)
+            jpeg_crop_scanline(&cinfo, &x, &w);
+        xOffset = x;
+    }
+    const uint32_t width = cinfo.output_width;
+    const size_t rowBytes = size_t{width} * 3;
+    scratch.resize(rowBytes * plan.bandRows);
+    JSAMPROW rows[16];
     if (firstKept < endKept && firstKept > 0) {
         const JDIMENSION skip = JDIMENSION(firstKept * plan.bandRows);
         if (jpeg_skip_scanlines(&cinfo, skip) != skip)
@@ -133,7 +150,7 @@ bool ReadSparse(jpeg_decompress_struct& cinfo, SparsePicture& plan, std::vector<
             if (i > 0 && band.columns[i] == band.columns[i - 1] + 1)
                 ++runs.back().second;
             else
-                runs.emplace_back(band.columns[i], 1);
+                runs.emplace_back(band.columns[i] - xOffset, 1);
         }
         const size_t kept = 3 * band.columns.size();
         for (uint32_t r = 0; r < count; ++r) {
