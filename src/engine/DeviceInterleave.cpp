@@ -222,8 +222,8 @@ void DeviceInterleaver::Reduce(int j, int pw, int ph, const CStdImage& prepared,
     }
     // Not cleared: every row a device row reads is written below (3D rows
     // no device row reads are left as they are).
-    v.pixels.reset(new (std::nothrow) uint8_t[flip ? count * static_cast<size_t>(v.rowPixels) * 3
-                                                   : static_cast<size_t>(ph) * count * 3]);
+    v.pixels = AllocatePixelBlock(flip ? count * static_cast<size_t>(v.rowPixels) * 3
+                                       : static_cast<size_t>(ph) * count * 3);
     if (!v.pixels) {
         m_outOfMemory = true;
         return;
@@ -342,10 +342,9 @@ bool DeviceInterleaver::Write(RowSink& sink, int bandRows) const {
                                     static_cast<size_t>(multiple));
     }
     bandRows = std::min(bandRows, m_geometry.height);
-    std::vector<uint8_t> band;
-    try {
-        band.resize(static_cast<size_t>(bandRows) * rowBytes);
-    } catch (const std::bad_alloc&) {
+    // Not cleared: ComputeRows writes every byte of the rows it is given.
+    const PixelBlock band = AllocatePixelBlock(static_cast<size_t>(bandRows) * rowBytes);
+    if (!band) {
         m_outOfMemory = true;
         return false;
     }
@@ -353,8 +352,8 @@ bool DeviceInterleaver::Write(RowSink& sink, int bandRows) const {
         return false;
     for (int y = 0; y < m_geometry.height; y += bandRows) {
         const int count = std::min(bandRows, m_geometry.height - y);
-        ComputeRows(y, count, band.data());
-        if (!sink.WriteRows(band.data(), count))
+        ComputeRows(y, count, band.get());
+        if (!sink.WriteRows(band.get(), count))
             return false;
     }
     return sink.Finish();

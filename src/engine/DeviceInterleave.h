@@ -67,8 +67,8 @@ class DeviceInterleaver {
         std::vector<int32_t> lines;         // device lines (columns in 3D, rows in Flip) it shows
         std::vector<Tap> lineTaps;          // where each samples the view across the lenses
         std::vector<Tap> alongTaps;         // Flip: every device column in a row of `pixels`
-        std::unique_ptr<uint8_t[]> pixels;  // 3D: sourceHeight rows of lines.size() RGB
-                                            // pixels; Flip: lines.size() rows of rowPixels
+        PixelBlock pixels;  // 3D: sourceHeight rows of lines.size() RGB pixels;
+                            // Flip: lines.size() rows of rowPixels
     };
     // The reduction of view j from a prepared picture of width x height
     // whose row y is pixels' row rowAt[y] and column x its pixel colAt[x]

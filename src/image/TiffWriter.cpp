@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "FastDeflate.h"
@@ -152,15 +153,16 @@ class TiffWriter : public RowSink {
         m_packed.resize(strips);
         m_packedSize.assign(strips, 0);
         ParallelRows(static_cast<uint32_t>(strips), stripBytes, [&](uint32_t begin, uint32_t end) {
-            std::vector<uint8_t> work(stripBytes);
+            // Not cleared: PredictRows writes every byte compressed.
+            const std::unique_ptr<uint8_t[]> work(new uint8_t[stripBytes]);
             for (uint32_t s = begin; s < end; ++s) {
                 const size_t offset = s * stripBytes;
                 const size_t length = std::min(stripBytes, bytes - offset);
-                PredictRows(rows + offset, length, work.data());
+                PredictRows(rows + offset, length, work.get());
                 std::vector<uint8_t>& packed = m_packed[s];
                 if (packed.size() < FastZlibBound(length))
                     packed.resize(FastZlibBound(length));
-                m_packedSize[s] = FastZlibCompress(work.data(), length, packed.data());
+                m_packedSize[s] = FastZlibCompress(work.get(), length, packed.data());
             }
         });
         for (size_t s = 0; s < strips; ++s) {
