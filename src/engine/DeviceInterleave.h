@@ -63,12 +63,12 @@ class DeviceInterleaver {
     struct ViewPlane {
         bool present = false;
         int sourceWidth = 0, sourceHeight = 0;
-        int rowPixels = 0;                  // Flip: pixels in a row of `pixels`
-        std::vector<int32_t> lines;         // device lines (columns in 3D, rows in Flip) it shows
-        std::vector<Tap> lineTaps;          // where each samples the view across the lenses
-        std::vector<Tap> alongTaps;         // Flip: every device column in a row of `pixels`
-        PixelBlock pixels;  // 3D: sourceHeight rows of lines.size() RGB pixels;
-                            // Flip: lines.size() rows of rowPixels
+        int rowPixels = 0;           // Flip: pixels in a row of `pixels`
+        std::vector<int32_t> lines;  // device lines (columns in 3D, rows in Flip) it shows
+        std::vector<Tap> lineTaps;   // where each samples the view across the lenses
+        std::vector<Tap> alongTaps;  // Flip: every device column in a row of `pixels`
+        PixelBlock pixels;           // 3D: sourceHeight rows of lines.size() RGB pixels;
+                                     // Flip: lines.size() rows of rowPixels
     };
     // The reduction of view j from a prepared picture of width x height
     // whose row y is pixels' row rowAt[y] and column x its pixel colAt[x]

@@ -185,6 +185,16 @@ class FittedCanvas {
 
     // Pixel (x, y) of the canvas, y the row of r, into out (blue, green, red).
     void GetInRow(const RowRef& r, uint32_t x, uint8_t* out) const {
+        bool lacking = false;
+        GetInRowOr(r, x, out, lacking);
+        if (lacking)
+            m_missed.store(true, std::memory_order_relaxed);
+    }
+
+    // The same, setting lacking instead of the canvas's missed flag when a
+    // neighbour was not kept (for pixels computed before it is known whether
+    // they will be read).
+    void GetInRowOr(const RowRef& r, uint32_t x, uint8_t* out, bool& lacking) const {
         const CanvasTables::Column& c = m_t.cols[x];
         if (!c.inside || !r.inside) {
             out[0] = out[1] = out[2] = 0;
@@ -194,8 +204,8 @@ class FittedCanvas {
             // fx = 0 on a picture column: gx a + fx b is a itself, so the value
             // is gy a + fy c; at fy = 0 that is a, at fy = 0.5 both products
             // and the sum are exact and the rounding is the integer average.
-            const uint8_t* pa = Pixel(r.p0, r.o0, c.first);
-            const uint8_t* pc = Pixel(r.p1, r.o1, c.first);
+            const uint8_t* pa = Pixel(r.p0, r.o0, c.first, lacking);
+            const uint8_t* pc = Pixel(r.p1, r.o1, c.first, lacking);
             if (r.frac == 0) {
                 out[0] = pa[0], out[1] = pa[1], out[2] = pa[2];
             } else if (r.frac == 0.5) {
@@ -208,10 +218,10 @@ class FittedCanvas {
             }
             return;
         }
-        const uint8_t* pa = Pixel(r.p0, r.o0, c.first);
-        const uint8_t* pb = Pixel(r.p0, r.o0, c.second);
-        const uint8_t* pc = Pixel(r.p1, r.o1, c.first);
-        const uint8_t* pd = Pixel(r.p1, r.o1, c.second);
+        const uint8_t* pa = Pixel(r.p0, r.o0, c.first, lacking);
+        const uint8_t* pb = Pixel(r.p0, r.o0, c.second, lacking);
+        const uint8_t* pc = Pixel(r.p1, r.o1, c.first, lacking);
+        const uint8_t* pd = Pixel(r.p1, r.o1, c.second, lacking);
         for (int k = 0; k < 3; ++k)
             out[k] = Bilinear(pa[k], pb[k], pc[k], pd[k], c.frac, r.frac);
     }
@@ -250,12 +260,13 @@ class FittedCanvas {
     }
 
   private:
-    const uint8_t* Pixel(const uint8_t* row, const int32_t* offsets, int column) const {
+    static const uint8_t* Pixel(const uint8_t* row, const int32_t* offsets, int column,
+                                bool& lacking) {
         if (column < 0)
             return kBlack;
         const int32_t o = offsets[column];
         if (o < 0) {
-            m_missed.store(true, std::memory_order_relaxed);
+            lacking = true;
             return kBlack;
         }
         return row + o;
@@ -376,8 +387,9 @@ PartGeometry GeometryOf(const ViewAlignment& al, const PixelReads& at, int64_t c
 // canvas (black); else its upper-left pixel and fractions.
 inline bool RotatedSource(const PartGeometry& g, size_t i, double dySin, double dyCos, int& x0,
                           int& y0, double& fx, double& fy) {
-    const double xs = (g.dxCos[i] - dySin) / g.z + g.centreX;
-    const double ys = (dyCos + g.dxSin[i]) / g.z + g.centreY;
+    // Dividing by a zoom of exactly 1 changes nothing: skipped, the same bytes.
+    const double xs = (g.z == 1.0 ? g.dxCos[i] - dySin : (g.dxCos[i] - dySin) / g.z) + g.centreX;
+    const double ys = (g.z == 1.0 ? dyCos + g.dxSin[i] : (dyCos + g.dxSin[i]) / g.z) + g.centreY;
     if (!(xs >= 0 && xs <= g.lastX && ys >= 0 && ys <= g.lastY))
         return false;
     x0 = int(xs);
@@ -387,43 +399,120 @@ inline bool RotatedSource(const PartGeometry& g, size_t i, double dySin, double 
     return true;
 }
 
-template <class Canvas>
-void PartRow(Canvas& canvas, const PartGeometry& g, uint32_t k, uint8_t* dst) {
+// Prepared row k of an aligned part (no zoom or rotation): each pixel is the
+// canvas pixel under it.
+void AlignedPartRow(const FittedCanvas& canvas, const PartGeometry& g, uint32_t k, uint8_t* dst) {
     const size_t cols = g.canvasCol.size();
     const int64_t y = g.canvasRow[k];
     if (y < 0) {
         std::memset(dst, 0, cols * 3);
         return;
     }
-    const auto& rowAt = canvas.RowAt(uint32_t(y));
+    const FittedCanvas::RowRef& rowAt = canvas.RowAt(uint32_t(y));
+    for (size_t i = 0; i < cols; ++i, dst += 3) {
+        const int64_t x = g.canvasCol[i];
+        if (x < 0)
+            dst[0] = dst[1] = dst[2] = 0;
+        else
+            canvas.GetInRow(rowAt, uint32_t(x), dst);
+    }
+}
+
+// Canvas pixels of a zoomed or rotated part, each computed once: every
+// prepared pixel reads four canvas pixels, and with a small angle or zoom
+// neighbouring prepared pixels and rows read the same ones, so the canvas is
+// evaluated about once per pixel read instead of four times. Canvas row y
+// lives in slot y mod the slot count; each pixel carries the row it was
+// computed for, so a slot taken over by another row is simply computed
+// again (the slot count only sets how often).
+class CanvasPixelCache {
+  public:
+    CanvasPixelCache(const FittedCanvas& canvas, uint32_t slots)
+        : m_canvas(canvas),
+          m_width(canvas.Width()),
+          m_slots(slots),
+          m_bytes(size_t{slots} * m_width * 3),
+          m_stamp(size_t{slots} * m_width, 0) {}
+
+    // Slots for a part: the canvas rows one prepared row reads, within a
+    // few megabytes per thread.
+    static uint32_t SlotsFor(const PartGeometry& g, uint32_t canvasWidth) {
+        double low = 0, high = 0;
+        bool any = false;
+        for (size_t i = 0; i < g.canvasCol.size(); ++i)
+            if (g.canvasCol[i] >= 0) {
+                low = any ? std::min(low, g.dxSin[i]) : g.dxSin[i];
+                high = any ? std::max(high, g.dxSin[i]) : g.dxSin[i];
+                any = true;
+            }
+        const double wanted = std::min((high - low) / g.z + 4, 64.0);
+        const uint32_t affordable =
+            uint32_t(std::max<size_t>(2, (size_t{4} << 20) / (size_t{canvasWidth} * 7 + 1)));
+        return std::max<uint32_t>(2, std::min(uint32_t(wanted), affordable));
+    }
+
+    // Canvas pixel (x, y), y below the canvas height; sets lacking when a
+    // picture pixel it needs was not kept (then read it through the canvas,
+    // which reports the shortfall).
+    const uint8_t* At(uint32_t x, uint32_t y, bool& lacking) {
+        const size_t at = size_t{y % m_slots} * m_width + x;
+        uint8_t* pixel = m_bytes.data() + 3 * at;
+        uint32_t stamp = m_stamp[at];
+        if ((stamp & kRow) != y + 1) {
+            bool missing = false;
+            m_canvas.GetInRowOr(m_canvas.RowAt(y), x, pixel, missing);
+            stamp = (y + 1) | (missing ? kLacking : 0u);
+            m_stamp[at] = stamp;
+        }
+        lacking = lacking || (stamp & kLacking) != 0;
+        return pixel;
+    }
+
+  private:
+    static constexpr uint32_t kLacking = 0x80000000u, kRow = 0x7fffffffu;
+    const FittedCanvas& m_canvas;
+    uint32_t m_width, m_slots;
+    std::vector<uint8_t> m_bytes;
+    std::vector<uint32_t> m_stamp;  // row + 1 the pixel holds, and kLacking
+};
+
+// PartRow's zoomed or rotated sampling through a pixel cache.
+void RotatedPartRow(const FittedCanvas& canvas, CanvasPixelCache& cache, const PartGeometry& g,
+                    uint32_t k, uint8_t* dst) {
+    const size_t cols = g.canvasCol.size();
+    const int64_t y = g.canvasRow[k];
+    if (y < 0) {
+        std::memset(dst, 0, cols * 3);
+        return;
+    }
     const double dy = int(y) - g.halfH;
     const double dySin = dy * g.s, dyCos = dy * g.c;
     const int64_t cw = canvas.Width(), ch = canvas.Height();
     for (size_t i = 0; i < cols; ++i, dst += 3) {
-        const int64_t x = g.canvasCol[i];
-        if (x < 0) {
-            dst[0] = dst[1] = dst[2] = 0;
-            continue;
-        }
-        if (g.aligned) {
-            canvas.GetInRow(rowAt, uint32_t(x), dst);
-            continue;
-        }
         int x0, y0;
         double fx, fy;
-        if (!RotatedSource(g, i, dySin, dyCos, x0, y0, fx, fy)) {
+        if (g.canvasCol[i] < 0 || !RotatedSource(g, i, dySin, dyCos, x0, y0, fx, fy)) {
             dst[0] = dst[1] = dst[2] = 0;
             continue;
         }
-        uint8_t pa[3], pb[3] = {0, 0, 0}, pc[3] = {0, 0, 0}, pd[3] = {0, 0, 0};
-        canvas.Get(uint32_t(x0), uint32_t(y0), pa);
         const bool right = x0 + 1 < cw, below = y0 + 1 < ch;
-        if (right)
-            canvas.Get(uint32_t(x0 + 1), uint32_t(y0), pb);
-        if (below)
-            canvas.Get(uint32_t(x0), uint32_t(y0 + 1), pc);
-        if (right && below)
-            canvas.Get(uint32_t(x0 + 1), uint32_t(y0 + 1), pd);
+        bool lacking = false;
+        const uint8_t* pa = cache.At(uint32_t(x0), uint32_t(y0), lacking);
+        const uint8_t* pb = right ? cache.At(uint32_t(x0 + 1), uint32_t(y0), lacking) : kBlack;
+        const uint8_t* pc = below ? cache.At(uint32_t(x0), uint32_t(y0 + 1), lacking) : kBlack;
+        const uint8_t* pd =
+            right && below ? cache.At(uint32_t(x0 + 1), uint32_t(y0 + 1), lacking) : kBlack;
+        if (lacking) {
+            // Through the canvas, which reports the pixel that was not kept.
+            uint8_t scratch[3];
+            canvas.Get(uint32_t(x0), uint32_t(y0), scratch);
+            if (right)
+                canvas.Get(uint32_t(x0 + 1), uint32_t(y0), scratch);
+            if (below)
+                canvas.Get(uint32_t(x0), uint32_t(y0 + 1), scratch);
+            if (right && below)
+                canvas.Get(uint32_t(x0 + 1), uint32_t(y0 + 1), scratch);
+        }
         for (int k3 = 0; k3 < 3; ++k3)
             dst[k3] = Bilinear(pa[k3], pb[k3], pc[k3], pd[k3], fx, fy);
     }
@@ -484,8 +573,18 @@ bool PrepareFromRows(const PictureRows& picture, const ViewAlignment& al, PixelR
         else
             allWhole = false;
     }
+    const uint32_t slots = g.aligned ? 0 : CanvasPixelCache::SlotsFor(g, tables.width);
     const size_t pad = out.pixels.IsEmpty() ? 0 : out.pixels.GetRowStride() - size_t{cols} * 3;
     ParallelRows(rows, size_t{cols} * 3 * (g.aligned ? 8 : 32), [&](uint32_t begin, uint32_t end) {
+        if (slots > 0) {
+            CanvasPixelCache cache(canvas, slots);
+            for (uint32_t k = begin; k < end; ++k) {
+                uint8_t* dst = out.pixels.Row(k);
+                std::memset(dst + size_t{cols} * 3, 0, pad);
+                RotatedPartRow(canvas, cache, g, k, dst);
+            }
+            return;
+        }
         for (uint32_t k = begin; k < end; ++k) {
             uint8_t* dst = out.pixels.Row(k);
             std::memset(dst + size_t{cols} * 3, 0, pad);
@@ -497,7 +596,7 @@ bool PrepareFromRows(const PictureRows& picture, const ViewAlignment& al, PixelR
                     canvas.GetWholeColumns(canvas.RowAt(uint32_t(y)), wholeColumns, dst);
                 continue;
             }
-            PartRow(canvas, g, k, dst);
+            AlignedPartRow(canvas, g, k, dst);
         }
     });
     if (canvas.Missed())
