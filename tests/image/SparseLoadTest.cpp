@@ -174,6 +174,17 @@ TEST(SparseLoading, OtherPicturesAndDeclinedPlansComeWhole) {
         WriteScratch("cut.jpg", Bytes(full.begin(), full.begin() + full.size() / 2));
     SparsePicture got;
     EXPECT_FALSE(LoadImageFileSparse(truncated, ScatteredPlan(4, 1), got));
+    // Even when every kept row lies well above the point where the file ends.
+    const Bytes tall = EncodeJpeg(TestPicture(30, 400), 90, false);
+    const std::string tallCut =
+        WriteScratch("tallcut.jpg", Bytes(tall.begin(), tall.begin() + tall.size() * 3 / 4));
+    const SparsePlanner topOnly = [](uint32_t, uint32_t h, SparsePicture& plan) {
+        plan.bandRows = 4;
+        plan.bands.assign((h + 3) / 4, {});
+        plan.bands[0].columns = {0, 1, 2};
+        return true;
+    };
+    EXPECT_FALSE(LoadImageFileSparse(tallCut, topOnly, got));
     EXPECT_FALSE(
         LoadImageFileSparse((test::ScratchDir() / "none.jpg").string(), ScatteredPlan(4, 1), got));
 }

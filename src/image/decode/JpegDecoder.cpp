@@ -98,9 +98,9 @@ bool ReadSparse(jpeg_decompress_struct& cinfo, SparsePicture& plan, std::vector<
                 ColumnRuns& runs) {
     uint32_t xOffset = 0;  // picture column of the first decoded one
     const uint32_t height = cinfo.output_height;
-    // Rows above the first band that keeps pixels are skipped (entropy
-    // decoded only) and those below the last one not decoded at all; columns
-    // outside the kept ones, with a margin, are cropped away.
+    // Rows above the first band that keeps pixels and below the last one are
+    // skipped (entropy decoded only); columns outside the kept ones, with a
+    // margin, are cropped away.
     size_t firstKept = plan.bands.size(), endKept = 0;
     uint32_t left = cinfo.output_width, right = 0;
     for (size_t b = 0; b < plan.bands.size(); ++b)
@@ -206,8 +206,20 @@ bool Run(jpeg_decompress_struct& cinfo, ErrorManager& err, const uint8_t* data, 
         if ((*planner)(width, height, *sparse) && FinishBands(*sparse)) {
             if (!ReadSparse(cinfo, *sparse, scratch, *runs))
                 return false;
-            // The rows below the kept ones are not needed: stop here.
-            jpeg_abort_decompress(&cinfo);
+            // The rows below the kept ones are only entropy decoded, so that
+            // a file cut short there still fails, as its whole decoding does
+            // (libjpeg skips a last stretch reaching the end without reading
+            // it, so the last row is read).
+            if (cinfo.output_scanline + 1 < cinfo.output_height) {
+                const JDIMENSION rest = cinfo.output_height - cinfo.output_scanline - 1;
+                if (jpeg_skip_scanlines(&cinfo, rest) != rest)
+                    return false;
+            }
+            JSAMPROW last = scratch.data();
+            while (cinfo.output_scanline < cinfo.output_height)
+                if (jpeg_read_scanlines(&cinfo, &last, 1) == 0)
+                    return false;
+            jpeg_finish_decompress(&cinfo);
             return true;
         }
         sparse->bands.clear();
