@@ -476,7 +476,8 @@ class CanvasPixelCache {
     std::vector<uint32_t> m_stamp;  // row + 1 the pixel holds, and kLacking
 };
 
-// PartRow's zoomed or rotated sampling through a pixel cache.
+// Prepared row k of a zoomed or rotated part, its canvas pixels read through
+// the cache.
 void RotatedPartRow(const FittedCanvas& canvas, CanvasPixelCache& cache, const PartGeometry& g,
                     uint32_t k, uint8_t* dst) {
     const size_t cols = g.canvasCol.size();
@@ -540,16 +541,9 @@ bool PrepareFromRows(const PictureRows& picture, const ViewAlignment& al, PixelR
     if (cols > 0 && rows > 0 &&
         (out.pixels.GetWidth() != cols || out.pixels.GetHeight() != rows ||
          out.pixels.GetBits() != 24)) {
-        const size_t bytes = CStdImage::StrideFor(cols, 24) * rows;
-        if (bytes > out.memoryBytes) {
-            out.pixels.Empty();
-            out.memoryBytes = 0;
-            out.memory = AllocatePixelBlock(ReusableBlockBytes(bytes));
-            if (!out.memory)
-                return false;
-            out.memoryBytes = ReusableBlockBytes(bytes);
-        }
-        if (!out.pixels.AttachBorrowed(out.memory.get(), cols, rows, 24))
+        out.pixels.Empty();  // it may lie in a block about to be replaced
+        uint8_t* const memory = out.memory.Reserve(CStdImage::StrideFor(cols, 24) * rows);
+        if (!memory || !out.pixels.AttachBorrowed(memory, cols, rows, 24))
             return false;
     }
     if (cols == 0 || rows == 0)

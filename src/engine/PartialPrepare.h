@@ -37,10 +37,8 @@ struct PartialPicture {
     uint32_t height = 0;
     PixelReads at;
     CImage pixels;
-    // Where pixels lie when this picture is kept from view to view: one
-    // block in whole huge pages, reused while it is large enough.
-    PixelBlock memory;
-    size_t memoryBytes = 0;
+    // Where pixels lie, kept from view to view while it is large enough.
+    ReusableBlock memory;
 };
 
 // True when the preparation of picture (decoded, 24-bit) with this alignment

@@ -151,6 +151,18 @@ size_t ReusableBlockBytes(size_t bytes) {
     return (bytes + kHugePage - 1) & ~(kHugePage - 1);
 }
 
+uint8_t* ReusableBlock::Reserve(size_t bytes) {
+    if (bytes > m_bytes || !m_block) {
+        m_block.reset();  // before the new one: never both at once
+        m_bytes = 0;
+        const size_t size = ReusableBlockBytes(bytes);
+        m_block = AllocatePixelBlock(size);
+        if (m_block)
+            m_bytes = size;
+    }
+    return m_block.get();
+}
+
 void KeepHeapMemory() {
 #if defined(__GLIBC__)
     // Blocks of 2 MiB and more are mapped by AllocatePixelBlock; the heap

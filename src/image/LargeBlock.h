@@ -43,6 +43,20 @@ PixelBlock AllocateZeroedBlock(size_t bytes);
 // in full by one fault), below that the bytes themselves.
 size_t ReusableBlockBytes(size_t bytes);
 
+// One block kept from use to use (the pixels of one view, then of the next):
+// it grows, in whole huge pages, only when asked for more than it holds.
+class ReusableBlock {
+  public:
+    // At least bytes of memory, or null when there is not enough. When the
+    // block has to grow, what it held (and anything pointing into it) is gone.
+    uint8_t* Reserve(size_t bytes);
+    const uint8_t* Data() const { return m_block.get(); }
+
+  private:
+    PixelBlock m_block;
+    size_t m_bytes = 0;
+};
+
 // Keeps freed heap memory for reuse instead of handing it back to the
 // system: a program that allocates and frees pictures' working memory over
 // and over (one view after the other) then faults its pages in once.

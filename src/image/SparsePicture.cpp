@@ -34,24 +34,18 @@ bool FinishBands(SparsePicture& p) {
         }
         total += CStdImage::StrideFor(uint32_t(cols.size()), 24) * RowsOfBand(p, b);
     }
-    if (total > p.memoryBytes) {
-        for (SparsePicture::Band& band : p.bands)
-            band.pixels.Empty();  // they may lie in the block about to go
-        p.memoryBytes = 0;
-        // Later pictures reuse the block: allocate it in whole huge pages.
-        const size_t bytes = ReusableBlockBytes(total);
-        p.memory = AllocatePixelBlock(bytes);
-        if (!p.memory)
-            return false;
-        p.memoryBytes = bytes;
-    }
+    for (SparsePicture::Band& band : p.bands)
+        band.pixels.Empty();  // they may lie in a block about to be replaced
+    uint8_t* const memory = p.memory.Reserve(total);
+    if (!memory)
+        return false;
     size_t at = 0;
     for (size_t b = 0; b < p.bands.size(); ++b) {
         SparsePicture::Band& band = p.bands[b];
         const uint32_t cols = uint32_t(band.columns.size()), rows = RowsOfBand(p, b);
         if (cols == 0)
             band.pixels.Empty();
-        else if (!band.pixels.AttachBorrowed(p.memory.get() + at, cols, rows, 24))
+        else if (!band.pixels.AttachBorrowed(memory + at, cols, rows, 24))
             return false;
         at += CStdImage::StrideFor(cols, 24) * rows;
     }

@@ -32,8 +32,7 @@ struct SparsePicture {
     // The bands' pixels lie side by side in this one block (made by
     // FinishBands), large enough to be given huge pages where a band alone
     // would not be; kept from picture to picture while it is large enough.
-    PixelBlock memory;
-    size_t memoryBytes = 0;
+    ReusableBlock memory;
     // The picture decoded whole, when it could not be kept in part (not a
     // 24-bit JPEG, or the plan declined); bands is then empty.
     CImage whole;

@@ -82,10 +82,10 @@ TEST(SparseLoading, JpegBandsHoldThePlannedPixelsOfTheWholeDecoding) {
             EXPECT_TRUE(got.bands[b].pixels.SameContent(expected.bands[b].pixels)) << b;
         }
         // Decoding again into the memory of the first result gives the same.
-        const uint8_t* memory = got.memory.get();
+        const uint8_t* memory = got.memory.Data();
         SparsePicture again;
         ASSERT_TRUE(LoadImageFileSparse(path, planner, again, std::move(got)));
-        EXPECT_EQ(again.memory.get(), memory) << "band memory reused";
+        EXPECT_EQ(again.memory.Data(), memory) << "band memory reused";
         for (size_t b = 0; b < again.bands.size(); ++b)
             EXPECT_TRUE(again.bands[b].pixels.SameContent(expected.bands[b].pixels)) << b;
         got = std::move(again);

@@ -170,6 +170,19 @@ bool ReadSparse(jpeg_decompress_struct& cinfo, SparsePicture& plan, std::vector<
             std::memset(band.pixels.Row(r) + kept, 0, band.pixels.GetRowStride() - kept);
         }
     }
+    // The rows below the kept ones are only entropy decoded, so that a file
+    // cut short there still fails, as its whole decoding does (libjpeg skips
+    // a last stretch reaching the end without reading it: the last row is
+    // read).
+    if (cinfo.output_scanline + 1 < height) {
+        const JDIMENSION rest = height - cinfo.output_scanline - 1;
+        if (jpeg_skip_scanlines(&cinfo, rest) != rest)
+            return false;
+    }
+    rows[0] = scratch.data();
+    while (cinfo.output_scanline < height)
+        if (jpeg_read_scanlines(&cinfo, rows, 1) == 0)
+            return false;
     return true;
 }
 
@@ -206,19 +219,6 @@ bool Run(jpeg_decompress_struct& cinfo, ErrorManager& err, const uint8_t* data, 
         if ((*planner)(width, height, *sparse) && FinishBands(*sparse)) {
             if (!ReadSparse(cinfo, *sparse, scratch, *runs))
                 return false;
-            // The rows below the kept ones are only entropy decoded, so that
-            // a file cut short there still fails, as its whole decoding does
-            // (libjpeg skips a last stretch reaching the end without reading
-            // it, so the last row is read).
-            if (cinfo.output_scanline + 1 < cinfo.output_height) {
-                const JDIMENSION rest = cinfo.output_height - cinfo.output_scanline - 1;
-                if (jpeg_skip_scanlines(&cinfo, rest) != rest)
-                    return false;
-            }
-            JSAMPROW last = scratch.data();
-            while (cinfo.output_scanline < cinfo.output_height)
-                if (jpeg_read_scanlines(&cinfo, &last, 1) == 0)
-                    return false;
             jpeg_finish_decompress(&cinfo);
             return true;
         }
@@ -309,7 +309,6 @@ bool DecodeJpegSparse(const uint8_t* data, size_t size, const SparsePlanner& pla
         // Only the bands' memory is taken over; the plan starts empty.
         result.bands = std::move(reuse->bands);
         result.memory = std::move(reuse->memory);
-        result.memoryBytes = reuse->memoryBytes;
         *reuse = SparsePicture();
         for (SparsePicture::Band& band : result.bands)
             band.columns.clear();
