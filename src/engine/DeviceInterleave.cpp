@@ -178,16 +178,16 @@ PixelReads DeviceInterleaver::ReadsOf(int j, uint32_t width, uint32_t height) co
     return reads;
 }
 
-void DeviceInterleaver::Reduce(int j, int pw, int ph, const CStdImage& prepared,
-                               const std::vector<int32_t>& rowAt,
-                               const std::vector<int32_t>& colAt) {
+bool DeviceInterleaver::StartReduction(int j, int pw, int ph, int rowPixels,
+                                       const std::vector<int32_t>& rowAt,
+                                       const std::vector<int32_t>& colAt) {
     if (j < 0 || j >= static_cast<int>(m_views.size()))
-        return;
+        return false;
     ViewPlane& v = m_views[static_cast<size_t>(j)];
     v.present = false;
     v.pixels.reset();
-    if (pw < 1 || ph < 1 || prepared.IsEmpty() || prepared.GetBits() != 24)
-        return;
+    if (pw < 1 || ph < 1)
+        return false;
     v.sourceWidth = pw;
     v.sourceHeight = ph;
     const bool flip = m_request.flip;
@@ -199,16 +199,16 @@ void DeviceInterleaver::Reduce(int j, int pw, int ph, const CStdImage& prepared,
     auto has = [](const std::vector<int32_t>& at, int32_t i) { return at[size_t(i)] >= 0; };
     for (const Tap& t : v.lineTaps)
         if (!has(flip ? rowAt : colAt, t.i0) || !has(flip ? rowAt : colAt, t.i1))
-            return;
+            return false;
     if (flip) {
         // The columns a row keeps: those computed, in order; the device
         // columns sample among them.
-        v.rowPixels = static_cast<int>(prepared.GetWidth());
+        v.rowPixels = rowPixels;
         v.alongTaps.resize(static_cast<size_t>(m_geometry.width));
         for (int x = 0; x < m_geometry.width; ++x) {
             Tap t = TapAt((x + 0.5) / m_geometry.width, pw);
             if (!has(colAt, t.i0) || !has(colAt, t.i1))
-                return;
+                return false;
             t.i0 = colAt[static_cast<size_t>(t.i0)];
             t.i1 = colAt[static_cast<size_t>(t.i1)];
             v.alongTaps[static_cast<size_t>(x)] = t;
@@ -217,39 +217,65 @@ void DeviceInterleaver::Reduce(int j, int pw, int ph, const CStdImage& prepared,
         for (int y = 0; y < m_geometry.height; ++y) {
             const Tap t = TapAt((y + 0.5) / m_geometry.height, ph);
             if (!has(rowAt, t.i0) || !has(rowAt, t.i1))
-                return;
+                return false;
         }
     }
-    // Not cleared: every row a device row reads is written below (3D rows
-    // no device row reads are left as they are).
+    // Not cleared: every row a device row reads is written (3D rows no
+    // device row reads are left as they are).
     v.pixels = AllocatePixelBlock(flip ? count * static_cast<size_t>(v.rowPixels) * 3
                                        : static_cast<size_t>(ph) * count * 3);
     if (!v.pixels) {
         m_outOfMemory = true;
-        return;
+        return false;
     }
-    if (!flip) {
+    return true;
+}
+
+void DeviceInterleaver::ReduceRow(const ViewPlane& v, const std::vector<Tap>& taps,
+                                  const uint8_t* src, uint32_t y) {
+    const size_t count = v.lines.size();
+    uint8_t* dst = v.pixels.get() + y * count * 3;
+    for (size_t k = 0; k < count; ++k, dst += 3) {
+        const Tap t = taps[k];
+        const uint8_t* a = src + 3 * static_cast<size_t>(t.i0);
+        const uint8_t* b = src + 3 * static_cast<size_t>(t.i1);
+        dst[0] = Mix(a[2], b[2], t.w);  // stored blue, green, red
+        dst[1] = Mix(a[1], b[1], t.w);
+        dst[2] = Mix(a[0], b[0], t.w);
+    }
+}
+
+namespace {
+
+// The taps of a 3D view's lines moved to the columns colAt maps them to.
+std::vector<DeviceInterleaver::Tap> TapsAmong(std::vector<DeviceInterleaver::Tap> taps,
+                                              const std::vector<int32_t>& colAt) {
+    for (DeviceInterleaver::Tap& t : taps) {
+        t.i0 = colAt[static_cast<size_t>(t.i0)];
+        t.i1 = colAt[static_cast<size_t>(t.i1)];
+    }
+    return taps;
+}
+
+}  // namespace
+
+void DeviceInterleaver::Reduce(int j, int pw, int ph, const CStdImage& prepared,
+                               const std::vector<int32_t>& rowAt,
+                               const std::vector<int32_t>& colAt) {
+    if (prepared.IsEmpty() || prepared.GetBits() != 24) {
+        pw = ph = 0;  // black
+    }
+    if (!StartReduction(j, pw, ph, static_cast<int>(prepared.GetWidth()), rowAt, colAt))
+        return;
+    ViewPlane& v = m_views[static_cast<size_t>(j)];
+    const size_t count = v.lines.size();
+    if (!m_request.flip) {
         // Each source row keeps the columns the view shows, sampled across.
-        std::vector<Tap> taps(v.lineTaps);
-        for (Tap& t : taps) {
-            t.i0 = colAt[static_cast<size_t>(t.i0)];
-            t.i1 = colAt[static_cast<size_t>(t.i1)];
-        }
+        const std::vector<Tap> taps = TapsAmong(v.lineTaps, colAt);
         ParallelRows(static_cast<uint32_t>(ph), count * 3, [&](uint32_t begin, uint32_t end) {
-            for (uint32_t y = begin; y < end; ++y) {
-                if (rowAt[y] < 0)
-                    continue;
-                const uint8_t* src = prepared.Row(static_cast<uint32_t>(rowAt[y]));
-                uint8_t* dst = v.pixels.get() + y * count * 3;
-                for (size_t k = 0; k < count; ++k, dst += 3) {
-                    const Tap t = taps[k];
-                    const uint8_t* a = src + 3 * static_cast<size_t>(t.i0);
-                    const uint8_t* b = src + 3 * static_cast<size_t>(t.i1);
-                    dst[0] = Mix(a[2], b[2], t.w);  // stored blue, green, red
-                    dst[1] = Mix(a[1], b[1], t.w);
-                    dst[2] = Mix(a[0], b[0], t.w);
-                }
-            }
+            for (uint32_t y = begin; y < end; ++y)
+                if (rowAt[y] >= 0)
+                    ReduceRow(v, taps, prepared.Row(static_cast<uint32_t>(rowAt[y])), y);
         });
     } else {
         // Each row the view shows, sampled down from the source rows; the
@@ -271,6 +297,36 @@ void DeviceInterleaver::Reduce(int j, int pw, int ph, const CStdImage& prepared,
             });
     }
     v.present = true;
+}
+
+bool DeviceInterleaver::AddViewByRows(int j, uint32_t width, uint32_t height, const PixelReads& at,
+                                      const std::function<bool(const PartRowsConsumer&)>& prepare) {
+    if (m_request.flip || width == 0 || height == 0 || j < 0 ||
+        j >= static_cast<int>(m_views.size()))
+        return false;
+    std::vector<int32_t> rowAt(height, -1), colAt(width, -1);
+    for (size_t k = 0; k < at.rows.size(); ++k)
+        if (at.rows[k] < height)
+            rowAt[at.rows[k]] = static_cast<int32_t>(k);
+    for (size_t i = 0; i < at.columns.size(); ++i)
+        if (at.columns[i] < width)
+            colAt[at.columns[i]] = static_cast<int32_t>(i);
+    if (!StartReduction(j, static_cast<int>(width), static_cast<int>(height), 0, rowAt, colAt))
+        return false;
+    ViewPlane& v = m_views[static_cast<size_t>(j)];
+    const std::vector<Tap> taps = TapsAmong(v.lineTaps, colAt);
+    const bool prepared =
+        prepare([&](uint32_t k0, uint32_t k1, const uint8_t* rows, size_t stride) {
+            for (uint32_t k = k0; k < k1; ++k, rows += stride)
+                if (k < at.rows.size() && at.rows[k] < height)
+                    ReduceRow(v, taps, rows, at.rows[k]);
+        });
+    if (!prepared) {
+        v.pixels.reset();
+        return false;
+    }
+    v.present = true;
+    return true;
 }
 
 void DeviceInterleaver::ComputeRow(int y, uint8_t* out) const {
@@ -361,6 +417,23 @@ bool DeviceInterleaver::Write(RowSink& sink, int bandRows) const {
 
 namespace {
 
+// Prepares picture (decoded whole or in part) at the pixels reads and hands
+// it to the interleaver as view j: in 3D row by row as the rows are made,
+// in Flip (whose lines mix two rows) through the whole part. False when the
+// preparation failed.
+template <class Picture>
+bool PrepareViewInPart(const Picture& picture, const ViewAlignment& al, PixelReads reads, int j,
+                       PartialPicture& part, DeviceInterleaver& interleaver) {
+    if (interleaver.ReducesByRows())
+        return interleaver.AddViewByRows(
+            j, PreparedWidth(al), PreparedHeight(al), reads,
+            [&](const PartRowsConsumer& take) { return PrepareInPart(picture, al, reads, take); });
+    if (!PrepareInPart(picture, al, std::move(reads), part))
+        return false;
+    interleaver.AddView(j, part);
+    return true;
+}
+
 // View j prepared only at the pixels its lines read, and handed to the
 // interleaver. False, decoded untouched, when the view needs the whole
 // preparation.
@@ -379,9 +452,7 @@ bool AddViewInPart(const PrintProject& project, const ViewEntry& view, int j, CI
     for (int step = 1; step <= 5; ++step)
         if (progress)
             progress(step, 5);
-    if (PrepareInPart(decoded, al, std::move(reads), part))
-        interleaver.AddView(j, part);
-    else
+    if (!PrepareViewInPart(decoded, al, std::move(reads), j, part, interleaver))
         interleaver.AddView(j, CImage());  // a step failed: black, as in the whole preparation
     if (progress)
         progress(6, 5);
@@ -404,9 +475,7 @@ bool AddKeptViewInPart(const PrintProject& project, const ViewEntry& view, int j
     for (int step = 1; step <= 5; ++step)
         if (progress)
             progress(step, 5);
-    const bool ok = PrepareInPart(kept, al, std::move(reads), part);
-    if (ok)
-        interleaver.AddView(j, part);
+    const bool ok = PrepareViewInPart(kept, al, std::move(reads), j, part, interleaver);
     if (progress)
         progress(6, 5);
     return ok;

@@ -13,6 +13,7 @@
 // whenever its alignment allows it; the whole preparation stays the fallback
 // and the reference.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -39,6 +40,14 @@ class DeviceInterleaver {
     // AddView from a view prepared at ReadsOf's pixels (or more): the same
     // reduction. A part that lacks a pixel read leaves the view black.
     void AddView(int j, const PartialPicture& prepared);
+    // 3D: AddView from a partial preparation run by prepare, which hands the
+    // prepared rows of `at` (width x height) to the consumer it is given;
+    // each row is reduced as it comes, so the part is never held whole.
+    // False when prepare fails or its pixels lack one the lines read (the
+    // view is then black); in Flip (!ReducesByRows) always false: use AddView.
+    bool ReducesByRows() const { return !m_request.flip; }
+    bool AddViewByRows(int j, uint32_t width, uint32_t height, const PixelReads& at,
+                       const std::function<bool(const PartRowsConsumer&)>& prepare);
     // Begin, all rows in bands of bandRows (0: about 4 MB a band, in whole
     // multiples of the sink's BandRowsMultiple), Finish.
     bool Write(RowSink& sink, int bandRows = 0) const;
@@ -70,6 +79,15 @@ class DeviceInterleaver {
         PixelBlock pixels;           // 3D: sourceHeight rows of lines.size() RGB pixels;
                                      // Flip: lines.size() rows of rowPixels
     };
+    // Checks that the pixels known (rowAt, colAt: -1 where not computed) hold
+    // every pixel view j's lines read, sets its taps and gives it its
+    // memory; false leaves the view black.
+    bool StartReduction(int j, int width, int height, int rowPixels,
+                        const std::vector<int32_t>& rowAt, const std::vector<int32_t>& colAt);
+    // 3D: source row y (its pixels, at the columns colAt maps to) into view
+    // v's reduction.
+    static void ReduceRow(const ViewPlane& v, const std::vector<Tap>& taps, const uint8_t* src,
+                          uint32_t y);
     // The reduction of view j from a prepared picture of width x height
     // whose row y is pixels' row rowAt[y] and column x its pixel colAt[x]
     // (-1: not computed).

@@ -14,6 +14,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <optional>
 #include <utility>
 
 #include "LargeBlock.h"
@@ -533,21 +535,15 @@ bool ValidRequest(uint32_t pictureW, uint32_t pictureH, const ViewAlignment& al,
            SortedInside(at.columns, PreparedWidth(al)) && SortedInside(at.rows, PreparedHeight(al));
 }
 
-bool PrepareFromRows(const PictureRows& picture, const ViewAlignment& al, PixelReads at,
-                     PartialPicture& out) {
-    if (!ValidRequest(picture.width, picture.height, al, at))
-        return false;
+// The part's rows computed over the cores, chunkRows at a time. Each worker
+// makes its own writer (newWriter()): row k (prepared row at.rows[k], the
+// pixels of at.columns) of the chunk that starts at row k0 goes to
+// writer.Row(k, k0), and writer.Done(k0, k1) follows the chunk's rows
+// [k0, k1). False when the picture lacks a pixel read.
+template <class NewWriter>
+bool ComputePartRows(const PictureRows& picture, const ViewAlignment& al, const PixelReads& at,
+                     uint32_t chunkRows, const NewWriter& newWriter) {
     const uint32_t cols = uint32_t(at.columns.size()), rows = uint32_t(at.rows.size());
-    if (cols > 0 && rows > 0 &&
-        (out.pixels.GetWidth() != cols || out.pixels.GetHeight() != rows ||
-         out.pixels.GetBits() != 24)) {
-        out.pixels.Empty();  // it may lie in a block about to be replaced
-        uint8_t* const memory = out.memory.Reserve(CStdImage::StrideFor(cols, 24) * rows);
-        if (!memory || !out.pixels.AttachBorrowed(memory, cols, rows, 24))
-            return false;
-    }
-    if (cols == 0 || rows == 0)
-        out.pixels.Empty();
     const CanvasTables tables(picture.width, picture.height, al.fit);
     const FittedCanvas canvas(tables, picture);
     const PartGeometry g = GeometryOf(al, at, tables.width, tables.height);
@@ -568,36 +564,103 @@ bool PrepareFromRows(const PictureRows& picture, const ViewAlignment& al, PixelR
             allWhole = false;
     }
     const uint32_t slots = g.aligned ? 0 : CanvasPixelCache::SlotsFor(g, tables.width);
-    const size_t pad = out.pixels.IsEmpty() ? 0 : out.pixels.GetRowStride() - size_t{cols} * 3;
     ParallelRows(rows, size_t{cols} * 3 * (g.aligned ? 8 : 32), [&](uint32_t begin, uint32_t end) {
-        if (slots > 0) {
-            CanvasPixelCache cache(canvas, slots);
-            for (uint32_t k = begin; k < end; ++k) {
-                uint8_t* dst = out.pixels.Row(k);
-                std::memset(dst + size_t{cols} * 3, 0, pad);
-                RotatedPartRow(canvas, cache, g, k, dst);
+        auto writer = newWriter();
+        std::optional<CanvasPixelCache> cache;
+        if (slots > 0)
+            cache.emplace(canvas, slots);
+        for (uint32_t k0 = begin; k0 < end; k0 += chunkRows) {
+            const uint32_t k1 = std::min(end, k0 + chunkRows);
+            for (uint32_t k = k0; k < k1; ++k) {
+                uint8_t* dst = writer.Row(k, k0);
+                if (cache) {
+                    RotatedPartRow(canvas, *cache, g, k, dst);
+                } else if (allWhole) {
+                    const int64_t y = g.canvasRow[k];
+                    if (y < 0)
+                        std::memset(dst, 0, size_t{cols} * 3);
+                    else
+                        canvas.GetWholeColumns(canvas.RowAt(uint32_t(y)), wholeColumns, dst);
+                } else {
+                    AlignedPartRow(canvas, g, k, dst);
+                }
             }
-            return;
-        }
-        for (uint32_t k = begin; k < end; ++k) {
-            uint8_t* dst = out.pixels.Row(k);
-            std::memset(dst + size_t{cols} * 3, 0, pad);
-            if (allWhole) {
-                const int64_t y = g.canvasRow[k];
-                if (y < 0)
-                    std::memset(dst, 0, size_t{cols} * 3);
-                else
-                    canvas.GetWholeColumns(canvas.RowAt(uint32_t(y)), wholeColumns, dst);
-                continue;
-            }
-            AlignedPartRow(canvas, g, k, dst);
+            writer.Done(k0, k1);
         }
     });
-    if (canvas.Missed())
+    return !canvas.Missed();
+}
+
+bool PrepareFromRows(const PictureRows& picture, const ViewAlignment& al, PixelReads at,
+                     PartialPicture& out) {
+    if (!ValidRequest(picture.width, picture.height, al, at))
+        return false;
+    const uint32_t cols = uint32_t(at.columns.size()), rows = uint32_t(at.rows.size());
+    if (cols > 0 && rows > 0 &&
+        (out.pixels.GetWidth() != cols || out.pixels.GetHeight() != rows ||
+         out.pixels.GetBits() != 24)) {
+        out.pixels.Empty();  // it may lie in a block about to be replaced
+        uint8_t* const memory = out.memory.Reserve(CStdImage::StrideFor(cols, 24) * rows);
+        if (!memory || !out.pixels.AttachBorrowed(memory, cols, rows, 24))
+            return false;
+    }
+    if (cols == 0 || rows == 0)
+        out.pixels.Empty();
+    // Straight into the part's rows, their padding cleared.
+    struct Writer {
+        CStdImage& pixels;
+        size_t used, pad;
+        uint8_t* Row(uint32_t k, uint32_t) {
+            uint8_t* dst = pixels.Row(k);
+            std::memset(dst + used, 0, pad);
+            return dst;
+        }
+        void Done(uint32_t, uint32_t) {}
+    };
+    const size_t used = size_t{cols} * 3;
+    const size_t pad = out.pixels.IsEmpty() ? 0 : out.pixels.GetRowStride() - used;
+    if (!ComputePartRows(picture, al, at, std::max(rows, 1u), [&] {
+            return Writer{out.pixels, used, pad};
+        }))
         return false;
     out.width = PreparedWidth(al);
     out.height = PreparedHeight(al);
     out.at = std::move(at);
+    return true;
+}
+
+// The same rows handed to take a few at a time from a small buffer per
+// worker, instead of kept.
+bool PrepareRowsFrom(const PictureRows& picture, const ViewAlignment& al, const PixelReads& at,
+                     const PartRowsConsumer& take) {
+    if (!ValidRequest(picture.width, picture.height, al, at))
+        return false;
+    const size_t rowBytes = at.columns.size() * 3;
+    if (rowBytes == 0 || at.rows.empty())
+        return true;
+    // A few rows a chunk: still in the cache when take reads them.
+    const uint32_t chunkRows = uint32_t(std::clamp<size_t>((size_t{64} << 10) / rowBytes, 1, 64));
+    struct Writer {
+        std::unique_ptr<uint8_t[]> chunk;
+        size_t rowBytes;
+        const PartRowsConsumer* take;
+        uint8_t* Row(uint32_t k, uint32_t k0) { return chunk.get() + (k - k0) * rowBytes; }
+        void Done(uint32_t k0, uint32_t k1) { (*take)(k0, k1, chunk.get(), rowBytes); }
+    };
+    return ComputePartRows(picture, al, at, chunkRows, [&] {
+        return Writer{std::make_unique<uint8_t[]>(rowBytes * chunkRows), rowBytes, &take};
+    });
+}
+
+// A picture kept in part whose bands FinishBands laid out.
+bool IsFinishedSparse(const SparsePicture& picture) {
+    if (!picture.IsSparse() || picture.bandRows == 0 ||
+        picture.bands.size() !=
+            (uint64_t{picture.height} + picture.bandRows - 1) / picture.bandRows)
+        return false;
+    for (const SparsePicture::Band& band : picture.bands)
+        if (!band.offsets || band.offsets->size() != picture.width)
+            return false;
     return true;
 }
 
@@ -622,14 +685,17 @@ bool PrepareInPart(const CStdImage& picture, const ViewAlignment& al, PixelReads
 
 bool PrepareInPart(const SparsePicture& picture, const ViewAlignment& al, PixelReads at,
                    PartialPicture& out) {
-    if (!picture.IsSparse() || picture.bandRows == 0 ||
-        picture.bands.size() !=
-            (uint64_t{picture.height} + picture.bandRows - 1) / picture.bandRows)
-        return false;
-    for (const SparsePicture::Band& band : picture.bands)
-        if (!band.offsets || band.offsets->size() != picture.width)
-            return false;  // not made by FinishBands
-    return PrepareFromRows(RowsOf(picture), al, std::move(at), out);
+    return IsFinishedSparse(picture) && PrepareFromRows(RowsOf(picture), al, std::move(at), out);
+}
+
+bool PrepareInPart(const CStdImage& picture, const ViewAlignment& al, const PixelReads& at,
+                   const PartRowsConsumer& take) {
+    return CanPrepareInPart(picture, al) && PrepareRowsFrom(RowsOf(picture), al, at, take);
+}
+
+bool PrepareInPart(const SparsePicture& picture, const ViewAlignment& al, const PixelReads& at,
+                   const PartRowsConsumer& take) {
+    return IsFinishedSparse(picture) && PrepareRowsFrom(RowsOf(picture), al, at, take);
 }
 
 void ApplyIntensity(const ViewEntry& view, SparsePicture& picture) {

@@ -9,7 +9,9 @@
 // expressions and order of operations of the resampling kernels, on just the
 // columns and rows the strip reads: those bytes equal the full preparation's.
 // PrepareDecodedView stays the reference; the tests hold the two together.
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "PrepareView.h"
@@ -65,6 +67,19 @@ bool PrepareInPart(const CStdImage& picture, const ViewAlignment& al, PixelReads
 // picture lacks a pixel the preparation reads.
 bool PrepareInPart(const SparsePicture& picture, const ViewAlignment& al, PixelReads at,
                    PartialPicture& out);
+
+// The same prepared rows handed over as they are computed instead of kept:
+// take(k0, k1, rows, stride) gets rows [k0, k1) of the part (row k is the
+// prepared row at.rows[k], at.columns.size() pixels), stride bytes apart, in
+// a buffer valid during the call. Called from several threads at once, for
+// distinct rows. False (the rows handed over are then not to be used) when
+// !CanPrepareInPart, an index lies outside or the picture lacks a pixel read.
+using PartRowsConsumer =
+    std::function<void(uint32_t k0, uint32_t k1, const uint8_t* rows, size_t stride)>;
+bool PrepareInPart(const CStdImage& picture, const ViewAlignment& al, const PixelReads& at,
+                   const PartRowsConsumer& take);
+bool PrepareInPart(const SparsePicture& picture, const ViewAlignment& al, const PixelReads& at,
+                   const PartRowsConsumer& take);
 
 // ApplyIntensity on the kept pixels of a picture decoded in part (contrast
 // and brightness change each byte on its own).

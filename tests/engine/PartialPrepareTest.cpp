@@ -3,8 +3,11 @@
 // for 3D and Flip with 1 to 8 views.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstring>
 #include <functional>
 #include <random>
+#include <vector>
 
 #include "CoordinateTransform.h"
 #include "InterleaveGeometry.h"
@@ -192,6 +195,27 @@ StripScale StripOf(double pw, double ph, const InterleaveGeometry& g, bool flip,
             flip ? lines / ph : zoneH / ph};
 }
 
+// The rows PrepareInPart hands over, gathered into a picture laid out like
+// PartialPicture::pixels; false when it fails or hands a row twice or never.
+template <class Picture>
+bool GatherRows(const Picture& picture, const ViewAlignment& al, const PixelReads& at,
+                CImage& out) {
+    const uint32_t cols = uint32_t(at.columns.size()), rows = uint32_t(at.rows.size());
+    out = CImage(cols, rows, 24);
+    std::vector<std::atomic<int>> handed(rows);
+    const bool ok = PrepareInPart(picture, al, at,
+                                  [&](uint32_t k0, uint32_t k1, const uint8_t* src, size_t stride) {
+                                      for (uint32_t k = k0; k < k1; ++k, src += stride) {
+                                          ++handed[k];
+                                          std::memcpy(out.Row(k), src, size_t{cols} * 3);
+                                      }
+                                  });
+    for (const auto& h : handed)
+        if (h != 1)
+            return false;
+    return ok;
+}
+
 TEST(PartialPrepare, StripFromTheReadPixelsEqualsTheStripOfTheWholeView) {
     struct Lens {
         int views;
@@ -250,6 +274,12 @@ TEST(PartialPrepare, StripFromTheReadPixelsEqualsTheStripOfTheWholeView) {
                                            s.scaleX, s.scaleY));
             EXPECT_TRUE(strip.SameContent(expected));
             EXPECT_TRUE(stripOfKept.SameContent(expected));
+            // Handed over row by row, the same rows, each once.
+            CImage rows, rowsOfKept;
+            ASSERT_TRUE(GatherRows(adjusted, al, part.at, rows));
+            ASSERT_TRUE(GatherRows(kept, al, part.at, rowsOfKept));
+            EXPECT_TRUE(rows.SameContent(part.pixels));
+            EXPECT_TRUE(rowsOfKept.SameContent(part.pixels));
         }
     }
 }
@@ -286,6 +316,8 @@ TEST(PartialPrepare, PlannedPictureKeepsWhatIsReadAndNoLess) {
     columns.erase(columns.begin() + long(columns.size() / 2));
     ASSERT_TRUE(CutToPlan(picture, fewer));
     EXPECT_FALSE(PrepareInPart(fewer, al, reads, part));
+    CImage rows;
+    EXPECT_FALSE(GatherRows(fewer, al, reads, rows));
 }
 
 TEST(PartialPrepare, ResamplingRefusesAPartWithoutThePixelsItReads) {
