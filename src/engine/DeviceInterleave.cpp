@@ -388,6 +388,15 @@ bool DeviceInterleaver::Write(RowSink& sink, int bandRows) const {
     if (!m_geometry.ok || m_outOfMemory)
         return false;
     const size_t rowBytes = static_cast<size_t>(m_geometry.width) * 3;
+    if (sink.MakesRows() && bandRows <= 0) {
+        if (!sink.Begin(m_geometry.width, m_geometry.height, m_geometry.dpi))
+            return false;
+        const bool written = sink.WriteAllRows([this, rowBytes](int y0, int count, uint8_t* rgb) {
+            for (int r = 0; r < count; ++r)
+                ComputeRow(y0 + r, rgb + static_cast<size_t>(r) * rowBytes);
+        });
+        return written && sink.Finish();
+    }
     if (bandRows <= 0) {
         // About kBandBytes, in whole multiples of what the sink takes
         // without copying.

@@ -49,7 +49,8 @@ class DeviceInterleaver {
     bool AddViewByRows(int j, uint32_t width, uint32_t height, const PixelReads& at,
                        const std::function<bool(const PartRowsConsumer&)>& prepare);
     // Begin, all rows in bands of bandRows (0: about 4 MB a band, in whole
-    // multiples of the sink's BandRowsMultiple), Finish.
+    // multiples of the sink's BandRowsMultiple, or no band at all for a sink
+    // that MakesRows), Finish.
     bool Write(RowSink& sink, int bandRows = 0) const;
     // Rows [y0, y0 + count) into rgb (count * width * 3 bytes).
     void ComputeRows(int y0, int count, uint8_t* rgb) const;

@@ -3,9 +3,14 @@
 // a printer page, or memory. Rows are 8-bit RGB (red first), tightly packed,
 // handed over top to bottom.
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace pelorin {
+
+// Makes rows [y0, y0 + count) of the picture into rgb; may be called from
+// several threads at once, for distinct rows.
+using RowProducer = std::function<void(int y0, int count, uint8_t* rgb)>;
 
 class RowSink {
   public:
@@ -18,6 +23,12 @@ class RowSink {
     virtual int BandRowsMultiple(int /*width*/, int /*height*/) const { return 1; }
     // count rows of width * 3 bytes each, following the rows written so far.
     virtual bool WriteRows(const uint8_t* rgb, int count) = 0;
+    // A sink that compresses its rows piece by piece over the cores can make
+    // them itself where it works on them, each piece while it is in the
+    // cache, with no band between: all rows then go through one WriteAllRows
+    // (between Begin and Finish) instead of WriteRows.
+    virtual bool MakesRows() const { return false; }
+    virtual bool WriteAllRows(const RowProducer& /*produce*/) { return false; }
     // After the last row: the picture is complete (a file is put in place).
     virtual bool Finish() = 0;
 };

@@ -113,6 +113,30 @@ class TiffWriter : public RowSink {
         return true;
     }
 
+    bool MakesRows() const override { return true; }
+
+    // Each strip's rows made by the worker that compresses it, while they
+    // are in its cache: no band of the picture is held.
+    bool WriteAllRows(const RowProducer& produce) override {
+        if (!m_tif || m_rowsIn != 0 || !m_pending.empty())
+            return false;
+        const size_t strips = (static_cast<size_t>(m_height) + m_stripRows - 1) / m_stripRows;
+        for (size_t first = 0; first < strips; first += kStripsPerBatch) {
+            const size_t count = std::min<size_t>(kStripsPerBatch, strips - first);
+            const bool written = CompressStrips(count, [&](size_t s, uint8_t* scratch) {
+                const int y0 = static_cast<int>((first + s) * m_stripRows);
+                const int rows = std::min(m_stripRows, m_height - y0);
+                produce(y0, rows, scratch);
+                return std::make_pair(static_cast<const uint8_t*>(scratch),
+                                      static_cast<size_t>(rows) * m_rowBytes);
+            });
+            if (!written)
+                return false;
+        }
+        m_rowsIn = m_height;
+        return true;
+    }
+
     bool Finish() override {
         if (!m_tif || m_rowsIn != m_height || !m_pending.empty())
             return false;
@@ -150,15 +174,27 @@ class TiffWriter : public RowSink {
     bool CompressBatch(const uint8_t* rows, size_t bytes) {
         const size_t stripBytes = static_cast<size_t>(m_stripRows) * m_rowBytes;
         const size_t strips = (bytes + stripBytes - 1) / stripBytes;
+        return CompressStrips(strips, [&](size_t s, uint8_t*) {
+            const size_t offset = s * stripBytes;
+            return std::make_pair(rows + offset, std::min(stripBytes, bytes - offset));
+        });
+    }
+
+    // Strips [0, strips) of a batch compressed over the cores, then written
+    // in order. rowsOf(s, scratch) gives strip s's rows and their length,
+    // made into scratch (a strip's bytes) when they are not at hand.
+    template <class RowsOf>
+    bool CompressStrips(size_t strips, const RowsOf& rowsOf) {
+        const size_t stripBytes = static_cast<size_t>(m_stripRows) * m_rowBytes;
         m_packed.resize(strips);
         m_packedSize.assign(strips, 0);
         ParallelRows(static_cast<uint32_t>(strips), stripBytes, [&](uint32_t begin, uint32_t end) {
-            // Not cleared: PredictRows writes every byte compressed.
+            // Not cleared: rowsOf and PredictRows write every byte used.
+            const std::unique_ptr<uint8_t[]> scratch(new uint8_t[stripBytes]);
             const std::unique_ptr<uint8_t[]> work(new uint8_t[stripBytes]);
             for (uint32_t s = begin; s < end; ++s) {
-                const size_t offset = s * stripBytes;
-                const size_t length = std::min(stripBytes, bytes - offset);
-                PredictRows(rows + offset, length, work.get());
+                const auto [rows, length] = rowsOf(s, scratch.get());
+                PredictRows(rows, length, work.get());
                 std::vector<uint8_t>& packed = m_packed[s];
                 if (packed.size() < FastZlibBound(length))
                     packed.resize(FastZlibBound(length));

@@ -2,8 +2,10 @@
 // and libpng's own tools read them, and no failure harms an existing file.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -104,6 +106,22 @@ TEST_F(PrintFileWriterTest, TiffKeepsPixelsAndResolution) {
         ASSERT_TRUE(writer);
         ASSERT_TRUE(WriteInBands(*writer, rgb, w, h, 720, band));
         ExpectPixels(path, rgb, w, h);
+    }
+    // The rows made by the writer strip by strip, each once.
+    {
+        const auto writer = OpenPrintFileWriter(path);
+        ASSERT_TRUE(writer && writer->MakesRows());
+        std::vector<std::atomic<int>> made(h);
+        ASSERT_TRUE(writer->Begin(w, h, 720));
+        ASSERT_TRUE(writer->WriteAllRows([&](int y0, int count, uint8_t* out) {
+            for (int y = y0; y < y0 + count; ++y)
+                ++made[size_t(y)];
+            std::memcpy(out, &rgb[size_t(y0) * w * 3], size_t(count) * w * 3);
+        }));
+        ASSERT_TRUE(writer->Finish());
+        ExpectPixels(path, rgb, w, h);
+        for (const auto& m : made)
+            ASSERT_EQ(m, 1);
     }
     SetParallelLimits(saved);
     EXPECT_EQ(FilesInDir(), 1u);  // no temporary left
