@@ -170,11 +170,15 @@ PixelReads DeviceInterleaver::ReadsOf(int j, uint32_t width, uint32_t height) co
         }
     reads.columns = Distinct(flip ? std::move(along) : std::move(across));
     reads.rows = Distinct(flip ? std::move(across) : std::move(along));
-    // Views read a few columns more or less than each other: counts rounded
-    // up (with unread ones) keep the parts the same size from view to view,
-    // so their memory is reused instead of fresh pages the system must clear.
-    PadTo(reads.columns, RoundedCount(reads.columns.size(), width), width);
-    PadTo(reads.rows, RoundedCount(reads.rows.size(), height), height);
+    // Views read a few columns more or less than each other: in Flip, whose
+    // parts are held whole, counts rounded up (with unread ones) keep the
+    // parts the same size from view to view, so their memory is reused
+    // instead of fresh pages the system must clear. 3D parts are reduced row
+    // by row and never held: padding would only prepare more.
+    if (flip) {
+        PadTo(reads.columns, RoundedCount(reads.columns.size(), width), width);
+        PadTo(reads.rows, RoundedCount(reads.rows.size(), height), height);
+    }
     return reads;
 }
 
@@ -186,6 +190,7 @@ bool DeviceInterleaver::StartReduction(int j, int pw, int ph, int rowPixels,
     ViewPlane& v = m_views[static_cast<size_t>(j)];
     v.present = false;
     v.pixels.reset();
+    v.rows = nullptr;
     if (pw < 1 || ph < 1)
         return false;
     v.sourceWidth = pw;
@@ -222,8 +227,28 @@ bool DeviceInterleaver::StartReduction(int j, int pw, int ph, int rowPixels,
     }
     // Not cleared: every row a device row reads is written (3D rows no
     // device row reads are left as they are).
+    if (!flip) {
+        if (m_planesHeight == 0) {
+            m_planesHeight = ph;
+            size_t bytes = 0;
+            for (const ViewPlane& each : m_views) {
+                m_planeOffset.push_back(bytes);
+                bytes += each.lines.size() * static_cast<size_t>(ph) * 3;
+            }
+            m_planes = AllocatePixelBlock(bytes);
+            if (!m_planes) {
+                m_outOfMemory = true;
+                return false;
+            }
+        }
+        if (m_planes && ph == m_planesHeight) {
+            v.rows = m_planes.get() + m_planeOffset[static_cast<size_t>(j)];
+            return true;
+        }
+    }
     v.pixels = AllocatePixelBlock(flip ? count * static_cast<size_t>(v.rowPixels) * 3
                                        : static_cast<size_t>(ph) * count * 3);
+    v.rows = v.pixels.get();
     if (!v.pixels) {
         m_outOfMemory = true;
         return false;
@@ -234,7 +259,7 @@ bool DeviceInterleaver::StartReduction(int j, int pw, int ph, int rowPixels,
 void DeviceInterleaver::ReduceRow(const ViewPlane& v, const std::vector<Tap>& taps,
                                   const uint8_t* src, uint32_t y) {
     const size_t count = v.lines.size();
-    uint8_t* dst = v.pixels.get() + y * count * 3;
+    uint8_t* dst = v.rows + y * count * 3;
     for (size_t k = 0; k < count; ++k, dst += 3) {
         const Tap t = taps[k];
         const uint8_t* a = src + 3 * static_cast<size_t>(t.i0);
@@ -287,7 +312,7 @@ void DeviceInterleaver::Reduce(int j, int pw, int ph, const CStdImage& prepared,
                     const Tap t = v.lineTaps[k];
                     const uint8_t* a = prepared.Row(static_cast<uint32_t>(rowAt[size_t(t.i0)]));
                     const uint8_t* b = prepared.Row(static_cast<uint32_t>(rowAt[size_t(t.i1)]));
-                    uint8_t* dst = v.pixels.get() + k * rowPixels * 3;
+                    uint8_t* dst = v.rows + k * rowPixels * 3;
                     for (size_t x = 0; x < rowPixels; ++x, a += 3, b += 3, dst += 3) {
                         dst[0] = Mix(a[2], b[2], t.w);
                         dst[1] = Mix(a[1], b[1], t.w);
@@ -323,6 +348,7 @@ bool DeviceInterleaver::AddViewByRows(int j, uint32_t width, uint32_t height, co
         });
     if (!prepared) {
         v.pixels.reset();
+        v.rows = nullptr;
         return false;
     }
     v.present = true;
@@ -342,8 +368,8 @@ void DeviceInterleaver::ComputeRow(int y, uint8_t* out) const {
                 continue;
             const Tap t = TapAt(position, v.sourceHeight);
             const size_t count = v.lines.size();
-            const uint8_t* a = v.pixels.get() + static_cast<size_t>(t.i0) * count * 3;
-            const uint8_t* b = v.pixels.get() + static_cast<size_t>(t.i1) * count * 3;
+            const uint8_t* a = v.rows + static_cast<size_t>(t.i0) * count * 3;
+            const uint8_t* b = v.rows + static_cast<size_t>(t.i1) * count * 3;
             for (size_t k = 0; k < count; ++k, a += 3, b += 3) {
                 uint8_t* p = out + 3 * static_cast<size_t>(v.lines[k]);
                 p[0] = Mix(a[0], b[0], t.w);
@@ -364,8 +390,8 @@ void DeviceInterleaver::ComputeRow(int y, uint8_t* out) const {
     const ViewPlane& v = m_views[static_cast<size_t>(line.view)];
     if (!v.present)
         return;
-    const uint8_t* row = v.pixels.get() + static_cast<size_t>(m_slot[static_cast<size_t>(y)]) *
-                                              static_cast<size_t>(v.rowPixels) * 3;
+    const uint8_t* row = v.rows + static_cast<size_t>(m_slot[static_cast<size_t>(y)]) *
+                                      static_cast<size_t>(v.rowPixels) * 3;
     for (size_t x = 0; x < width; ++x, out += 3) {
         const Tap t = v.alongTaps[x];
         const uint8_t* a = row + 3 * static_cast<size_t>(t.i0);

@@ -77,8 +77,10 @@ class DeviceInterleaver {
         std::vector<int32_t> lines;  // device lines (columns in 3D, rows in Flip) it shows
         std::vector<Tap> lineTaps;   // where each samples the view across the lenses
         std::vector<Tap> alongTaps;  // Flip: every device column in a row of `pixels`
-        PixelBlock pixels;           // 3D: sourceHeight rows of lines.size() RGB pixels;
-                                     // Flip: lines.size() rows of rowPixels
+        // 3D: sourceHeight rows of lines.size() RGB pixels; Flip: lines.size()
+        // rows of rowPixels. In `pixels`, or in the views' common block.
+        uint8_t* rows = nullptr;
+        PixelBlock pixels;
     };
     // Checks that the pixels known (rowAt, colAt: -1 where not computed) hold
     // every pixel view j's lines read, sets its taps and gives it its
@@ -101,6 +103,13 @@ class DeviceInterleaver {
     std::vector<LensLine> m_lines;
     std::vector<int32_t> m_slot;  // index of each device line among its view's lines
     std::vector<ViewPlane> m_views;
+    // 3D: one block for the reductions of every view as high as the first
+    // one given, each in its own stretch: a few huge pages instead of a
+    // fault per page of each view's (LargeBlock.h). Views of another height
+    // have their own.
+    PixelBlock m_planes;
+    int m_planesHeight = 0;
+    std::vector<size_t> m_planeOffset;
     mutable bool m_outOfMemory = false;
 };
 

@@ -28,9 +28,12 @@ constexpr size_t kPage = size_t{4} << 10;
 // backed by the host first (seen here: 4 ms to 140 ms for 64 MiB depending on
 // what else ran), while pages the process already holds cost nothing: a
 // computation that frees and allocates view after view reuses its own.
+// What is kept still counts in the program's memory: 4 MiB holds a decoding
+// plan's tables or a file's bytes; twice that measured no faster on the
+// print jobs and raised their peak by as much.
 class MappedBlockCache {
   public:
-    static constexpr size_t kLimit = size_t{8} << 20;
+    static constexpr size_t kLimit = size_t{4} << 20;
 
     // A kept block of length bytes or somewhat more, or null.
     std::pair<uint8_t*, size_t> Take(size_t length) {

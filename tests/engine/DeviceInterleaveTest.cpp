@@ -213,6 +213,17 @@ TEST(DeviceInterleaver, BandsAndReductionsEqualThePlainPerPixelPicture) {
             EXPECT_TRUE(Computed(interleaver, band, &calls) == whole) << "band " << band;
             EXPECT_EQ(calls, (g.height + band - 1) / band);
         }
+        // A view given again replaces what it showed: black when unreadable,
+        // another picture's lines otherwise (the first view's lie among the
+        // other views' rows, the last's apart).
+        for (const int j : {0, c.N - 1}) {
+            views[size_t(j)] = CImage();
+            interleaver.AddView(j, views[size_t(j)]);
+            EXPECT_TRUE(Computed(interleaver, 0) == DeviceInterleaveReference(r, g, views));
+            views[size_t(j)] = Noise(40 + 37 * j, 90 - 13 * j, j + 70);
+            interleaver.AddView(j, views[size_t(j)]);
+            EXPECT_TRUE(Computed(interleaver, 0) == DeviceInterleaveReference(r, g, views));
+        }
     }
     SetParallelLimits(saved);
 }
