@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ImageFile.h"
+#include "PartialPrepare.h"
 #include "PrepareView.h"
 #include "PrintProject.h"
 
@@ -127,7 +128,36 @@ void BM_PrepareViewReferenceTypical(benchmark::State& state) {
     }
 }
 
+// The preparation computed only where a 720 dpi print of 8 views reads a
+// turned view (three neighbouring columns of every 17, every row), its rows
+// handed over as they are made: the per-pixel rotation sampling alone.
+void BM_PrepareInPartTurned(benchmark::State& state) {
+    const Setup s = TypicalAlignment(true);
+    CImage picture;
+    if (!LoadImageFile(TestJpeg(), picture)) {
+        state.SkipWithError("decode failed");
+        return;
+    }
+    const pelorin::ViewAlignment al =
+        pelorin::AlignmentOf(s.project, s.view, picture.GetWidth(), picture.GetHeight());
+    pelorin::PixelReads reads;
+    for (uint32_t x = 0; x + 2 < pelorin::PreparedWidth(al); x += 17)
+        reads.columns.insert(reads.columns.end(), {x, x + 1, x + 2});
+    for (uint32_t y = 0; y < pelorin::PreparedHeight(al); ++y)
+        reads.rows.push_back(y);
+    for (auto _ : state) {
+        const bool ok = pelorin::PrepareInPart(
+            picture, al, reads, [&](uint32_t, uint32_t, const uint8_t* rows, size_t) {
+                benchmark::DoNotOptimize(rows[0]);
+            });
+        if (!ok)
+            state.SkipWithError("prepare failed");
+    }
+    state.counters["Mpixels"] = double(reads.columns.size()) * double(reads.rows.size()) / 1e6;
+}
+
 BENCHMARK(BM_DecodeJpeg)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PrepareInPartTurned)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PrepareViewTypical)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PrepareViewNeutral)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PrepareViewReferenceTypical)->Unit(benchmark::kMillisecond)->UseRealTime();

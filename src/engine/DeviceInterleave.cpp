@@ -571,6 +571,10 @@ DeviceInterleaveOutcome InterleaveAtResolution(const PrintProject& project,
         };
         if (loaded && kept.IsSparse()) {
             previousInPart = AddKeptViewInPart(project, view, j, kept, stepper, part, interleaver);
+            // Not recycled for a later file as the picture-column path does:
+            // here the kept pictures differ in size from view to view, so a
+            // recycled block keeps the largest one's pages (measured: no
+            // faster, 3.6 MiB more at the peak).
             kept = SparsePicture();
             if (previousInPart) {
                 ++outcome.viewsInPart;

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -387,11 +388,20 @@ PartGeometry GeometryOf(const ViewAlignment& al, const PixelReads& at, int64_t c
 // The canvas position the slot 1 + 2 zoom and rotation samples for part
 // column i on a row with terms dySin, dyCos: false when it lies outside the
 // canvas (black); else its upper-left pixel and fractions.
+// The position itself, inside the canvas or not. Every step of it is
+// monotonic in the row's terms, so along a column the positions of the rows
+// between two rows lie between those two rows' positions.
+inline void SourcePosition(const PartGeometry& g, size_t i, double dySin, double dyCos, double& xs,
+                           double& ys) {
+    // Dividing by a zoom of exactly 1 changes nothing: skipped, the same bytes.
+    xs = (g.z == 1.0 ? g.dxCos[i] - dySin : (g.dxCos[i] - dySin) / g.z) + g.centreX;
+    ys = (g.z == 1.0 ? dyCos + g.dxSin[i] : (dyCos + g.dxSin[i]) / g.z) + g.centreY;
+}
+
 inline bool RotatedSource(const PartGeometry& g, size_t i, double dySin, double dyCos, int& x0,
                           int& y0, double& fx, double& fy) {
-    // Dividing by a zoom of exactly 1 changes nothing: skipped, the same bytes.
-    const double xs = (g.z == 1.0 ? g.dxCos[i] - dySin : (g.dxCos[i] - dySin) / g.z) + g.centreX;
-    const double ys = (g.z == 1.0 ? dyCos + g.dxSin[i] : (dyCos + g.dxSin[i]) / g.z) + g.centreY;
+    double xs, ys;
+    SourcePosition(g, i, dySin, dyCos, xs, ys);
     if (!(xs >= 0 && xs <= g.lastX && ys >= 0 && ys <= g.lastY))
         return false;
     x0 = int(xs);
@@ -424,15 +434,16 @@ void AlignedPartRow(const FittedCanvas& canvas, const PartGeometry& g, uint32_t 
 // prepared pixel reads four canvas pixels, and with a small angle or zoom
 // neighbouring prepared pixels and rows read the same ones, so the canvas is
 // evaluated about once per pixel read instead of four times. Canvas row y
-// lives in slot y mod the slot count; each pixel carries the row it was
+// lives in slot y mod the slot count (a power of two); each pixel carries the row it was
 // computed for, so a slot taken over by another row is simply computed
 // again (the slot count only sets how often).
 class CanvasPixelCache {
   public:
+    // slots: a power of two (SlotsFor).
     CanvasPixelCache(const FittedCanvas& canvas, uint32_t slots)
         : m_canvas(canvas),
           m_width(canvas.Width()),
-          m_slots(slots),
+          m_slotMask(slots - 1),
           m_bytes(size_t{slots} * m_width * 3),
           m_stamp(size_t{slots} * m_width, 0) {}
 
@@ -450,14 +461,17 @@ class CanvasPixelCache {
         const double wanted = std::min((high - low) / g.z + 4, 64.0);
         const uint32_t affordable =
             uint32_t(std::max<size_t>(2, (size_t{4} << 20) / (size_t{canvasWidth} * 7 + 1)));
-        return std::max<uint32_t>(2, std::min(uint32_t(wanted), affordable));
+        // A power of two, so that a row's slot is a mask, not a division.
+        const uint32_t slots = std::max<uint32_t>(2, std::min(uint32_t(wanted), affordable));
+        const uint32_t up = std::bit_ceil(slots);
+        return up <= affordable ? up : std::bit_floor(slots);
     }
 
     // Canvas pixel (x, y), y below the canvas height; sets lacking when a
     // picture pixel it needs was not kept (then read it through the canvas,
     // which reports the shortfall).
     const uint8_t* At(uint32_t x, uint32_t y, bool& lacking) {
-        const size_t at = size_t{y % m_slots} * m_width + x;
+        const size_t at = size_t{y & m_slotMask} * m_width + x;
         uint8_t* pixel = m_bytes.data() + 3 * at;
         uint32_t stamp = m_stamp[at];
         if ((stamp & kRow) != y + 1) {
@@ -473,7 +487,7 @@ class CanvasPixelCache {
   private:
     static constexpr uint32_t kLacking = 0x80000000u, kRow = 0x7fffffffu;
     const FittedCanvas& m_canvas;
-    uint32_t m_width, m_slots;
+    uint32_t m_width, m_slotMask;
     std::vector<uint8_t> m_bytes;
     std::vector<uint32_t> m_stamp;  // row + 1 the pixel holds, and kLacking
 };
@@ -743,7 +757,11 @@ bool PlanPicturePart(uint32_t pictureW, uint32_t pictureH, const ViewAlignment& 
     // With zoom or rotation: a dry run of the sampling marks the canvas
     // pixels it reads, per band of canvas rows; each marked canvas column of a
     // band then marks the picture columns it reads on the bands of the
-    // picture rows its rows read (a superset within the band).
+    // picture rows its rows read (a superset within the band). The dry run
+    // goes by runs of rows: a column's positions over a run lie between
+    // those of its first and last rows (SourcePosition), so the canvas
+    // pixels from the one to the other are marked, a pixel or so more than
+    // read at small angles, for two positions computed instead of a run's.
     const uint32_t cw = tables.width, ch = tables.height;
     // Both tables come cleared from the system (LargeBlock.h).
     const PixelBlock canvasMarks = AllocateZeroedBlock(size_t{(ch + bandRows - 1) / bandRows} * cw);
@@ -751,26 +769,38 @@ bool PlanPicturePart(uint32_t pictureW, uint32_t pictureH, const ViewAlignment& 
     const PixelBlock marks = AllocateZeroedBlock(bandCount * pictureW);
     if (!canvasMarks || !marks)
         return false;
-    auto mark = [&](int x, int y) { canvasMarks[size_t(y) / bandRows * cw + size_t(x)] = 1; };
-    for (uint32_t k = 0; k < at.rows.size(); ++k) {
-        const int64_t y = g.canvasRow[k];
-        if (y < 0)
+    constexpr uint32_t kRun = 16;
+    const uint32_t rows = uint32_t(at.rows.size());
+    for (uint32_t k0 = 0; k0 < rows; k0 += kRun) {
+        // The run's first and last rows inside the canvas.
+        int64_t first = -1, last = -1;
+        for (uint32_t k = k0; k < std::min(rows, k0 + kRun); ++k)
+            if (g.canvasRow[k] >= 0) {
+                first = first < 0 ? g.canvasRow[k] : first;
+                last = g.canvasRow[k];
+            }
+        if (first < 0)
             continue;
-        const double dy = int(y) - g.halfH;
-        const double dySin = dy * g.s, dyCos = dy * g.c;
+        const double dyA = int(first) - g.halfH, dyB = int(last) - g.halfH;
+        const double sinA = dyA * g.s, cosA = dyA * g.c, sinB = dyB * g.s, cosB = dyB * g.c;
         for (size_t i = 0; i < g.canvasCol.size(); ++i) {
-            int x0, y0;
-            double fx, fy;
-            if (g.canvasCol[i] < 0 || !RotatedSource(g, i, dySin, dyCos, x0, y0, fx, fy))
+            if (g.canvasCol[i] < 0)
                 continue;
-            const bool right = x0 + 1 < int64_t{cw}, below = y0 + 1 < int64_t{ch};
-            mark(x0, y0);
-            if (right)
-                mark(x0 + 1, y0);
-            if (below)
-                mark(x0, y0 + 1);
-            if (right && below)
-                mark(x0 + 1, y0 + 1);
+            double xa, ya, xb, yb;
+            SourcePosition(g, i, sinA, cosA, xa, ya);
+            SourcePosition(g, i, sinB, cosB, xb, yb);
+            const double xLow = std::min(xa, xb), xHigh = std::max(xa, xb);
+            const double yLow = std::min(ya, yb), yHigh = std::max(ya, yb);
+            if (!(xHigh >= 0 && xLow <= g.lastX && yHigh >= 0 && yLow <= g.lastY))
+                continue;
+            // Upper-left pixels from the lowest position inside to the
+            // highest, and their right and lower neighbours.
+            const uint32_t x0 = uint32_t(std::max(xLow, 0.0));
+            const uint32_t x1 = std::min(uint32_t(std::min(xHigh, g.lastX)) + 1, cw - 1);
+            const uint32_t y0 = uint32_t(std::max(yLow, 0.0));
+            const uint32_t y1 = std::min(uint32_t(std::min(yHigh, g.lastY)) + 1, ch - 1);
+            for (uint32_t band = y0 / bandRows; band <= y1 / bandRows; ++band)
+                std::memset(canvasMarks.get() + size_t{band} * cw + x0, 1, x1 - x0 + 1);
         }
     }
     for (uint32_t cb = 0; cb * bandRows < ch; ++cb) {

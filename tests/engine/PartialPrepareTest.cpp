@@ -309,11 +309,18 @@ TEST(PartialPrepare, PlannedPictureKeepsWhatIsReadAndNoLess) {
     PartialPicture part;
     EXPECT_TRUE(PrepareInPart(kept, al, reads, part));
 
-    // One column fewer in one band.
+    // One band without one group of neighbouring columns (the plan may keep
+    // a column more beside those read, never a group that is not read).
     SparsePicture fewer;
     ASSERT_TRUE(PlanPicturePart(picture.GetWidth(), picture.GetHeight(), al, reads, 16, fewer));
     std::vector<uint32_t>& columns = fewer.bands[fewer.bands.size() / 2].columns;
-    columns.erase(columns.begin() + long(columns.size() / 2));
+    size_t begin = columns.size() / 2, end = begin + 1;
+    while (begin > 0 && columns[begin - 1] + 1 == columns[begin])
+        --begin;
+    while (end < columns.size() && columns[end] == columns[end - 1] + 1)
+        ++end;
+    ASSERT_LT(end - begin, 8u);
+    columns.erase(columns.begin() + long(begin), columns.begin() + long(end));
     ASSERT_TRUE(CutToPlan(picture, fewer));
     EXPECT_FALSE(PrepareInPart(fewer, al, reads, part));
     CImage rows;
