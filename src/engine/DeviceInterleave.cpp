@@ -235,7 +235,8 @@ bool DeviceInterleaver::StartReduction(int j, int pw, int ph, int rowPixels,
                 m_planeOffset.push_back(bytes);
                 bytes += each.lines.size() * static_cast<size_t>(ph) * 3;
             }
-            m_planes = AllocatePixelBlock(bytes);
+            // Whole huge pages: the last one costs one fault, not hundreds.
+            m_planes = AllocatePixelBlock(ReusableBlockBytes(bytes));
             if (!m_planes) {
                 m_outOfMemory = true;
                 return false;

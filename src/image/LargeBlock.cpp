@@ -172,6 +172,11 @@ void KeepHeapMemory() {
     // serves the rest (rows, tables, strips) and keeps what is freed.
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
     mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    // One heap for every thread: a computation starts new threads for each
+    // view and band, and each new thread would otherwise open a heap of its
+    // own whose pages all fault anew. The threads allocate a few tables a
+    // view each, so sharing the heap's lock costs nothing measurable.
+    mallopt(M_ARENA_MAX, 1);
 #endif
 }
 

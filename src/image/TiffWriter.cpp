@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "FastDeflate.h"
@@ -190,16 +191,18 @@ class TiffWriter : public RowSink {
         m_packedSize.assign(strips, 0);
         ParallelRows(static_cast<uint32_t>(strips), stripBytes, [&](uint32_t begin, uint32_t end) {
             // Not cleared: rowsOf and PredictRows write every byte used.
-            const std::unique_ptr<uint8_t[]> scratch(new uint8_t[stripBytes]);
-            const std::unique_ptr<uint8_t[]> work(new uint8_t[stripBytes]);
+            std::unique_ptr<uint8_t[]> buffers = TakeBuffers(2 * stripBytes);
+            uint8_t* const scratch = buffers.get();
+            uint8_t* const work = scratch + stripBytes;
             for (uint32_t s = begin; s < end; ++s) {
-                const auto [rows, length] = rowsOf(s, scratch.get());
-                PredictRows(rows, length, work.get());
+                const auto [rows, length] = rowsOf(s, scratch);
+                PredictRows(rows, length, work);
                 std::vector<uint8_t>& packed = m_packed[s];
                 if (packed.size() < FastZlibBound(length))
                     packed.resize(FastZlibBound(length));
-                m_packedSize[s] = FastZlibCompress(work.get(), length, packed.data());
+                m_packedSize[s] = FastZlibCompress(work, length, packed.data());
             }
+            GiveBackBuffers(std::move(buffers));
         });
         for (size_t s = 0; s < strips; ++s) {
             if (TIFFWriteRawStrip(m_tif, m_stripsOut, m_packed[s].data(),
@@ -208,6 +211,22 @@ class TiffWriter : public RowSink {
             ++m_stripsOut;
         }
         return true;
+    }
+
+    // A worker's memory of bytes, kept from batch to batch: each batch's
+    // threads are new, and memory freed in a thread's own heap comes back
+    // as new pages for the next one's.
+    std::unique_ptr<uint8_t[]> TakeBuffers(size_t bytes) {
+        std::lock_guard<std::mutex> hold(m_buffersLock);
+        if (m_buffers.empty())
+            return std::unique_ptr<uint8_t[]>(new uint8_t[bytes]);
+        std::unique_ptr<uint8_t[]> buffers = std::move(m_buffers.back());
+        m_buffers.pop_back();
+        return buffers;
+    }
+    void GiveBackBuffers(std::unique_ptr<uint8_t[]> buffers) {
+        std::lock_guard<std::mutex> hold(m_buffersLock);
+        m_buffers.push_back(std::move(buffers));
     }
 
     // The horizontal predictor: each sample less the same sample of the pixel
@@ -243,6 +262,8 @@ class TiffWriter : public RowSink {
     std::vector<uint8_t> m_pending;              // the rows of a strip begun, not yet compressed
     std::vector<std::vector<uint8_t>> m_packed;  // a batch's compressed strips, reused
     std::vector<size_t> m_packedSize;
+    std::mutex m_buffersLock;
+    std::vector<std::unique_ptr<uint8_t[]>> m_buffers;  // of 2 strips each
 };
 
 }  // namespace
