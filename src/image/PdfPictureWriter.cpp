@@ -96,25 +96,40 @@ class PdfPictureWriter : public RowSink {
         if (!m_begun || count < 0 || m_rowsIn + count > m_height)
             return false;
         m_rowsIn += count;
-        const size_t partRows = std::clamp<size_t>(kPartBytes / m_rowBytes, 1, 1 << 20);
+        const size_t partRows = PartRows();
         const size_t parts = (static_cast<size_t>(count) + partRows - 1) / partRows;
-        m_packed.resize(std::max(m_packed.size(), parts));
-        m_packedSize.assign(parts, 0);
-        m_adlers.assign(parts, 1);
-        ParallelRows(static_cast<uint32_t>(parts), partRows * m_rowBytes,
-                     [&](uint32_t begin, uint32_t end) {
-                         std::vector<uint8_t> filtered;
-                         for (uint32_t s = begin; s < end; ++s)
-                             CompressPart(rgb, count, partRows, s, filtered);
-                     });
-        for (size_t s = 0; s < parts; ++s) {
-            const size_t rows = std::min(partRows, static_cast<size_t>(count) - s * partRows);
-            m_adler = static_cast<uint32_t>(adler32_combine(
-                m_adler, m_adlers[s], static_cast<z_off_t>(rows * (m_rowBytes + 1))));
-            m_file.Write(m_packed[s].data(), m_packedSize[s]);
-            m_offset += m_packedSize[s];
+        return CompressParts(parts, count, [&](size_t s, std::vector<uint8_t>&) {
+            return rgb + s * partRows * m_rowBytes;
+        });
+    }
+
+    bool MakesRows() const override { return true; }
+
+    // Each part's rows made by the worker that compresses it, while they are
+    // in its cache: no band of the picture is held.
+    bool WriteAllRows(const RowProducer& produce) override {
+        if (!m_begun || m_rowsIn != 0)
+            return false;
+        const size_t partRows = PartRows();
+        const size_t parts = (static_cast<size_t>(m_height) + partRows - 1) / partRows;
+        constexpr size_t kPartsPerBatch = 16;
+        for (size_t first = 0; first < parts; first += kPartsPerBatch) {
+            const size_t count = std::min(kPartsPerBatch, parts - first);
+            const int y0 = static_cast<int>(first * partRows);
+            const int rows = std::min(static_cast<int>(count * partRows), m_height - y0);
+            const bool written =
+                CompressParts(count, rows, [&](size_t s, std::vector<uint8_t>& made) {
+                    const int y = y0 + static_cast<int>(s * partRows);
+                    const int n = std::min(static_cast<int>(partRows), y0 + rows - y);
+                    made.resize(static_cast<size_t>(n) * m_rowBytes);
+                    produce(y, n, made.data());
+                    return static_cast<const uint8_t*>(made.data());
+                });
+            if (!written)
+                return false;
+            m_rowsIn += rows;
         }
-        return m_file.Ok();
+        return true;
     }
 
     bool Finish() override {
@@ -159,17 +174,44 @@ class PdfPictureWriter : public RowSink {
         Put(std::to_string(number) + " 0 obj\n");
     }
 
-    // Part s of the rows: each row behind its filter byte, the "Sub"
+    size_t PartRows() const { return std::clamp<size_t>(kPartBytes / m_rowBytes, 1, 1 << 20); }
+
+    // The next count rows in parts of PartRows() rows over the cores, then
+    // in order into the stream; rowsOf(s, scratch) gives part s's rows
+    // (made into scratch when they are not at hand).
+    template <class RowsOf>
+    bool CompressParts(size_t parts, int count, const RowsOf& rowsOf) {
+        const size_t partRows = PartRows();
+        m_packed.resize(std::max(m_packed.size(), parts));
+        m_packedSize.assign(parts, 0);
+        m_adlers.assign(parts, 1);
+        ParallelRows(static_cast<uint32_t>(parts), partRows * m_rowBytes,
+                     [&](uint32_t begin, uint32_t end) {
+                         std::vector<uint8_t> made, filtered;
+                         for (uint32_t s = begin; s < end; ++s) {
+                             const size_t rows =
+                                 std::min(partRows, static_cast<size_t>(count) - s * partRows);
+                             CompressPart(rowsOf(s, made), rows, s, filtered);
+                         }
+                     });
+        for (size_t s = 0; s < parts; ++s) {
+            const size_t rows = std::min(partRows, static_cast<size_t>(count) - s * partRows);
+            m_adler = static_cast<uint32_t>(adler32_combine(
+                m_adler, m_adlers[s], static_cast<z_off_t>(rows * (m_rowBytes + 1))));
+            m_file.Write(m_packed[s].data(), m_packedSize[s]);
+            m_offset += m_packedSize[s];
+        }
+        return m_file.Ok();
+    }
+
+    // Part s (rows of rgb): each row behind its filter byte, the "Sub"
     // residuals (each sample less the one of the pixel to its left), then
     // Deflate blocks that leave the stream open for the next part.
-    void CompressPart(const uint8_t* rgb, int count, size_t partRows, uint32_t s,
-                      std::vector<uint8_t>& filtered) {
-        const size_t first = s * partRows;
-        const size_t rows = std::min(partRows, static_cast<size_t>(count) - first);
+    void CompressPart(const uint8_t* rgb, size_t rows, size_t s, std::vector<uint8_t>& filtered) {
         const size_t lineBytes = m_rowBytes + 1;
         filtered.resize(rows * lineBytes);
         for (size_t r = 0; r < rows; ++r) {
-            const uint8_t* src = rgb + (first + r) * m_rowBytes;
+            const uint8_t* src = rgb + r * m_rowBytes;
             uint8_t* dst = filtered.data() + r * lineBytes;
             dst[0] = kPngSub;
             ++dst;

@@ -3,6 +3,7 @@
 // reads; an unwritable target fails and leaves nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -85,6 +86,28 @@ TEST(PdfPictureWriter, EveryDepthComesBackExactlyInItsRectangle) {
         EXPECT_NEAR(img.Top(page.height), c.placement.top, 1e-3);
         EXPECT_NEAR(img.Right() - img.Left(), w, 1e-3);
         EXPECT_NEAR(img.Bottom(page.height) - img.Top(page.height), h, 1e-3);
+    }
+    // Rows made by the writer part by part (20 parts: two batches), each once.
+    {
+        const CStdImage picture = Picture(4000, 401, 24);
+        const std::vector<unsigned char> rgb = Samples(picture);
+        const std::string madePath = TestOutputPath("pdf-picture-writer-made.pdf");
+        const auto writer = pelorin::OpenPdfPictureWriter(madePath, {}, "made");
+        ASSERT_TRUE(writer->MakesRows());
+        std::vector<int> made(401, 0);
+        ASSERT_TRUE(writer->Begin(4000, 401, 300.0));
+        ASSERT_TRUE(writer->WriteAllRows([&](int y0, int count, uint8_t* out) {
+            for (int y = y0; y < y0 + count; ++y)
+                ++made[size_t(y)];  // distinct rows: no two workers share one
+            std::copy_n(&rgb[size_t(y0) * 4000 * 3], size_t(count) * 4000 * 3, out);
+        }));
+        ASSERT_TRUE(writer->Finish());
+        EXPECT_EQ(made, std::vector<int>(401, 1));
+        PdfPage page;
+        std::string error;
+        ASSERT_TRUE(ReadPdfFirstPage(madePath, page, error)) << error;
+        ASSERT_EQ(page.images.size(), 1u);
+        EXPECT_TRUE(page.images[0].samples == rgb);
     }
     pelorin::SetParallelLimits(saved);
 
