@@ -356,6 +356,14 @@ bool DeviceInterleaver::AddViewByRows(int j, uint32_t width, uint32_t height, co
     return true;
 }
 
+void DeviceInterleaver::MixBytes(const uint8_t* a, const uint8_t* b, uint32_t w, uint8_t* out,
+                                 size_t bytes) {
+    // Mix on every byte, in 16 bits: a (256 - w) + b w + 128 is at most 65408.
+    const uint16_t wb = static_cast<uint16_t>(w), wa = static_cast<uint16_t>(256u - w);
+    for (size_t i = 0; i < bytes; ++i)
+        out[i] = static_cast<uint8_t>(static_cast<uint16_t>(a[i] * wa + b[i] * wb + 128u) >> 8);
+}
+
 void DeviceInterleaver::ComputeRow(int y, uint8_t* out) const {
     const size_t width = static_cast<size_t>(m_geometry.width);
     std::memset(out, 0, width * 3);
@@ -371,11 +379,20 @@ void DeviceInterleaver::ComputeRow(int y, uint8_t* out) const {
             const size_t count = v.lines.size();
             const uint8_t* a = v.rows + static_cast<size_t>(t.i0) * count * 3;
             const uint8_t* b = v.rows + static_cast<size_t>(t.i1) * count * 3;
-            for (size_t k = 0; k < count; ++k, a += 3, b += 3) {
-                uint8_t* p = out + 3 * static_cast<size_t>(v.lines[k]);
-                p[0] = Mix(a[0], b[0], t.w);
-                p[1] = Mix(a[1], b[1], t.w);
-                p[2] = Mix(a[2], b[2], t.w);
+            // The view's two rows blended as one run of bytes (vectorised),
+            // then each pixel put on its line.
+            constexpr size_t kRun = 1024;
+            uint8_t mixed[3 * kRun];
+            for (size_t k0 = 0; k0 < count; k0 += kRun) {
+                const size_t n = std::min(kRun, count - k0);
+                MixBytes(a + 3 * k0, b + 3 * k0, t.w, mixed, 3 * n);
+                const int32_t* line = v.lines.data() + k0;
+                for (size_t k = 0; k < n; ++k) {
+                    uint8_t* p = out + 3 * static_cast<size_t>(line[k]);
+                    p[0] = mixed[3 * k];
+                    p[1] = mixed[3 * k + 1];
+                    p[2] = mixed[3 * k + 2];
+                }
             }
         }
         return;

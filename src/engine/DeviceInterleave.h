@@ -68,6 +68,9 @@ class DeviceInterleaver {
     static uint8_t Mix(uint8_t a, uint8_t b, uint32_t w) {
         return static_cast<uint8_t>((a * (256u - w) + b * w + 128u) >> 8);
     }
+    // Mix of every byte of a and b into out.
+    static void MixBytes(const uint8_t* a, const uint8_t* b, uint32_t w, uint8_t* out,
+                         size_t bytes);
 
   private:
     struct ViewPlane {
