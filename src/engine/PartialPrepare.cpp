@@ -15,6 +15,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <memory>
 #include <optional>
 #include <utility>
@@ -67,6 +70,29 @@ inline uint8_t RoundToByte(double v) {
 inline uint8_t Bilinear(double a, double b, double c, double d, double fx, double fy) {
     const double gx = 1 - fx, gy = 1 - fy;
     return RoundToByte(gy * (gx * a + fx * b) + fy * (gx * c + fx * d));
+}
+
+// Bilinear for the three bytes of a pixel: the first two side by side in
+// the two lanes of SSE2 registers, with the same operations in the same
+// order (so the same doubles and bytes), the third alone.
+inline void Bilinear3(const uint8_t* a, const uint8_t* b, const uint8_t* c, const uint8_t* d,
+                      double fx, double fy, uint8_t* out) {
+#if !defined(__SSE2__)
+    for (int k = 0; k < 3; ++k)
+        out[k] = Bilinear(a[k], b[k], c[k], d[k], fx, fy);
+#else
+    const __m128d vfx = _mm_set1_pd(fx), vgx = _mm_set1_pd(1 - fx);
+    const __m128d vfy = _mm_set1_pd(fy), vgy = _mm_set1_pd(1 - fy);
+    auto pair = [](const uint8_t* p) { return _mm_set_pd(p[1], p[0]); };
+    const __m128d top = _mm_add_pd(_mm_mul_pd(vgx, pair(a)), _mm_mul_pd(vfx, pair(b)));
+    const __m128d bottom = _mm_add_pd(_mm_mul_pd(vgx, pair(c)), _mm_mul_pd(vfx, pair(d)));
+    const __m128d v =
+        _mm_add_pd(_mm_add_pd(_mm_mul_pd(vgy, top), _mm_mul_pd(vfy, bottom)), _mm_set1_pd(0.5));
+    const __m128i r = _mm_cvttpd_epi32(v);  // int(v + 0.5), as RoundToByte
+    out[0] = uint8_t(_mm_cvtsi128_si32(r));
+    out[1] = uint8_t(_mm_cvtsi128_si32(_mm_srli_si128(r, 4)));
+    out[2] = Bilinear(a[2], b[2], c[2], d[2], fx, fy);
+#endif
 }
 
 constexpr uint8_t kBlack[3] = {0, 0, 0};
@@ -536,8 +562,7 @@ void RotatedPartRow(const FittedCanvas& canvas, CanvasPixelCache& cache, const P
             if (right && below)
                 canvas.Get(uint32_t(x0 + 1), uint32_t(y0 + 1), scratch);
         }
-        for (int k3 = 0; k3 < 3; ++k3)
-            dst[k3] = Bilinear(pa[k3], pb[k3], pc[k3], pd[k3], fx, fy);
+        Bilinear3(pa, pb, pc, pd, fx, fy, dst);
     }
 }
 
