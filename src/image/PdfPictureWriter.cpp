@@ -14,6 +14,7 @@
 
 #include "AtomicFile.h"
 #include "FastDeflate.h"
+#include "HorizontalPredictor.h"
 #include "ParallelRows.h"
 #include "PrintFileWriter.h"
 
@@ -211,15 +212,9 @@ class PdfPictureWriter : public RowSink {
         const size_t lineBytes = m_rowBytes + 1;
         filtered.resize(rows * lineBytes);
         for (size_t r = 0; r < rows; ++r) {
-            const uint8_t* src = rgb + r * m_rowBytes;
-            uint8_t* dst = filtered.data() + r * lineBytes;
-            dst[0] = kPngSub;
-            ++dst;
-            const size_t lead = std::min<size_t>(3, m_rowBytes);
-            for (size_t i = 0; i < lead; ++i)
-                dst[i] = src[i];
-            for (size_t i = 3; i < m_rowBytes; ++i)
-                dst[i] = static_cast<uint8_t>(src[i] - src[i - 3]);
+            uint8_t* line = filtered.data() + r * lineBytes;
+            line[0] = kPngSub;
+            PredictFromLeft(rgb + r * m_rowBytes, line + 1, m_rowBytes);
         }
         m_adlers[s] = libdeflate_adler32(1, filtered.data(), filtered.size());
         std::vector<uint8_t>& packed = m_packed[s];

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "FastDeflate.h"
+#include "HorizontalPredictor.h"
 #include "ParallelRows.h"
 #include "PrintFileWriter.h"
 
@@ -229,18 +230,10 @@ class TiffWriter : public RowSink {
         m_buffers.push_back(std::move(buffers));
     }
 
-    // The horizontal predictor: each sample less the same sample of the pixel
-    // to its left (the first pixel of a row as it is).
+    // The horizontal predictor on each row.
     void PredictRows(const uint8_t* rows, size_t bytes, uint8_t* out) const {
-        for (size_t row = 0; row < bytes; row += m_rowBytes) {
-            const uint8_t* src = rows + row;
-            uint8_t* dst = out + row;
-            const size_t first = std::min<size_t>(3, m_rowBytes);
-            for (size_t i = 0; i < first; ++i)
-                dst[i] = src[i];
-            for (size_t i = 3; i < m_rowBytes; ++i)
-                dst[i] = static_cast<uint8_t>(src[i] - src[i - 3]);
-        }
+        for (size_t row = 0; row < bytes; row += m_rowBytes)
+            PredictFromLeft(rows + row, out + row, m_rowBytes);
     }
 
     void Abandon() {
