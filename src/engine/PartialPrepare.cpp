@@ -614,15 +614,22 @@ bool ComputePartRows(const PictureRows& picture, const ViewAlignment& al, const 
     // the same memory back instead of new pages in each new thread's.
     const size_t cacheBytes =
         slots > 0 ? (CanvasPixelCache::Bytes(slots, tables.width) + 7) / 8 * 8 : 0;
-    const std::unique_ptr<uint64_t[]> cacheMemory(
-        new uint64_t[cacheBytes / 8 * ParallelChunkCount(rows, work)]);
+    const size_t caches = std::max(1u, ParallelChunkCount(rows, work));
+    const std::unique_ptr<uint64_t[]> cacheMemory(new uint64_t[cacheBytes / 8 * caches]);
     std::atomic<size_t> nextCache{0};
     ParallelRows(rows, work, [&](uint32_t begin, uint32_t end) {
         auto writer = newWriter();
         std::optional<CanvasPixelCache> cache;
-        if (slots > 0)
-            cache.emplace(canvas, slots,
-                          reinterpret_cast<uint8_t*>(cacheMemory.get()) + cacheBytes * nextCache++);
+        std::unique_ptr<uint64_t[]> ownMemory;  // more chunks than counted (limits changed)
+        if (slots > 0) {
+            const size_t index = nextCache++;
+            uint64_t* memory = cacheMemory.get() + cacheBytes / 8 * index;
+            if (index >= caches) {
+                ownMemory.reset(new uint64_t[cacheBytes / 8]);
+                memory = ownMemory.get();
+            }
+            cache.emplace(canvas, slots, reinterpret_cast<uint8_t*>(memory));
+        }
         for (uint32_t k0 = begin; k0 < end; k0 += chunkRows) {
             const uint32_t k1 = std::min(end, k0 + chunkRows);
             for (uint32_t k = k0; k < k1; ++k) {
