@@ -76,6 +76,15 @@ const std::vector<Alignment>& Alignments() {
              v.posy[2] = 25;
          },
          true},
+        {"turned past a right angle and zoomed out: positions run backwards",
+         601,
+         401,
+         {10, 20, 410, 320},
+         [](ViewEntry& v) {
+             v.angle[1] = 2.2f;
+             v.zoom[2] = 0.9f;
+         },
+         true},
         {"zoom alone, shifted off the bottom",
          604,
          401,
