@@ -182,8 +182,7 @@ PixelReads DeviceInterleaver::ReadsOf(int j, uint32_t width, uint32_t height) co
     return reads;
 }
 
-bool DeviceInterleaver::StartReduction(int j, int pw, int ph, int rowPixels,
-                                       const std::vector<int32_t>& rowAt,
+bool DeviceInterleaver::StartReduction(int j, int pw, int ph, const std::vector<int32_t>& rowAt,
                                        const std::vector<int32_t>& colAt) {
     if (j < 0 || j >= static_cast<int>(m_views.size()))
         return false;
@@ -206,9 +205,7 @@ bool DeviceInterleaver::StartReduction(int j, int pw, int ph, int rowPixels,
         if (!has(flip ? rowAt : colAt, t.i0) || !has(flip ? rowAt : colAt, t.i1))
             return false;
     if (flip) {
-        // The columns a row keeps: those computed, in order; the device
-        // columns sample among them.
-        v.rowPixels = rowPixels;
+        // The device columns sample among the columns computed.
         v.alongTaps.resize(static_cast<size_t>(m_geometry.width));
         for (int x = 0; x < m_geometry.width; ++x) {
             Tap t = TapAt((x + 0.5) / m_geometry.width, pw);
@@ -227,34 +224,38 @@ bool DeviceInterleaver::StartReduction(int j, int pw, int ph, int rowPixels,
     }
     // Not cleared: every row a device row reads is written (3D rows no
     // device row reads are left as they are).
-    if (!flip) {
-        if (m_planesHeight == 0) {
-            m_planesHeight = ph;
-            size_t bytes = 0;
-            for (const ViewPlane& each : m_views) {
-                m_planeOffset.push_back(bytes);
-                bytes += each.lines.size() * static_cast<size_t>(ph) * 3;
-            }
-            // Whole huge pages: the last one costs one fault, not hundreds.
-            m_planes = AllocatePixelBlock(ReusableBlockBytes(bytes));
-            if (!m_planes) {
-                m_outOfMemory = true;
-                return false;
-            }
+    if (m_planesHeight == 0) {
+        m_planesHeight = ph;
+        size_t bytes = 0;
+        for (const ViewPlane& each : m_views) {
+            m_planeOffset.push_back(bytes);
+            bytes += PlaneBytes(each, ph);
         }
-        if (m_planes && ph == m_planesHeight) {
-            v.rows = m_planes.get() + m_planeOffset[static_cast<size_t>(j)];
-            return true;
+        // Whole huge pages: the last one costs one fault, not hundreds.
+        m_planes = AllocatePixelBlock(ReusableBlockBytes(bytes));
+        if (!m_planes) {
+            m_outOfMemory = true;
+            return false;
         }
     }
-    v.pixels = AllocatePixelBlock(flip ? count * static_cast<size_t>(v.rowPixels) * 3
-                                       : static_cast<size_t>(ph) * count * 3);
+    // Flip planes are as wide as the print whatever the view's size.
+    if (m_planes && (flip || ph == m_planesHeight)) {
+        v.rows = m_planes.get() + m_planeOffset[static_cast<size_t>(j)];
+        return true;
+    }
+    v.pixels = AllocatePixelBlock(PlaneBytes(v, ph));
     v.rows = v.pixels.get();
     if (!v.pixels) {
         m_outOfMemory = true;
         return false;
     }
     return true;
+}
+
+size_t DeviceInterleaver::PlaneBytes(const ViewPlane& v, int sourceHeight) const {
+    const size_t rows =
+        m_request.flip ? static_cast<size_t>(m_geometry.width) : static_cast<size_t>(sourceHeight);
+    return v.lines.size() * rows * 3;
 }
 
 void DeviceInterleaver::ReduceRow(const ViewPlane& v, const std::vector<Tap>& taps,
@@ -291,7 +292,7 @@ void DeviceInterleaver::Reduce(int j, int pw, int ph, const CStdImage& prepared,
     if (prepared.IsEmpty() || prepared.GetBits() != 24) {
         pw = ph = 0;  // black
     }
-    if (!StartReduction(j, pw, ph, static_cast<int>(prepared.GetWidth()), rowAt, colAt))
+    if (!StartReduction(j, pw, ph, rowAt, colAt))
         return;
     ViewPlane& v = m_views[static_cast<size_t>(j)];
     const size_t count = v.lines.size();
@@ -304,23 +305,28 @@ void DeviceInterleaver::Reduce(int j, int pw, int ph, const CStdImage& prepared,
                     ReduceRow(v, taps, prepared.Row(static_cast<uint32_t>(rowAt[y])), y);
         });
     } else {
-        // Each row the view shows, sampled down from the source rows; the
-        // columns are sampled when the row is written.
-        const size_t rowPixels = static_cast<size_t>(v.rowPixels);
-        ParallelRows(
-            static_cast<uint32_t>(count), rowPixels * 3, [&](uint32_t begin, uint32_t end) {
-                for (uint32_t k = begin; k < end; ++k) {
-                    const Tap t = v.lineTaps[k];
-                    const uint8_t* a = prepared.Row(static_cast<uint32_t>(rowAt[size_t(t.i0)]));
-                    const uint8_t* b = prepared.Row(static_cast<uint32_t>(rowAt[size_t(t.i1)]));
-                    uint8_t* dst = v.rows + k * rowPixels * 3;
-                    for (size_t x = 0; x < rowPixels; ++x, a += 3, b += 3, dst += 3) {
-                        dst[0] = Mix(a[2], b[2], t.w);
-                        dst[1] = Mix(a[1], b[1], t.w);
-                        dst[2] = Mix(a[0], b[0], t.w);
-                    }
+        // Each row the view shows, down from the source rows at the two
+        // columns each device column samples, then across them: the device
+        // row itself, as wide as the print.
+        const size_t width = static_cast<size_t>(m_geometry.width);
+        ParallelRows(static_cast<uint32_t>(count), width * 3, [&](uint32_t begin, uint32_t end) {
+            for (uint32_t k = begin; k < end; ++k) {
+                const Tap down = v.lineTaps[k];
+                const uint8_t* a = prepared.Row(static_cast<uint32_t>(rowAt[size_t(down.i0)]));
+                const uint8_t* b = prepared.Row(static_cast<uint32_t>(rowAt[size_t(down.i1)]));
+                uint8_t* dst = v.rows + k * width * 3;
+                for (size_t x = 0; x < width; ++x, dst += 3) {
+                    const Tap t = v.alongTaps[x];
+                    const uint8_t* a0 = a + 3 * static_cast<size_t>(t.i0);
+                    const uint8_t* b0 = b + 3 * static_cast<size_t>(t.i0);
+                    const uint8_t* a1 = a + 3 * static_cast<size_t>(t.i1);
+                    const uint8_t* b1 = b + 3 * static_cast<size_t>(t.i1);
+                    for (int c = 0; c < 3; ++c)  // stored blue, green, red
+                        dst[c] = Mix(Mix(a0[2 - c], b0[2 - c], down.w),
+                                     Mix(a1[2 - c], b1[2 - c], down.w), t.w);
                 }
-            });
+            }
+        });
     }
     v.present = true;
 }
@@ -337,7 +343,7 @@ bool DeviceInterleaver::AddViewByRows(int j, uint32_t width, uint32_t height, co
     for (size_t i = 0; i < at.columns.size(); ++i)
         if (at.columns[i] < width)
             colAt[at.columns[i]] = static_cast<int32_t>(i);
-    if (!StartReduction(j, static_cast<int>(width), static_cast<int>(height), 0, rowAt, colAt))
+    if (!StartReduction(j, static_cast<int>(width), static_cast<int>(height), rowAt, colAt))
         return false;
     ViewPlane& v = m_views[static_cast<size_t>(j)];
     const std::vector<Tap> taps = TapsAmong(v.lineTaps, colAt);
@@ -408,16 +414,8 @@ void DeviceInterleaver::ComputeRow(int y, uint8_t* out) const {
     const ViewPlane& v = m_views[static_cast<size_t>(line.view)];
     if (!v.present)
         return;
-    const uint8_t* row = v.rows + static_cast<size_t>(m_slot[static_cast<size_t>(y)]) *
-                                      static_cast<size_t>(v.rowPixels) * 3;
-    for (size_t x = 0; x < width; ++x, out += 3) {
-        const Tap t = v.alongTaps[x];
-        const uint8_t* a = row + 3 * static_cast<size_t>(t.i0);
-        const uint8_t* b = row + 3 * static_cast<size_t>(t.i1);
-        out[0] = Mix(a[0], b[0], t.w);
-        out[1] = Mix(a[1], b[1], t.w);
-        out[2] = Mix(a[2], b[2], t.w);
-    }
+    std::memcpy(out, v.rows + static_cast<size_t>(m_slot[static_cast<size_t>(y)]) * width * 3,
+                width * 3);
 }
 
 void DeviceInterleaver::ComputeRows(int y0, int count, uint8_t* rgb) const {

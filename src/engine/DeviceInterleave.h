@@ -76,20 +76,21 @@ class DeviceInterleaver {
     struct ViewPlane {
         bool present = false;
         int sourceWidth = 0, sourceHeight = 0;
-        int rowPixels = 0;           // Flip: pixels in a row of `pixels`
         std::vector<int32_t> lines;  // device lines (columns in 3D, rows in Flip) it shows
         std::vector<Tap> lineTaps;   // where each samples the view across the lenses
-        std::vector<Tap> alongTaps;  // Flip: every device column in a row of `pixels`
+        std::vector<Tap> alongTaps;  // Flip: every device column, among the columns computed
         // 3D: sourceHeight rows of lines.size() RGB pixels; Flip: lines.size()
-        // rows of rowPixels. In `pixels`, or in the views' common block.
+        // device rows. In `pixels`, or in the views' common block.
         uint8_t* rows = nullptr;
         PixelBlock pixels;
     };
     // Checks that the pixels known (rowAt, colAt: -1 where not computed) hold
     // every pixel view j's lines read, sets its taps and gives it its
     // memory; false leaves the view black.
-    bool StartReduction(int j, int width, int height, int rowPixels,
-                        const std::vector<int32_t>& rowAt, const std::vector<int32_t>& colAt);
+    bool StartReduction(int j, int width, int height, const std::vector<int32_t>& rowAt,
+                        const std::vector<int32_t>& colAt);
+    // Bytes of v's reduction from views sourceHeight rows high.
+    size_t PlaneBytes(const ViewPlane& v, int sourceHeight) const;
     // 3D: source row y (its pixels, at the columns colAt maps to) into view
     // v's reduction.
     static void ReduceRow(const ViewPlane& v, const std::vector<Tap>& taps, const uint8_t* src,
@@ -106,10 +107,10 @@ class DeviceInterleaver {
     std::vector<LensLine> m_lines;
     std::vector<int32_t> m_slot;  // index of each device line among its view's lines
     std::vector<ViewPlane> m_views;
-    // 3D: one block for the reductions of every view as high as the first
-    // one given, each in its own stretch: a few huge pages instead of a
-    // fault per page of each view's (LargeBlock.h). Views of another height
-    // have their own.
+    // One block for the reductions of every view (in 3D: as high as the
+    // first one given), each in its own stretch: a few huge pages instead of
+    // a fault per page of each view's (LargeBlock.h). 3D views of another
+    // height have their own.
     PixelBlock m_planes;
     int m_planesHeight = 0;
     std::vector<size_t> m_planeOffset;
