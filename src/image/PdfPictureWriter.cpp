@@ -1,29 +1,21 @@
 // A one-page PDF holding one picture, streamed row by row. The picture is an
-// image XObject, 8-bit RGB, Flate-compressed behind the PNG "Sub" predictor
-// (the same residuals as the TIFF's predictor); its rows are compressed in
-// parts on every core with FastDeflate and the parts laid one after the other
-// in one zlib stream, whose length is written after it as its own object.
-#include <libdeflate.h>
-#include <zlib.h>
-
+// image XObject, 8-bit RGB, Flate-compressed behind PNG predictors (the
+// stream of FilteredRowStream), whose length is written after it as its own
+// object.
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "AtomicFile.h"
-#include "FastDeflate.h"
-#include "HorizontalPredictor.h"
-#include "ParallelRows.h"
+#include "FilteredRowStream.h"
 #include "PrintFileWriter.h"
 
 namespace pelorin {
 
 namespace {
-
-constexpr size_t kPartBytes = size_t{256} << 10;  // about 256 KB of rows a part
-constexpr uint8_t kPngSub = 1;                    // PNG filter type "Sub"
 
 // A number as PDF writes it: fixed notation, never the locale's comma.
 std::string Number(double v) {
@@ -58,9 +50,6 @@ class PdfPictureWriter : public RowSink {
         if (m_begun || width < 1 || height < 1 || !(dpi > 0.0) || !m_file.Ok())
             return false;
         m_begun = true;
-        m_width = width;
-        m_height = height;
-        m_rowBytes = static_cast<size_t>(width) * 3;
         const PdfPlacement& p = m_placement;
         const double w = p.width > 0.0 ? p.width : width * 72.0 / dpi;
         const double h = p.height > 0.0 ? p.height : height * 72.0 / dpi;
@@ -89,62 +78,29 @@ class PdfPictureWriter : public RowSink {
             " /BitsPerComponent 8 /Columns " +
             columns + " >> /Length 6 0 R >>\nstream\n");
         m_streamStart = m_offset;
-        Put(std::string(reinterpret_cast<const char*>(kZlibHeader), 2));
-        return m_file.Ok();
+        m_stream = std::make_unique<FilteredRowStream>(width, height,
+                                                       [this](const uint8_t* bytes, size_t size) {
+                                                           m_file.Write(bytes, size);
+                                                           m_offset += size;
+                                                           return m_file.Ok();
+                                                       });
+        return m_stream->Begin() && m_file.Ok();
     }
 
     bool WriteRows(const uint8_t* rgb, int count) override {
-        if (!m_begun || count < 0 || m_rowsIn + count > m_height)
-            return false;
-        m_rowsIn += count;
-        const size_t partRows = PartRows();
-        const size_t parts = (static_cast<size_t>(count) + partRows - 1) / partRows;
-        return CompressParts(parts, count, [&](size_t s, std::vector<uint8_t>&) {
-            return rgb + s * partRows * m_rowBytes;
-        });
+        return m_stream && m_stream->WriteRows(rgb, count) && m_file.Ok();
     }
 
     bool MakesRows() const override { return true; }
 
-    // Each part's rows made by the worker that compresses it, while they are
-    // in its cache: no band of the picture is held.
     bool WriteAllRows(const RowProducer& produce) override {
-        if (!m_begun || m_rowsIn != 0)
-            return false;
-        const size_t partRows = PartRows();
-        const size_t parts = (static_cast<size_t>(m_height) + partRows - 1) / partRows;
-        constexpr size_t kPartsPerBatch = 16;
-        for (size_t first = 0; first < parts; first += kPartsPerBatch) {
-            const size_t count = std::min(kPartsPerBatch, parts - first);
-            const int y0 = static_cast<int>(first * partRows);
-            const int rows = std::min(static_cast<int>(count * partRows), m_height - y0);
-            const bool written =
-                CompressParts(count, rows, [&](size_t s, std::vector<uint8_t>& made) {
-                    const int y = y0 + static_cast<int>(s * partRows);
-                    const int n = std::min(static_cast<int>(partRows), y0 + rows - y);
-                    made.resize(static_cast<size_t>(n) * m_rowBytes);
-                    produce(y, n, made.data());
-                    return static_cast<const uint8_t*>(made.data());
-                });
-            if (!written)
-                return false;
-            m_rowsIn += rows;
-        }
-        return true;
+        return m_stream && m_stream->WriteAllRows(produce) && m_file.Ok();
     }
 
     bool Finish() override {
-        if (!m_begun || m_rowsIn != m_height)
+        if (!m_begun || !m_stream || !m_stream->Finish())
             return false;
-        // A final empty block (fixed codes, end of block), then the checksum.
-        const uint8_t tail[6] = {0x03,
-                                 0x00,
-                                 static_cast<uint8_t>(m_adler >> 24),
-                                 static_cast<uint8_t>(m_adler >> 16),
-                                 static_cast<uint8_t>(m_adler >> 8),
-                                 static_cast<uint8_t>(m_adler)};
-        m_file.Write(tail, sizeof tail);
-        m_offset += sizeof tail;
+        m_stream.reset();
         const size_t streamLength = m_offset - m_streamStart;
         Put("\nendstream\nendobj\n");
         StartObject(6);
@@ -175,66 +131,13 @@ class PdfPictureWriter : public RowSink {
         Put(std::to_string(number) + " 0 obj\n");
     }
 
-    size_t PartRows() const { return std::clamp<size_t>(kPartBytes / m_rowBytes, 1, 1 << 20); }
-
-    // The next count rows in parts of PartRows() rows over the cores, then
-    // in order into the stream; rowsOf(s, scratch) gives part s's rows
-    // (made into scratch when they are not at hand).
-    template <class RowsOf>
-    bool CompressParts(size_t parts, int count, const RowsOf& rowsOf) {
-        const size_t partRows = PartRows();
-        m_packed.resize(std::max(m_packed.size(), parts));
-        m_packedSize.assign(parts, 0);
-        m_adlers.assign(parts, 1);
-        ParallelRows(static_cast<uint32_t>(parts), partRows * m_rowBytes,
-                     [&](uint32_t begin, uint32_t end) {
-                         std::vector<uint8_t> made, filtered;
-                         for (uint32_t s = begin; s < end; ++s) {
-                             const size_t rows =
-                                 std::min(partRows, static_cast<size_t>(count) - s * partRows);
-                             CompressPart(rowsOf(s, made), rows, s, filtered);
-                         }
-                     });
-        for (size_t s = 0; s < parts; ++s) {
-            const size_t rows = std::min(partRows, static_cast<size_t>(count) - s * partRows);
-            m_adler = static_cast<uint32_t>(adler32_combine(
-                m_adler, m_adlers[s], static_cast<z_off_t>(rows * (m_rowBytes + 1))));
-            m_file.Write(m_packed[s].data(), m_packedSize[s]);
-            m_offset += m_packedSize[s];
-        }
-        return m_file.Ok();
-    }
-
-    // Part s (rows of rgb): each row behind its filter byte, the "Sub"
-    // residuals (each sample less the one of the pixel to its left), then
-    // Deflate blocks that leave the stream open for the next part.
-    void CompressPart(const uint8_t* rgb, size_t rows, size_t s, std::vector<uint8_t>& filtered) {
-        const size_t lineBytes = m_rowBytes + 1;
-        filtered.resize(rows * lineBytes);
-        for (size_t r = 0; r < rows; ++r) {
-            uint8_t* line = filtered.data() + r * lineBytes;
-            line[0] = kPngSub;
-            PredictFromLeft(rgb + r * m_rowBytes, line + 1, m_rowBytes);
-        }
-        m_adlers[s] = libdeflate_adler32(1, filtered.data(), filtered.size());
-        std::vector<uint8_t>& packed = m_packed[s];
-        if (packed.size() < FastDeflateBound(filtered.size()))
-            packed.resize(FastDeflateBound(filtered.size()));
-        m_packedSize[s] = FastDeflate(filtered.data(), filtered.size(), false, packed.data());
-    }
-
     AtomicFileWriter m_file;
     PdfPlacement m_placement;
     std::string m_title;
     bool m_begun = false;
-    int m_width = 0, m_height = 0, m_rowsIn = 0;
-    size_t m_rowBytes = 0;
     size_t m_offset = 0, m_streamStart = 0;
     size_t m_objectOffsets[8] = {};
-    uint32_t m_adler = 1;
-    std::vector<std::vector<uint8_t>> m_packed;  // a band's compressed parts, reused
-    std::vector<size_t> m_packedSize;
-    std::vector<uint32_t> m_adlers;
+    std::unique_ptr<FilteredRowStream> m_stream;  // between Begin and Finish
 };
 
 }  // namespace

@@ -1,18 +1,24 @@
-// PNG writing for print files, through libpng, into an atomic file.
+// PNG writing for print files, through libpng, into an atomic file. libpng
+// writes the file's chunks; the image data is FilteredRowStream's zlib stream
+// (rows behind the "Up" filter, compressed on every core), each of its pieces
+// handed to libpng as one IDAT chunk, which any PNG reader joins back into
+// the one stream. libpng's own row writing compresses on one core and tries
+// five filters on every row: several times slower, for a larger file on
+// interleaved prints.
 #include <png.h>
 
 #include <cmath>
 #include <csetjmp>
+#include <memory>
 
 #include "AtomicFile.h"
+#include "FilteredRowStream.h"
 #include "PrintFileWriter.h"
 #include "Units.h"
 
 namespace pelorin {
 
 namespace {
-
-constexpr int kDeflateLevel = 3;
 
 void WriteData(png_structp png, png_bytep data, png_size_t size) {
     static_cast<AtomicFileWriter*>(png_get_io_ptr(png))->Write(data, size);
@@ -37,23 +43,14 @@ bool StartPng(png_structp png, png_infop info, int width, int height, double dpi
     const double perMetre = std::round(dpi / kMetresPerInch);
     png_set_pHYs(png, info, static_cast<png_uint_32>(perMetre), static_cast<png_uint_32>(perMetre),
                  PNG_RESOLUTION_METER);
-    png_set_compression_level(png, kDeflateLevel);
     png_write_info(png, info);
     return true;
 }
 
-bool PutRows(png_structp png, const uint8_t* rgb, int count, size_t rowBytes) {
+bool PutChunk(png_structp png, const char* name, const uint8_t* data, size_t size) {
     if (setjmp(png_jmpbuf(png)))
         return false;
-    for (int r = 0; r < count; ++r)
-        png_write_row(png, rgb + static_cast<size_t>(r) * rowBytes);
-    return true;
-}
-
-bool EndPng(png_structp png, png_infop info) {
-    if (setjmp(png_jmpbuf(png)))
-        return false;
-    png_write_end(png, info);
+    png_write_chunk(png, reinterpret_cast<png_const_bytep>(name), data, size);
     return true;
 }
 
@@ -75,33 +72,38 @@ class PngWriter : public RowSink {
         if (!m_info)
             return false;
         png_set_write_fn(m_png, &m_file, WriteData, FlushData);
-        m_height = height;
-        m_rowBytes = static_cast<size_t>(width) * 3;
-        m_started = StartPng(m_png, m_info, width, height, dpi);
-        return m_started && m_file.Ok();
+        if (!StartPng(m_png, m_info, width, height, dpi))
+            return false;
+        m_stream = std::make_unique<FilteredRowStream>(
+            width, height, [this](const uint8_t* bytes, size_t size) {
+                return PutChunk(m_png, "IDAT", bytes, size) && m_file.Ok();
+            });
+        return m_stream->Begin() && m_file.Ok();
     }
 
     bool WriteRows(const uint8_t* rgb, int count) override {
-        if (!m_started || count < 0 || m_rowsIn + count > m_height)
-            return false;
-        m_rowsIn += count;
-        return PutRows(m_png, rgb, count, m_rowBytes) && m_file.Ok();
+        return m_stream && m_stream->WriteRows(rgb, count) && m_file.Ok();
+    }
+
+    bool MakesRows() const override { return true; }
+
+    bool WriteAllRows(const RowProducer& produce) override {
+        return m_stream && m_stream->WriteAllRows(produce) && m_file.Ok();
     }
 
     bool Finish() override {
-        if (!m_started || m_rowsIn != m_height || !EndPng(m_png, m_info))
+        if (!m_stream || !m_stream->Finish())
             return false;
-        m_started = false;
-        return m_file.Commit();
+        m_stream.reset();
+        // The image data went in as chunks of its own: the end chunk too.
+        return PutChunk(m_png, "IEND", nullptr, 0) && m_file.Commit();
     }
 
   private:
     AtomicFileWriter m_file;
     png_structp m_png = nullptr;
     png_infop m_info = nullptr;
-    bool m_started = false;
-    int m_height = 0, m_rowsIn = 0;
-    size_t m_rowBytes = 0;
+    std::unique_ptr<FilteredRowStream> m_stream;  // between Begin and Finish
 };
 
 }  // namespace

@@ -146,6 +146,30 @@ TEST_F(PrintFileWriterTest, PngKeepsPixelsAndResolution) {
     ASSERT_TRUE(WriteInBands(*writer, rgb, w, h, 1440, 10));
     ExpectPixels(path, rgb, w, h);
     EXPECT_EQ(FilesInDir(), 1u);
+    {
+        // Many parts compressed side by side (21 rows each, two batches), in
+        // bands across them and made by the writer: each part's filter reads
+        // the row above it, from the band before, the same band or made again.
+        const ParallelLimits saved = GetParallelLimits();
+        SetParallelLimits({0, 1024});
+        const int wide = 4000, high = 401;
+        const std::vector<uint8_t> big = Pixels(wide, high);
+        const std::string bigPath = Path("wide.png");
+        for (int band : {1, 50, high}) {
+            const auto bands = OpenPrintFileWriter(bigPath);
+            ASSERT_TRUE(WriteInBands(*bands, big, wide, high, 720, band));
+            ExpectPixels(bigPath, big, wide, high);
+        }
+        const auto made = OpenPrintFileWriter(bigPath);
+        ASSERT_TRUE(made->MakesRows() && made->Begin(wide, high, 720));
+        ASSERT_TRUE(made->WriteAllRows([&](int y0, int count, uint8_t* out) {
+            std::memcpy(out, &big[size_t(y0) * wide * 3], size_t(count) * wide * 3);
+        }));
+        ASSERT_TRUE(made->Finish());
+        ExpectPixels(bigPath, big, wide, high);
+        SetParallelLimits(saved);
+        std::filesystem::remove(bigPath);
+    }
 
     if (!HaveTool("pngcheck"))
         GTEST_SKIP() << "pngcheck not installed";

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 
@@ -87,22 +88,24 @@ TEST(PdfPictureWriter, EveryDepthComesBackExactlyInItsRectangle) {
         EXPECT_NEAR(img.Right() - img.Left(), w, 1e-3);
         EXPECT_NEAR(img.Bottom(page.height) - img.Top(page.height), h, 1e-3);
     }
-    // Rows made by the writer part by part (20 parts: two batches), each once.
+    // Rows made by the writer part by part (20 parts: two batches), each
+    // once, or twice for the row above a part (its filter reads it).
     {
         const CStdImage picture = Picture(4000, 401, 24);
         const std::vector<unsigned char> rgb = Samples(picture);
         const std::string madePath = TestOutputPath("pdf-picture-writer-made.pdf");
         const auto writer = pelorin::OpenPdfPictureWriter(madePath, {}, "made");
         ASSERT_TRUE(writer->MakesRows());
-        std::vector<int> made(401, 0);
+        std::vector<std::atomic<int>> made(401);
         ASSERT_TRUE(writer->Begin(4000, 401, 300.0));
         ASSERT_TRUE(writer->WriteAllRows([&](int y0, int count, uint8_t* out) {
             for (int y = y0; y < y0 + count; ++y)
-                ++made[size_t(y)];  // distinct rows: no two workers share one
+                ++made[size_t(y)];
             std::copy_n(&rgb[size_t(y0) * 4000 * 3], size_t(count) * 4000 * 3, out);
         }));
         ASSERT_TRUE(writer->Finish());
-        EXPECT_EQ(made, std::vector<int>(401, 1));
+        for (const auto& m : made)
+            ASSERT_TRUE(m == 1 || m == 2) << m;
         PdfPage page;
         std::string error;
         ASSERT_TRUE(ReadPdfFirstPage(madePath, page, error)) << error;
