@@ -212,8 +212,8 @@ int RunPrint(const std::vector<std::string>& argv) {
         if (!PrintResultTo(target.Target(), picture, geometry) || !target.Commit())
             return 1;
     } else {
-        const QRectF points = PrintedPictureRect(geometry, 72.0, 72.0);
-        const double dpi = picture.GetWidth() * 72.0 / points.width();
+        const QRectF points = PrintedPictureRect(geometry, kPointsPerInch, kPointsPerInch);
+        const double dpi = picture.GetWidth() * kPointsPerInch / points.width();
         if (!target.WritePicture(picture, dpi, target.Placement(points.width(), points.height())))
             return 1;
     }

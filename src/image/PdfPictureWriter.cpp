@@ -12,6 +12,7 @@
 #include "AtomicFile.h"
 #include "FilteredRowStream.h"
 #include "PrintFileWriter.h"
+#include "Units.h"
 
 namespace pelorin {
 
@@ -51,8 +52,8 @@ class PdfPictureWriter : public RowSink {
             return false;
         m_begun = true;
         const PdfPlacement& p = m_placement;
-        const double w = p.width > 0.0 ? p.width : width * 72.0 / dpi;
-        const double h = p.height > 0.0 ? p.height : height * 72.0 / dpi;
+        const double w = p.width > 0.0 ? p.width : width * kPointsPerInch / dpi;
+        const double h = p.height > 0.0 ? p.height : height * kPointsPerInch / dpi;
         // The unit square to the picture's rectangle, first row on top; PDF
         // measures from the page's bottom.
         const std::string content = "q " + Number(w) + " 0 0 " + Number(h) + " " + Number(p.left) +
