@@ -467,17 +467,12 @@ class CanvasPixelCache {
   public:
     // slots: a power of two (SlotsFor). The cache lives in memory the caller
     // keeps: Bytes(slots, canvas width) bytes at `memory`, 4-aligned.
-    CanvasPixelCache(const FittedCanvas& canvas, uint32_t slots, uint8_t* memory)
+    CanvasPixelCache(const FittedCanvas& canvas, uint32_t slots)
         : m_canvas(canvas),
           m_width(canvas.Width()),
           m_slotMask(slots - 1),
-          m_stamp(reinterpret_cast<uint32_t*>(memory)),
-          m_bytes(memory + size_t{slots} * m_width * 4) {
-        std::memset(m_stamp, 0, size_t{slots} * m_width * 4);
-    }
-    static size_t Bytes(uint32_t slots, uint32_t canvasWidth) {
-        return size_t{slots} * canvasWidth * 7;
-    }
+          m_bytes(new uint8_t[size_t{slots} * m_width * 3]),
+          m_stamp(new uint32_t[size_t{slots} * m_width]()) {}
 
     // Slots for a part: the canvas rows one prepared row reads, within a
     // few megabytes per thread.
@@ -504,7 +499,7 @@ class CanvasPixelCache {
     // which reports the shortfall).
     const uint8_t* At(uint32_t x, uint32_t y, bool& lacking) {
         const size_t at = size_t{y & m_slotMask} * m_width + x;
-        uint8_t* pixel = m_bytes + 3 * at;
+        uint8_t* pixel = m_bytes.get() + 3 * at;
         uint32_t stamp = m_stamp[at];
         if ((stamp & kRow) != y + 1) {
             bool missing = false;
@@ -520,8 +515,8 @@ class CanvasPixelCache {
     static constexpr uint32_t kLacking = 0x80000000u, kRow = 0x7fffffffu;
     const FittedCanvas& m_canvas;
     uint32_t m_width, m_slotMask;
-    uint32_t* m_stamp;  // row + 1 the pixel holds, and kLacking
-    uint8_t* m_bytes;
+    std::unique_ptr<uint8_t[]> m_bytes;
+    std::unique_ptr<uint32_t[]> m_stamp;  // row + 1 the pixel holds, and kLacking
 };
 
 // Prepared row k of a zoomed or rotated part, its canvas pixels read through
@@ -610,26 +605,11 @@ bool ComputePartRows(const PictureRows& picture, const ViewAlignment& al, const 
     }
     const uint32_t slots = g.aligned ? 0 : CanvasPixelCache::SlotsFor(g, tables.width);
     const size_t work = size_t{cols} * 3 * (g.aligned ? 8 : 32);
-    // The workers' caches, from this thread's heap: the next view's take
-    // the same memory back instead of new pages in each new thread's.
-    const size_t cacheBytes =
-        slots > 0 ? (CanvasPixelCache::Bytes(slots, tables.width) + 7) / 8 * 8 : 0;
-    const size_t caches = std::max(1u, ParallelChunkCount(rows, work));
-    const std::unique_ptr<uint64_t[]> cacheMemory(new uint64_t[cacheBytes / 8 * caches]);
-    std::atomic<size_t> nextCache{0};
     ParallelRows(rows, work, [&](uint32_t begin, uint32_t end) {
         auto writer = newWriter();
         std::optional<CanvasPixelCache> cache;
-        std::unique_ptr<uint64_t[]> ownMemory;  // more chunks than counted (limits changed)
-        if (slots > 0) {
-            const size_t index = nextCache++;
-            uint64_t* memory = cacheMemory.get() + cacheBytes / 8 * index;
-            if (index >= caches) {
-                ownMemory.reset(new uint64_t[cacheBytes / 8]);
-                memory = ownMemory.get();
-            }
-            cache.emplace(canvas, slots, reinterpret_cast<uint8_t*>(memory));
-        }
+        if (slots > 0)
+            cache.emplace(canvas, slots);
         for (uint32_t k0 = begin; k0 < end; k0 += chunkRows) {
             const uint32_t k1 = std::min(end, k0 + chunkRows);
             for (uint32_t k = k0; k < k1; ++k) {

@@ -73,14 +73,14 @@ bool FilteredRowStream::CompressParts(size_t parts, int count, const RowsOf& row
                     FastDeflate(filtered.data(), filtered.size(), false, packed.data());
             }
         });
-    m_batch.clear();
     for (size_t s = 0; s < parts; ++s) {
         const size_t rows = std::min(partRows, static_cast<size_t>(count) - s * partRows);
         m_adler = static_cast<uint32_t>(
             adler32_combine(m_adler, m_adlers[s], static_cast<z_off_t>(rows * lineBytes)));
-        m_batch.insert(m_batch.end(), m_packed[s].data(), m_packed[s].data() + m_packedSize[s]);
+        if (!m_piece(m_packed[s].data(), m_packedSize[s]))
+            return false;
     }
-    return m_piece(m_batch.data(), m_batch.size());
+    return true;
 }
 
 bool FilteredRowStream::WriteRows(const uint8_t* rgb, int count) {

@@ -7,10 +7,9 @@
 // packs to about half its size with Up than with the left neighbour.
 //
 // The rows are filtered and compressed in parts of about 256 KB on every
-// core (FastDeflate) and handed out in order, a batch of parts at a time,
-// as pieces of the stream: the zlib header, then the batches, then the
-// final block and the Adler-32. A writer lays the pieces one after the
-// other in its file (PDF) or wraps each in a chunk (PNG).
+// core (FastDeflate) and handed out in order as pieces of the stream: the
+// zlib header, then the parts, then the final block and the Adler-32. A writer lays the pieces one
+// after the other in its file (PDF) or wraps each in a chunk (PNG).
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -39,7 +38,7 @@ class FilteredRowStream {
   private:
     size_t PartRows() const;
     // Filters and compresses parts [0, parts) of the next count rows over
-    // the cores, then hands them out as one piece. rowsOf(s, scratch, above)
+    // the cores, then hands them out in order. rowsOf(s, scratch, above)
     // gives part s's rows and sets above to the row before its first (null:
     // the picture's first row), made into scratch when not at hand.
     template <class RowsOf>
@@ -54,7 +53,6 @@ class FilteredRowStream {
     std::vector<std::vector<uint8_t>> m_packed;  // a batch's parts, reused
     std::vector<size_t> m_packedSize;
     std::vector<uint32_t> m_adlers;
-    std::vector<uint8_t> m_batch;  // a batch laid end to end
 };
 
 // The Up filter of one row: each byte less the one above (above null: the

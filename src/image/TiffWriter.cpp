@@ -13,11 +13,9 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 #include "FastDeflate.h"
-#include "HorizontalPredictor.h"
 #include "ParallelRows.h"
 #include "PrintFileWriter.h"
 
@@ -192,7 +190,7 @@ class TiffWriter : public RowSink {
         m_packedSize.assign(strips, 0);
         ParallelRows(static_cast<uint32_t>(strips), stripBytes, [&](uint32_t begin, uint32_t end) {
             // Not cleared: rowsOf and PredictRows write every byte used.
-            std::unique_ptr<uint8_t[]> buffers = TakeBuffers(2 * stripBytes);
+            const std::unique_ptr<uint8_t[]> buffers(new uint8_t[2 * stripBytes]);
             uint8_t* const scratch = buffers.get();
             uint8_t* const work = scratch + stripBytes;
             for (uint32_t s = begin; s < end; ++s) {
@@ -203,7 +201,6 @@ class TiffWriter : public RowSink {
                     packed.resize(FastZlibBound(length));
                 m_packedSize[s] = FastZlibCompress(work, length, packed.data());
             }
-            GiveBackBuffers(std::move(buffers));
         });
         for (size_t s = 0; s < strips; ++s) {
             if (TIFFWriteRawStrip(m_tif, m_stripsOut, m_packed[s].data(),
@@ -214,26 +211,20 @@ class TiffWriter : public RowSink {
         return true;
     }
 
-    // A worker's memory of bytes, kept from batch to batch: each batch's
-    // threads are new, and memory freed in a thread's own heap comes back
-    // as new pages for the next one's.
-    std::unique_ptr<uint8_t[]> TakeBuffers(size_t bytes) {
-        std::lock_guard<std::mutex> hold(m_buffersLock);
-        if (m_buffers.empty())
-            return std::unique_ptr<uint8_t[]>(new uint8_t[bytes]);
-        std::unique_ptr<uint8_t[]> buffers = std::move(m_buffers.back());
-        m_buffers.pop_back();
-        return buffers;
-    }
-    void GiveBackBuffers(std::unique_ptr<uint8_t[]> buffers) {
-        std::lock_guard<std::mutex> hold(m_buffersLock);
-        m_buffers.push_back(std::move(buffers));
-    }
-
-    // The horizontal predictor on each row.
-    void PredictRows(const uint8_t* rows, size_t bytes, uint8_t* out) const {
-        for (size_t row = 0; row < bytes; row += m_rowBytes)
-            PredictFromLeft(rows + row, out + row, m_rowBytes);
+    // The horizontal predictor: each sample less the same sample of the pixel
+    // to its left (the first pixel of a row as it is). The buffers said apart
+    // and the row length in a local: the loop then works on many bytes at once.
+    void PredictRows(const uint8_t* __restrict rows, size_t bytes, uint8_t* __restrict out) const {
+        const size_t rowBytes = m_rowBytes;
+        for (size_t row = 0; row < bytes; row += rowBytes) {
+            const uint8_t* src = rows + row;
+            uint8_t* dst = out + row;
+            const size_t first = std::min<size_t>(3, rowBytes);
+            for (size_t i = 0; i < first; ++i)
+                dst[i] = src[i];
+            for (size_t i = 3; i < rowBytes; ++i)
+                dst[i] = static_cast<uint8_t>(src[i] - src[i - 3]);
+        }
     }
 
     void Abandon() {
@@ -255,8 +246,6 @@ class TiffWriter : public RowSink {
     std::vector<uint8_t> m_pending;              // the rows of a strip begun, not yet compressed
     std::vector<std::vector<uint8_t>> m_packed;  // a batch's compressed strips, reused
     std::vector<size_t> m_packedSize;
-    std::mutex m_buffersLock;
-    std::vector<std::unique_ptr<uint8_t[]>> m_buffers;  // of 2 strips each
 };
 
 }  // namespace
