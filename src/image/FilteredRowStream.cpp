@@ -8,15 +8,14 @@
 #include <utility>
 
 #include "FastDeflate.h"
-#include "ParallelRows.h"
+#include "ParallelInOrder.h"
 
 namespace pelorin {
 
 namespace {
 
 constexpr size_t kPartBytes = size_t{256} << 10;  // about 256 KB of rows a part
-constexpr size_t kPartsPerBatch = 16;
-constexpr uint8_t kPngUp = 2;  // PNG filter type "Up"
+constexpr uint8_t kPngUp = 2;                     // PNG filter type "Up"
 
 }  // namespace
 
@@ -48,39 +47,42 @@ template <class RowsOf>
 bool FilteredRowStream::CompressParts(size_t parts, int count, const RowsOf& rowsOf) {
     const size_t partRows = PartRows();
     const size_t lineBytes = m_rowBytes + 1;
-    m_packed.resize(std::max(m_packed.size(), parts));
-    m_packedSize.assign(parts, 0);
-    m_adlers.assign(parts, 1);
-    ParallelRows(
-        static_cast<uint32_t>(parts), partRows * m_rowBytes, [&](uint32_t begin, uint32_t end) {
-            std::vector<uint8_t> scratch, filtered;
-            for (uint32_t s = begin; s < end; ++s) {
-                const size_t rows = std::min(partRows, static_cast<size_t>(count) - s * partRows);
-                const uint8_t* above = nullptr;
-                const uint8_t* rgb = rowsOf(s, scratch, above);
-                filtered.resize(rows * lineBytes);
-                for (size_t r = 0; r < rows; ++r) {
-                    uint8_t* line = filtered.data() + r * lineBytes;
-                    line[0] = kPngUp;
-                    const uint8_t* row = rgb + r * m_rowBytes;
-                    FilterUp(row, r == 0 ? above : row - m_rowBytes, m_rowBytes, line + 1);
-                }
-                m_adlers[s] = libdeflate_adler32(1, filtered.data(), filtered.size());
-                std::vector<uint8_t>& packed = m_packed[s];
-                if (packed.size() < FastDeflateBound(filtered.size()))
-                    packed.resize(FastDeflateBound(filtered.size()));
-                m_packedSize[s] =
-                    FastDeflate(filtered.data(), filtered.size(), false, packed.data());
+    const unsigned workers = InOrderWorkers(parts, partRows * m_rowBytes);
+    const size_t window = 2 * std::max(workers, 1u) + 2;
+    m_packed.resize(std::max(m_packed.size(), window));
+    m_packedSize.assign(window, 0);
+    m_adlers.assign(window, 1);
+    // Each worker's rows (when made) and filtered lines.
+    std::vector<std::vector<uint8_t>> scratch(std::max(workers, 1u)),
+        filtered(std::max(workers, 1u));
+    auto rowsIn = [&](size_t s) {
+        return std::min(partRows, static_cast<size_t>(count) - s * partRows);
+    };
+    return ParallelInOrder(
+        parts, workers, window,
+        [&](size_t s, unsigned worker, size_t slot) {
+            const size_t rows = rowsIn(s);
+            const uint8_t* above = nullptr;
+            const uint8_t* rgb = rowsOf(s, scratch[worker], above);
+            std::vector<uint8_t>& lines = filtered[worker];
+            lines.resize(rows * lineBytes);
+            for (size_t r = 0; r < rows; ++r) {
+                uint8_t* line = lines.data() + r * lineBytes;
+                line[0] = kPngUp;
+                const uint8_t* row = rgb + r * m_rowBytes;
+                FilterUp(row, r == 0 ? above : row - m_rowBytes, m_rowBytes, line + 1);
             }
+            m_adlers[slot] = libdeflate_adler32(1, lines.data(), lines.size());
+            std::vector<uint8_t>& packed = m_packed[slot];
+            if (packed.size() < FastDeflateBound(lines.size()))
+                packed.resize(FastDeflateBound(lines.size()));
+            m_packedSize[slot] = FastDeflate(lines.data(), lines.size(), false, packed.data());
+        },
+        [&](size_t s, size_t slot) {
+            m_adler = static_cast<uint32_t>(adler32_combine(
+                m_adler, m_adlers[slot], static_cast<z_off_t>(rowsIn(s) * lineBytes)));
+            return m_piece(m_packed[slot].data(), m_packedSize[slot]);
         });
-    for (size_t s = 0; s < parts; ++s) {
-        const size_t rows = std::min(partRows, static_cast<size_t>(count) - s * partRows);
-        m_adler = static_cast<uint32_t>(
-            adler32_combine(m_adler, m_adlers[s], static_cast<z_off_t>(rows * lineBytes)));
-        if (!m_piece(m_packed[s].data(), m_packedSize[s]))
-            return false;
-    }
-    return true;
 }
 
 bool FilteredRowStream::WriteRows(const uint8_t* rgb, int count) {
@@ -91,20 +93,14 @@ bool FilteredRowStream::WriteRows(const uint8_t* rgb, int count) {
     const size_t partRows = PartRows();
     const size_t parts = (static_cast<size_t>(count) + partRows - 1) / partRows;
     const uint8_t* before = m_rowsIn > 0 ? m_lastRow.data() : nullptr;
-    for (size_t first = 0; first < parts; first += kPartsPerBatch) {
-        const size_t batch = std::min(kPartsPerBatch, parts - first);
-        const uint8_t* rows = rgb + first * partRows * m_rowBytes;
-        const int batchRows = static_cast<int>(
-            std::min(batch * partRows, static_cast<size_t>(count) - first * partRows));
-        const bool ok = CompressParts(batch, batchRows,
-                                      [&](size_t s, std::vector<uint8_t>&, const uint8_t*& above) {
-                                          const uint8_t* part = rows + s * partRows * m_rowBytes;
-                                          above = first + s == 0 ? before : part - m_rowBytes;
-                                          return part;
-                                      });
-        if (!ok)
-            return false;
-    }
+    const bool ok =
+        CompressParts(parts, count, [&](size_t s, std::vector<uint8_t>&, const uint8_t*& above) {
+            const uint8_t* part = rgb + s * partRows * m_rowBytes;
+            above = s == 0 ? before : part - m_rowBytes;
+            return part;
+        });
+    if (!ok)
+        return false;
     m_rowsIn += count;
     m_lastRow.assign(rgb + static_cast<size_t>(count - 1) * m_rowBytes,
                      rgb + static_cast<size_t>(count) * m_rowBytes);
@@ -116,26 +112,20 @@ bool FilteredRowStream::WriteAllRows(const RowProducer& produce) {
         return false;
     const size_t partRows = PartRows();
     const size_t parts = (static_cast<size_t>(m_height) + partRows - 1) / partRows;
-    for (size_t first = 0; first < parts; first += kPartsPerBatch) {
-        const size_t batch = std::min(kPartsPerBatch, parts - first);
-        const int y0 = static_cast<int>(first * partRows);
-        const int rows = std::min(static_cast<int>(batch * partRows), m_height - y0);
-        const bool ok = CompressParts(
-            batch, rows, [&](size_t s, std::vector<uint8_t>& scratch, const uint8_t*& above) {
-                // The part's rows after the row above them, when there is one.
-                const int y = y0 + static_cast<int>(s * partRows);
-                const int n = std::min(static_cast<int>(partRows), y0 + rows - y);
-                const int from = y > 0 ? y - 1 : y;
-                scratch.resize(static_cast<size_t>(n + y - from) * m_rowBytes);
-                produce(from, n + y - from, scratch.data());
-                above = y > 0 ? scratch.data() : nullptr;
-                return static_cast<const uint8_t*>(scratch.data()) + (y - from) * m_rowBytes;
-            });
-        if (!ok)
-            return false;
-        m_rowsIn += rows;
-    }
-    return true;
+    const bool ok = CompressParts(
+        parts, m_height, [&](size_t s, std::vector<uint8_t>& scratch, const uint8_t*& above) {
+            // The part's rows after the row above them, when there is one.
+            const int y = static_cast<int>(s * partRows);
+            const int n = std::min(static_cast<int>(partRows), m_height - y);
+            const int from = y > 0 ? y - 1 : y;
+            scratch.resize(static_cast<size_t>(n + y - from) * m_rowBytes);
+            produce(from, n + y - from, scratch.data());
+            above = y > 0 ? scratch.data() : nullptr;
+            return static_cast<const uint8_t*>(scratch.data()) + (y - from) * m_rowBytes;
+        });
+    if (ok)
+        m_rowsIn = m_height;
+    return ok;
 }
 
 bool FilteredRowStream::Finish() {

@@ -38,7 +38,7 @@ class FilteredRowStream {
   private:
     size_t PartRows() const;
     // Filters and compresses parts [0, parts) of the next count rows over
-    // the cores, then hands them out in order. rowsOf(s, scratch, above)
+    // the cores, handing each out in order as soon as it is ready. rowsOf(s, scratch, above)
     // gives part s's rows and sets above to the row before its first (null:
     // the picture's first row), made into scratch when not at hand.
     template <class RowsOf>
@@ -50,7 +50,7 @@ class FilteredRowStream {
     int m_rowsIn = 0;
     uint32_t m_adler = 1;
     std::vector<uint8_t> m_lastRow;              // of the rows written so far
-    std::vector<std::vector<uint8_t>> m_packed;  // a batch's parts, reused
+    std::vector<std::vector<uint8_t>> m_packed;  // the parts in flight, reused
     std::vector<size_t> m_packedSize;
     std::vector<uint32_t> m_adlers;
 };

@@ -1,8 +1,8 @@
-// TIFF writing for print files. Strips are compressed here, several at a time
-// over the cores, with the predictor and FastZlibCompress (a Deflate made for
-// predicted pixels, several times faster than zlib's or libdeflate's fastest
-// level for the same size), and handed to libtiff raw: libtiff's own codec
-// would compress on one core only, at zlib's speed.
+// TIFF writing for print files. Strips are compressed here over the cores,
+// with the predictor and FastZlibCompress (a Deflate made for predicted
+// pixels, several times faster than zlib's or libdeflate's fastest level for
+// the same size), and handed to libtiff raw: libtiff's own codec would
+// compress on one core only, at zlib's speed.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <tiffio.h>
@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "FastDeflate.h"
-#include "ParallelRows.h"
+#include "ParallelInOrder.h"
 #include "PrintFileWriter.h"
 
 namespace pelorin {
@@ -24,7 +24,6 @@ namespace pelorin {
 namespace {
 
 constexpr size_t kStripBytes = size_t{256} << 10;  // about 256 KB of pixels a strip
-constexpr int kStripsPerBatch = 16;
 
 void SilenceLibtiff() {
     // libtiff's default handlers print to stderr; failures are reported
@@ -121,20 +120,16 @@ class TiffWriter : public RowSink {
         if (!m_tif || m_rowsIn != 0 || !m_pending.empty())
             return false;
         const size_t strips = (static_cast<size_t>(m_height) + m_stripRows - 1) / m_stripRows;
-        for (size_t first = 0; first < strips; first += kStripsPerBatch) {
-            const size_t count = std::min<size_t>(kStripsPerBatch, strips - first);
-            const bool written = CompressStrips(count, [&](size_t s, uint8_t* scratch) {
-                const int y0 = static_cast<int>((first + s) * m_stripRows);
-                const int rows = std::min(m_stripRows, m_height - y0);
-                produce(y0, rows, scratch);
-                return std::make_pair(static_cast<const uint8_t*>(scratch),
-                                      static_cast<size_t>(rows) * m_rowBytes);
-            });
-            if (!written)
-                return false;
-        }
-        m_rowsIn = m_height;
-        return true;
+        const bool written = CompressStrips(strips, [&](size_t s, uint8_t* scratch) {
+            const int y0 = static_cast<int>(s * m_stripRows);
+            const int rows = std::min(m_stripRows, m_height - y0);
+            produce(y0, rows, scratch);
+            return std::make_pair(static_cast<const uint8_t*>(scratch),
+                                  static_cast<size_t>(rows) * m_rowBytes);
+        });
+        if (written)
+            m_rowsIn = m_height;
+        return written;
     }
 
     bool Finish() override {
@@ -160,18 +155,8 @@ class TiffWriter : public RowSink {
     }
 
     // Predictor and Deflate on the strips of rows (whole strips, but for the
-    // picture's last one), kStripsPerBatch at a time over the cores, then
-    // the strips in order into the file.
+    // picture's last one) over the cores, written in order as they come.
     bool CompressAndWrite(const uint8_t* rows, size_t bytes) {
-        const size_t stripBytes = static_cast<size_t>(m_stripRows) * m_rowBytes;
-        const size_t batchBytes = stripBytes * kStripsPerBatch;
-        for (size_t offset = 0; offset < bytes; offset += batchBytes)
-            if (!CompressBatch(rows + offset, std::min(batchBytes, bytes - offset)))
-                return false;
-        return true;
-    }
-
-    bool CompressBatch(const uint8_t* rows, size_t bytes) {
         const size_t stripBytes = static_cast<size_t>(m_stripRows) * m_rowBytes;
         const size_t strips = (bytes + stripBytes - 1) / stripBytes;
         return CompressStrips(strips, [&](size_t s, uint8_t*) {
@@ -180,35 +165,41 @@ class TiffWriter : public RowSink {
         });
     }
 
-    // Strips [0, strips) of a batch compressed over the cores, then written
-    // in order. rowsOf(s, scratch) gives strip s's rows and their length,
-    // made into scratch (a strip's bytes) when they are not at hand.
+    // Strips [0, strips) compressed over the cores and written in order
+    // into the file as each is ready. rowsOf(s, scratch) gives strip s's
+    // rows and their length, made into scratch (a strip's bytes) when they
+    // are not at hand.
     template <class RowsOf>
     bool CompressStrips(size_t strips, const RowsOf& rowsOf) {
         const size_t stripBytes = static_cast<size_t>(m_stripRows) * m_rowBytes;
-        m_packed.resize(strips);
-        m_packedSize.assign(strips, 0);
-        ParallelRows(static_cast<uint32_t>(strips), stripBytes, [&](uint32_t begin, uint32_t end) {
-            // Not cleared: rowsOf and PredictRows write every byte used.
-            const std::unique_ptr<uint8_t[]> buffers(new uint8_t[2 * stripBytes]);
-            uint8_t* const scratch = buffers.get();
-            uint8_t* const work = scratch + stripBytes;
-            for (uint32_t s = begin; s < end; ++s) {
+        const unsigned workers = InOrderWorkers(strips, stripBytes);
+        const size_t window = 2 * std::max(workers, 1u) + 2;
+        m_packed.resize(std::max(m_packed.size(), window));
+        m_packedSize.assign(window, 0);
+        // Each worker's scratch and predicted rows; not cleared: rowsOf and
+        // PredictRows write every byte used.
+        std::vector<std::unique_ptr<uint8_t[]>> buffers(std::max(workers, 1u));
+        for (auto& b : buffers)
+            b.reset(new uint8_t[2 * stripBytes]);
+        return ParallelInOrder(
+            strips, workers, window,
+            [&](size_t s, unsigned worker, size_t slot) {
+                uint8_t* const scratch = buffers[worker].get();
+                uint8_t* const work = scratch + stripBytes;
                 const auto [rows, length] = rowsOf(s, scratch);
                 PredictRows(rows, length, work);
-                std::vector<uint8_t>& packed = m_packed[s];
+                std::vector<uint8_t>& packed = m_packed[slot];
                 if (packed.size() < FastZlibBound(length))
                     packed.resize(FastZlibBound(length));
-                m_packedSize[s] = FastZlibCompress(work, length, packed.data());
-            }
-        });
-        for (size_t s = 0; s < strips; ++s) {
-            if (TIFFWriteRawStrip(m_tif, m_stripsOut, m_packed[s].data(),
-                                  static_cast<tmsize_t>(m_packedSize[s])) < 0)
-                return false;
-            ++m_stripsOut;
-        }
-        return true;
+                m_packedSize[slot] = FastZlibCompress(work, length, packed.data());
+            },
+            [&](size_t, size_t slot) {
+                if (TIFFWriteRawStrip(m_tif, m_stripsOut, m_packed[slot].data(),
+                                      static_cast<tmsize_t>(m_packedSize[slot])) < 0)
+                    return false;
+                ++m_stripsOut;
+                return true;
+            });
     }
 
     // The horizontal predictor: each sample less the same sample of the pixel
@@ -244,7 +235,7 @@ class TiffWriter : public RowSink {
     uint32_t m_stripsOut = 0;
     size_t m_rowBytes = 0;
     std::vector<uint8_t> m_pending;              // the rows of a strip begun, not yet compressed
-    std::vector<std::vector<uint8_t>> m_packed;  // a batch's compressed strips, reused
+    std::vector<std::vector<uint8_t>> m_packed;  // compressed strips in flight, reused
     std::vector<size_t> m_packedSize;
 };
 
