@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <new>
 #include <numeric>
 #include <string>
@@ -258,11 +261,54 @@ size_t DeviceInterleaver::PlaneBytes(const ViewPlane& v, int sourceHeight) const
     return v.lines.size() * rows * 3;
 }
 
-void DeviceInterleaver::ReduceRow(const ViewPlane& v, const std::vector<Tap>& taps,
+size_t DeviceInterleaver::WideTaps(const std::vector<Tap>& taps, size_t rowPixels) {
+    size_t k = 0;
+    while (k < taps.size() && static_cast<size_t>(taps[k].i0) + 1 < rowPixels &&
+           static_cast<size_t>(taps[k].i1) + 1 < rowPixels)
+        ++k;
+    return k;
+}
+
+void DeviceInterleaver::ReduceRow(const ViewPlane& v, const std::vector<Tap>& taps, size_t wide,
                                   const uint8_t* src, uint32_t y) {
     const size_t count = v.lines.size();
     uint8_t* dst = v.rows + y * count * 3;
-    for (size_t k = 0; k < count; ++k, dst += 3) {
+    size_t k = 0;
+#if defined(__SSE2__)
+    // Two lines at a time in 16-bit lanes: each pixel read as four bytes
+    // (the first `wide` taps leave a byte after their pixels), mixed as Mix
+    // does, its first and third bytes swapped, and stored as four bytes whose
+    // last the next line overwrites; the row's last line goes plainly below,
+    // so no store passes the row's end.
+    const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(128);
+    const size_t pairs = std::min(wide, count - 1) & ~size_t{1};
+    auto load = [src, zero](int32_t i0, int32_t i1) {
+        uint32_t p0, p1;
+        std::memcpy(&p0, src + 3 * static_cast<size_t>(i0), 4);
+        std::memcpy(&p1, src + 3 * static_cast<size_t>(i1), 4);
+        return _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<int64_t>(p0 | uint64_t{p1} << 32)),
+                                 zero);
+    };
+    for (; k < pairs; k += 2, dst += 6) {
+        const Tap t0 = taps[k], t1 = taps[k + 1];
+        const __m128i a = load(t0.i0, t1.i0), b = load(t0.i1, t1.i1);
+        const short w0 = static_cast<short>(t0.w), w1 = static_cast<short>(t1.w);
+        const __m128i wb = _mm_set_epi16(w1, w1, w1, w1, w0, w0, w0, w0);
+        const __m128i wa = _mm_sub_epi16(_mm_set1_epi16(256), wb);
+        __m128i m = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(a, wa), _mm_mullo_epi16(b, wb)),
+                                  half);
+        m = _mm_srli_epi16(m, 8);
+        m = _mm_shufflelo_epi16(m, _MM_SHUFFLE(3, 0, 1, 2));
+        m = _mm_shufflehi_epi16(m, _MM_SHUFFLE(3, 0, 1, 2));
+        const uint64_t both = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_packus_epi16(m, m)));
+        const uint32_t p0 = static_cast<uint32_t>(both), p1 = static_cast<uint32_t>(both >> 32);
+        std::memcpy(dst, &p0, 4);
+        std::memcpy(dst + 3, &p1, 4);
+    }
+#else
+    (void)wide;
+#endif
+    for (; k < count; ++k, dst += 3) {
         const Tap t = taps[k];
         const uint8_t* a = src + 3 * static_cast<size_t>(t.i0);
         const uint8_t* b = src + 3 * static_cast<size_t>(t.i1);
@@ -299,10 +345,11 @@ void DeviceInterleaver::Reduce(int j, int pw, int ph, const CStdImage& prepared,
     if (!m_request.flip) {
         // Each source row keeps the columns the view shows, sampled across.
         const std::vector<Tap> taps = TapsAmong(v.lineTaps, colAt);
+        const size_t wide = WideTaps(taps, prepared.GetWidth());
         ParallelRows(static_cast<uint32_t>(ph), count * 3, [&](uint32_t begin, uint32_t end) {
             for (uint32_t y = begin; y < end; ++y)
                 if (rowAt[y] >= 0)
-                    ReduceRow(v, taps, prepared.Row(static_cast<uint32_t>(rowAt[y])), y);
+                    ReduceRow(v, taps, wide, prepared.Row(static_cast<uint32_t>(rowAt[y])), y);
         });
     } else {
         // Each row the view shows, down from the source rows at the two
@@ -347,11 +394,12 @@ bool DeviceInterleaver::AddViewByRows(int j, uint32_t width, uint32_t height, co
         return false;
     ViewPlane& v = m_views[static_cast<size_t>(j)];
     const std::vector<Tap> taps = TapsAmong(v.lineTaps, colAt);
+    const size_t wide = WideTaps(taps, at.columns.size());
     const bool prepared =
         prepare([&](uint32_t k0, uint32_t k1, const uint8_t* rows, size_t stride) {
             for (uint32_t k = k0; k < k1; ++k, rows += stride)
                 if (k < at.rows.size() && at.rows[k] < height)
-                    ReduceRow(v, taps, rows, at.rows[k]);
+                    ReduceRow(v, taps, wide, rows, at.rows[k]);
         });
     if (!prepared) {
         v.pixels.reset();
@@ -370,39 +418,65 @@ void DeviceInterleaver::MixBytes(const uint8_t* a, const uint8_t* b, uint32_t w,
         out[i] = static_cast<uint8_t>(static_cast<uint16_t>(a[i] * wa + b[i] * wb + 128u) >> 8);
 }
 
+void DeviceInterleaver::LayOutRows() const {
+    // The views' blended rows one after the other, then black and the two
+    // strip colours, and a byte of slack for the four-byte reads.
+    std::vector<size_t> at(m_views.size(), 0);
+    size_t bytes = 0;
+    for (size_t j = 0; j < m_views.size(); ++j)
+        if (m_views[j].present) {
+            at[j] = bytes;
+            bytes += m_views[j].lines.size() * 3;
+        }
+    m_blendBytes = bytes + 10;
+    const int32_t black = static_cast<int32_t>(bytes), blue = black + 3, red = black + 6;
+    m_source.resize(m_lines.size());
+    for (size_t x = 0; x < m_lines.size(); ++x) {
+        const int view = m_lines[x].view;
+        int32_t from = black;
+        if (view == LensLine::kBlue)
+            from = blue;
+        else if (view == LensLine::kRed)
+            from = red;
+        else if (view >= 0 && view < static_cast<int>(m_views.size()) &&
+                 m_views[static_cast<size_t>(view)].present)
+            from = static_cast<int32_t>(at[static_cast<size_t>(view)]) + 3 * m_slot[x];
+        m_source[x] = from;
+    }
+}
+
 void DeviceInterleaver::ComputeRow(int y, uint8_t* out) const {
     const size_t width = static_cast<size_t>(m_geometry.width);
-    std::memset(out, 0, width * 3);
     if (!m_request.flip) {
-        for (size_t x = 0; x < width; ++x)
-            if (IsStrip(m_lines[x].view))
-                PutColour(out + 3 * x, StripColour(m_lines[x].view));
+        // Each view's two rows blended as one run of bytes (vectorised), all
+        // views side by side, then gathered into the device row: four bytes
+        // a pixel, the fourth overwritten by the next (the last goes alone).
+        thread_local std::vector<uint8_t> blend;
+        if (blend.size() < m_blendBytes)
+            blend.resize(m_blendBytes);
+        uint8_t* const blended = blend.data();
         const double position = (y + 0.5) / m_geometry.height;
+        size_t at = 0;
         for (const ViewPlane& v : m_views) {
             if (!v.present)
                 continue;
             const Tap t = TapAt(position, v.sourceHeight);
-            const size_t count = v.lines.size();
-            const uint8_t* a = v.rows + static_cast<size_t>(t.i0) * count * 3;
-            const uint8_t* b = v.rows + static_cast<size_t>(t.i1) * count * 3;
-            // The view's two rows blended as one run of bytes (vectorised),
-            // then each pixel put on its line.
-            constexpr size_t kRun = 1024;
-            uint8_t mixed[3 * kRun];
-            for (size_t k0 = 0; k0 < count; k0 += kRun) {
-                const size_t n = std::min(kRun, count - k0);
-                MixBytes(a + 3 * k0, b + 3 * k0, t.w, mixed, 3 * n);
-                const int32_t* line = v.lines.data() + k0;
-                for (size_t k = 0; k < n; ++k) {
-                    uint8_t* p = out + 3 * static_cast<size_t>(line[k]);
-                    p[0] = mixed[3 * k];
-                    p[1] = mixed[3 * k + 1];
-                    p[2] = mixed[3 * k + 2];
-                }
-            }
+            const size_t bytes = v.lines.size() * 3;
+            MixBytes(v.rows + static_cast<size_t>(t.i0) * bytes,
+                     v.rows + static_cast<size_t>(t.i1) * bytes, t.w, blended + at, bytes);
+            at += bytes;
         }
+        PutColour(blended + at, 0);
+        PutColour(blended + at + 3, kStripBlue);
+        PutColour(blended + at + 6, kStripRed);
+        const int32_t* source = m_source.data();
+        for (size_t x = 0; x + 1 < width; ++x)
+            std::memcpy(out + 3 * x, blended + source[x], 4);
+        if (width > 0)
+            std::memcpy(out + 3 * (width - 1), blended + source[width - 1], 3);
         return;
     }
+    std::memset(out, 0, width * 3);
     const LensLine& line = m_lines[static_cast<size_t>(y)];
     if (IsStrip(line.view)) {
         for (size_t x = 0; x < width; ++x)
@@ -419,6 +493,7 @@ void DeviceInterleaver::ComputeRow(int y, uint8_t* out) const {
 }
 
 void DeviceInterleaver::ComputeRows(int y0, int count, uint8_t* rgb) const {
+    LayOutRows();
     const size_t rowBytes = static_cast<size_t>(m_geometry.width) * 3;
     ParallelRows(static_cast<uint32_t>(count), rowBytes, [&](uint32_t begin, uint32_t end) {
         for (uint32_t r = begin; r < end; ++r)
@@ -429,6 +504,7 @@ void DeviceInterleaver::ComputeRows(int y0, int count, uint8_t* rgb) const {
 bool DeviceInterleaver::Write(RowSink& sink, int bandRows) const {
     if (!m_geometry.ok || m_outOfMemory)
         return false;
+    LayOutRows();
     const size_t rowBytes = static_cast<size_t>(m_geometry.width) * 3;
     if (sink.MakesRows() && bandRows <= 0) {
         if (!sink.Begin(m_geometry.width, m_geometry.height, m_geometry.dpi))

@@ -91,15 +91,21 @@ class DeviceInterleaver {
                         const std::vector<int32_t>& colAt);
     // Bytes of v's reduction from views sourceHeight rows high.
     size_t PlaneBytes(const ViewPlane& v, int sourceHeight) const;
+    // How many of the first taps leave a byte after both their pixels in a
+    // row of rowPixels pixels (the taps go left to right).
+    static size_t WideTaps(const std::vector<Tap>& taps, size_t rowPixels);
     // 3D: source row y (its pixels, at the columns colAt maps to) into view
-    // v's reduction.
-    static void ReduceRow(const ViewPlane& v, const std::vector<Tap>& taps, const uint8_t* src,
-                          uint32_t y);
+    // v's reduction; the first `wide` taps as WideTaps counts them.
+    static void ReduceRow(const ViewPlane& v, const std::vector<Tap>& taps, size_t wide,
+                          const uint8_t* src, uint32_t y);
     // The reduction of view j from a prepared picture of width x height
     // whose row y is pixels' row rowAt[y] and column x its pixel colAt[x]
     // (-1: not computed).
     void Reduce(int j, int width, int height, const CStdImage& pixels,
                 const std::vector<int32_t>& rowAt, const std::vector<int32_t>& colAt);
+    // 3D: where each device column's pixel comes from in ComputeRow's
+    // blended rows, for the views given so far (before computing rows).
+    void LayOutRows() const;
     void ComputeRow(int y, uint8_t* out) const;
 
     DevicePrintRequest m_request;
@@ -115,6 +121,8 @@ class DeviceInterleaver {
     int m_planesHeight = 0;
     std::vector<size_t> m_planeOffset;
     mutable bool m_outOfMemory = false;
+    mutable std::vector<int32_t> m_source;  // LayOutRows: offset of each column's pixel
+    mutable size_t m_blendBytes = 0;
 };
 
 struct DeviceInterleaveOutcome {

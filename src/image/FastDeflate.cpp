@@ -229,9 +229,21 @@ struct Counter {
     size_t runs = 0;
     const LengthCode* table = LengthCodes().data();
     void Literal(uint8_t v) { ++freq[v]; }
+    // Spelled out from one load: as a loop over k & 3 the compiler keeps the
+    // loop and its index arithmetic, a quarter slower. Which table counts
+    // which byte does not matter (they are summed), so neither does the
+    // byte order.
     void Literals8(const uint8_t* p) {
-        for (int k = 0; k < 8; ++k)
-            ++literals[k & 3][p[k]];
+        uint64_t g;
+        std::memcpy(&g, p, 8);
+        ++literals[0][g & 0xff];
+        ++literals[1][(g >> 8) & 0xff];
+        ++literals[2][(g >> 16) & 0xff];
+        ++literals[3][(g >> 24) & 0xff];
+        ++literals[0][(g >> 32) & 0xff];
+        ++literals[1][(g >> 40) & 0xff];
+        ++literals[2][(g >> 48) & 0xff];
+        ++literals[3][g >> 56];
     }
     void Gather() {
         for (int v = 0; v < 256; ++v)
