@@ -295,8 +295,8 @@ void DeviceInterleaver::ReduceRow(const ViewPlane& v, const std::vector<Tap>& ta
         const short w0 = static_cast<short>(t0.w), w1 = static_cast<short>(t1.w);
         const __m128i wb = _mm_set_epi16(w1, w1, w1, w1, w0, w0, w0, w0);
         const __m128i wa = _mm_sub_epi16(_mm_set1_epi16(256), wb);
-        __m128i m = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(a, wa), _mm_mullo_epi16(b, wb)),
-                                  half);
+        __m128i m =
+            _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(a, wa), _mm_mullo_epi16(b, wb)), half);
         m = _mm_srli_epi16(m, 8);
         m = _mm_shufflelo_epi16(m, _MM_SHUFFLE(3, 0, 1, 2));
         m = _mm_shufflehi_epi16(m, _MM_SHUFFLE(3, 0, 1, 2));
