@@ -605,29 +605,35 @@ bool ComputePartRows(const PictureRows& picture, const ViewAlignment& al, const 
     }
     const uint32_t slots = g.aligned ? 0 : CanvasPixelCache::SlotsFor(g, tables.width);
     const size_t work = size_t{cols} * 3 * (g.aligned ? 8 : 32);
-    ParallelRows(rows, work, [&](uint32_t begin, uint32_t end) {
+    // Rows handed out in runs of about a sixteenth of the part: a turned
+    // view's rows cost more where they cross the canvas than in its black
+    // corners, and equal halves left one core waiting.
+    const uint32_t run = std::max<uint32_t>(rows / 16, 16);
+    ParallelTakes(rows, work, run, [&](const auto& take) {
         auto writer = newWriter();
         std::optional<CanvasPixelCache> cache;
         if (slots > 0)
             cache.emplace(canvas, slots);
-        for (uint32_t k0 = begin; k0 < end; k0 += chunkRows) {
-            const uint32_t k1 = std::min(end, k0 + chunkRows);
-            for (uint32_t k = k0; k < k1; ++k) {
-                uint8_t* dst = writer.Row(k, k0);
-                if (cache) {
-                    RotatedPartRow(canvas, *cache, g, k, dst);
-                } else if (allWhole) {
-                    const int64_t y = g.canvasRow[k];
-                    if (y < 0)
-                        std::memset(dst, 0, size_t{cols} * 3);
-                    else
-                        canvas.GetWholeColumns(canvas.RowAt(uint32_t(y)), wholeColumns, dst);
-                } else {
-                    AlignedPartRow(canvas, g, k, dst);
+        uint32_t begin = 0, end = 0;
+        while (take(begin, end))
+            for (uint32_t k0 = begin; k0 < end; k0 += chunkRows) {
+                const uint32_t k1 = std::min(end, k0 + chunkRows);
+                for (uint32_t k = k0; k < k1; ++k) {
+                    uint8_t* dst = writer.Row(k, k0);
+                    if (cache) {
+                        RotatedPartRow(canvas, *cache, g, k, dst);
+                    } else if (allWhole) {
+                        const int64_t y = g.canvasRow[k];
+                        if (y < 0)
+                            std::memset(dst, 0, size_t{cols} * 3);
+                        else
+                            canvas.GetWholeColumns(canvas.RowAt(uint32_t(y)), wholeColumns, dst);
+                    } else {
+                        AlignedPartRow(canvas, g, k, dst);
+                    }
                 }
+                writer.Done(k0, k1);
             }
-            writer.Done(k0, k1);
-        }
     });
     return !canvas.Missed();
 }

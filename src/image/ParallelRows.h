@@ -8,6 +8,7 @@
 //
 // The callback must not throw (kernels report through their return values).
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <system_error>
@@ -54,6 +55,40 @@ void ParallelRows(uint32_t rows, size_t workPerRow, Fn&& fn) {
         }
     }
     fn(bound(chunks - 1), rows);
+    for (auto& t : workers)
+        t.join();
+}
+
+// The same rows handed out a few at a time instead of in one chunk per
+// thread: worker(take) runs on each thread ParallelRows would use (the
+// calling thread among them), and take(begin, end) gives it the next `step`
+// rows of [0, rows) until none is left, so a thread whose rows cost less
+// takes more of them and no core waits for the slowest chunk. For work whose
+// cost varies across the picture (turned views, black margins).
+template <class Worker>
+void ParallelTakes(uint32_t rows, size_t workPerRow, uint32_t step, Worker&& worker) {
+    const unsigned chunks = ParallelChunkCount(rows, workPerRow);
+    step = std::max<uint32_t>(step, 1);
+    std::atomic<uint64_t> next{0};
+    auto take = [&](uint32_t& begin, uint32_t& end) {
+        const uint64_t at = next.fetch_add(step, std::memory_order_relaxed);
+        if (at >= rows)
+            return false;
+        begin = static_cast<uint32_t>(at);
+        end = static_cast<uint32_t>(std::min<uint64_t>(rows, at + step));
+        return true;
+    };
+    std::vector<std::thread> workers;
+    if (chunks > 1)
+        workers.reserve(chunks - 1);
+    for (unsigned c = 0; c + 1 < chunks; ++c) {
+        try {
+            workers.emplace_back([&worker, &take] { worker(take); });
+        } catch (const std::system_error&) {
+            break;  // fewer threads: the others take the rows
+        }
+    }
+    worker(take);
     for (auto& t : workers)
         t.join();
 }

@@ -1,4 +1,5 @@
 #include "ParallelInOrder.h"
+#include "ParallelRows.h"
 
 #include <gtest/gtest.h>
 
@@ -67,6 +68,35 @@ TEST(ParallelInOrderTest, AFailedTakeStopsTheWork) {
         // Nothing beyond the window after the failed item was begun.
         EXPECT_LT(highest.load(), failAt + window + 1);
     }
+}
+
+TEST(ParallelTakesTest, HandsOutEveryRowOnceInRuns) {
+    const ParallelLimits saved = GetParallelLimits();
+    for (unsigned threads : {1u, 2u, 4u}) {
+        SetParallelLimits({threads, 1});
+        for (uint32_t rows : {0u, 1u, 7u, 100u}) {
+            for (uint32_t step : {0u, 1u, 3u, 16u, 1000u}) {
+                std::vector<std::atomic<int>> given(rows);
+                std::atomic<unsigned> workers{0};
+                ParallelTakes(rows, 1, step, [&](const auto& take) {
+                    ++workers;
+                    uint32_t begin = 0, end = 0;
+                    while (take(begin, end)) {
+                        EXPECT_LT(begin, end);
+                        EXPECT_LE(end - begin, std::max(step, 1u));
+                        for (uint32_t r = begin; r < end; ++r) {
+                            Busy(r);
+                            ++given[r];
+                        }
+                    }
+                });
+                for (uint32_t r = 0; r < rows; ++r)
+                    EXPECT_EQ(given[r], 1) << rows << " rows in runs of " << step;
+                EXPECT_LE(workers.load(), threads);
+            }
+        }
+    }
+    SetParallelLimits(saved);
 }
 
 }  // namespace
