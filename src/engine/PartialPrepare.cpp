@@ -465,8 +465,7 @@ void AlignedPartRow(const FittedCanvas& canvas, const PartGeometry& g, uint32_t 
 // again (the slot count only sets how often).
 class CanvasPixelCache {
   public:
-    // slots: a power of two (SlotsFor). The cache lives in memory the caller
-    // keeps: Bytes(slots, canvas width) bytes at `memory`, 4-aligned.
+    // slots: a power of two (SlotsFor).
     CanvasPixelCache(const FittedCanvas& canvas, uint32_t slots)
         : m_canvas(canvas),
           m_width(canvas.Width()),
