@@ -1,6 +1,6 @@
 // Deflate with one dynamic Huffman block and distance-1 runs (see
-// FastDeflate.h). The data are read twice: once to count the symbols, once
-// to write them with the code built from the counts.
+// FastDeflate.h). The data are read twice: once to count the symbols (half
+// of the literals), once to write them with the code built from the counts.
 #include "FastDeflate.h"
 
 #include <libdeflate.h>
@@ -221,12 +221,18 @@ class BitWriter {
 };
 
 // Literals are counted in four tables, so that equal neighbours do not wait
-// for each other's increment.
+// for each other's increment. Only every other group of eight is counted
+// (the statistics of a picture's residuals do not change from one group to
+// the next, and the code comes out within a few hundredths of a percent of
+// the fully counted one): Gather doubles those counts and gives every byte
+// at least one, so that any byte has a code. Single literals and runs are
+// all counted.
 struct Counter {
     std::array<uint32_t, kLitLenCodes> freq{};
     uint32_t literals[4][256] = {};
     uint64_t extraBits = 0;
     size_t runs = 0;
+    bool skip = false;
     const LengthCode* table = LengthCodes().data();
     void Literal(uint8_t v) { ++freq[v]; }
     // Spelled out from one load: as a loop over k & 3 the compiler keeps the
@@ -234,6 +240,9 @@ struct Counter {
     // which byte does not matter (they are summed), so neither does the
     // byte order.
     void Literals8(const uint8_t* p) {
+        skip = !skip;
+        if (!skip)
+            return;
         uint64_t g;
         std::memcpy(&g, p, 8);
         ++literals[0][g & 0xff];
@@ -248,7 +257,7 @@ struct Counter {
     void Gather() {
         for (int v = 0; v < 256; ++v)
             freq[static_cast<size_t>(v)] +=
-                literals[0][v] + literals[1][v] + literals[2][v] + literals[3][v];
+                2 * (literals[0][v] + literals[1][v] + literals[2][v] + literals[3][v]) + 1;
     }
     void Run(size_t len) {
         const LengthCode& c = table[len];
@@ -337,9 +346,14 @@ std::vector<ClToken> CodeLengthTokens(const uint8_t* seq, int n) {
 
 }  // namespace
 
+// The longest dynamic block: the header, every byte a literal of at most
+// kMaxBits bits (a run of eight bytes or more costs less), the end of
+// block, and the empty stored block that ends a part.
+constexpr size_t kHeaderBytesMax = (3 + 14 + 57 + 288 * 14 + 7) / 8;
+
 size_t FastDeflateBound(size_t size) {
-    // Stored blocks, the empty block that ends a part, the bit writer's slack.
-    return StoredBlocksBytes(size) + 5 + kSlack;
+    const size_t dynamic = kHeaderBytesMax + (size * kMaxBits + 7) / 8 + 2 + 5;
+    return std::max(StoredBlocksBytes(size) + 5, dynamic) + kSlack;
 }
 
 size_t FastDeflate(const uint8_t* data, size_t size, bool last, uint8_t* out) {
@@ -354,15 +368,13 @@ size_t FastDeflate(const uint8_t* data, size_t size, bool last, uint8_t* out) {
     CodeLengths(counter.freq.data(), kLitLenCodes, kMaxBits, lengths);
     CanonicalCodes(lengths, kLitLenCodes, codes);
 
+    // The size the counts foretell (half the literals were counted): stored
+    // when that is no longer. The block written may still come out longer
+    // than stored; it is then replaced below.
     uint64_t dataBits = counter.extraBits + counter.runs;  // one bit per distance
     for (int s = 0; s < kLitLenCodes; ++s)
         dataBits += uint64_t{counter.freq[static_cast<size_t>(s)]} * lengths[s];
-    // The header: 17 bits of counts, at most 19 x 3 bits of code length code
-    // lengths and 288 code lengths of at most 7 + 7 bits.
-    constexpr uint64_t kHeaderBitsMax = 3 + 14 + 57 + 288 * 14;
-    // Stored when that is no longer, so the dynamic block's bits (and the
-    // writer's slack) always fit the bound.
-    if (dataBits + kHeaderBitsMax >= 8 * StoredBlocksBytes(size))
+    if (dataBits + 8 * kHeaderBytesMax >= 8 * StoredBlocksBytes(size))
         return static_cast<size_t>(PutStored(data, size, last, out) - begin);
 
     int hlit = kLitLenCodes;
@@ -405,14 +417,20 @@ size_t FastDeflate(const uint8_t* data, size_t size, bool last, uint8_t* out) {
     Encoder encoder{bits, lengths, codes};
     Scan(data, size, encoder);
     bits.Put(codes[kEndOfBlock], lengths[kEndOfBlock]);
-    if (last)
-        return static_cast<size_t>(bits.Finish() - begin);
-    // An empty stored block brings the part to a byte boundary.
-    bits.Put(0, 3);
-    out = bits.Finish();
-    const uint8_t empty[4] = {0x00, 0x00, 0xFF, 0xFF};
-    std::memcpy(out, empty, 4);
-    return static_cast<size_t>(out + 4 - begin);
+    if (!last) {
+        // An empty stored block brings the part to a byte boundary.
+        bits.Put(0, 3);
+        out = bits.Finish();
+        const uint8_t empty[4] = {0x00, 0x00, 0xFF, 0xFF};
+        std::memcpy(out, empty, 4);
+        out += 4;
+    } else {
+        out = bits.Finish();
+    }
+    const size_t written = static_cast<size_t>(out - begin);
+    if (written > StoredBlocksBytes(size))
+        return static_cast<size_t>(PutStored(data, size, last, begin) - begin);
+    return written;
 }
 
 size_t FastZlibBound(size_t size) {

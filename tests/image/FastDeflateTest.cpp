@@ -84,8 +84,18 @@ TEST(FastDeflate, SizesAgainstZlib) {
     const size_t n = 256 << 10;
     // Flat data: a few bits per run of 258.
     EXPECT_LT(Compress(std::vector<uint8_t>(n, 0)).size(), n / 200);
-    // Noise does not grow beyond the stored size.
-    EXPECT_LE(Compress(Noise(n, 1)).size(), n + 5 * (n / 65535 + 1) + 6);
+    // Noise does not grow beyond the stored size, nor do data whose counted
+    // half foretells a smaller block than the whole makes: every other group
+    // of eight holds bytes below 128, the groups between bytes above, which
+    // the code built from the first ones writes in 15 bits.
+    const size_t stored = n + 5 * (n / 65535 + 1) + 6;
+    EXPECT_LE(Compress(Noise(n, 1)).size(), stored);
+    std::vector<uint8_t> misleading = Noise(n, 3);
+    for (size_t i = 0; i < n; ++i)
+        misleading[i] = static_cast<uint8_t>((misleading[i] & 0x7f) | ((i / 8) % 2 ? 0x80 : 0));
+    const std::vector<uint8_t> packed = Compress(misleading);
+    EXPECT_LE(packed.size(), stored);
+    EXPECT_EQ(Inflate(packed, n), misleading);
     // Predicted pixels: no larger than zlib's fastest level makes them.
     const std::vector<uint8_t> residuals = Residuals(n, 2);
     std::vector<uint8_t> z(compressBound(n));
