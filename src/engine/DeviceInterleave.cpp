@@ -208,6 +208,12 @@ bool DeviceInterleaver::StartReduction(int j, int pw, int ph, const std::vector<
         if (!has(flip ? rowAt : colAt, t.i0) || !has(flip ? rowAt : colAt, t.i1))
             return false;
     if (flip) {
+        // A line keeps its device row, or the columns computed when the
+        // print is wider than they are.
+        const int32_t computed =
+            colAt.empty() ? 0 : *std::max_element(colAt.begin(), colAt.end()) + 1;
+        v.sampledAlong = computed >= m_geometry.width;
+        v.lineWidth = static_cast<size_t>(v.sampledAlong ? m_geometry.width : computed);
         // The device columns sample among the columns computed.
         v.alongTaps.resize(static_cast<size_t>(m_geometry.width));
         for (int x = 0; x < m_geometry.width; ++x) {
@@ -226,8 +232,10 @@ bool DeviceInterleaver::StartReduction(int j, int pw, int ph, const std::vector<
         }
     }
     // Not cleared: every row a device row reads is written (3D rows no
-    // device row reads are left as they are).
-    if (m_planesHeight == 0) {
+    // device row reads are left as they are). Flip lines kept narrower than
+    // the print have a block of their own.
+    const bool common = !flip || v.sampledAlong;
+    if (common && m_planesHeight == 0) {
         m_planesHeight = ph;
         size_t bytes = 0;
         for (const ViewPlane& each : m_views) {
@@ -241,8 +249,8 @@ bool DeviceInterleaver::StartReduction(int j, int pw, int ph, const std::vector<
             return false;
         }
     }
-    // Flip planes are as wide as the print whatever the view's size.
-    if (m_planes && (flip || ph == m_planesHeight)) {
+    // Flip device rows are as wide as the print whatever the view's size.
+    if (common && m_planes && (flip || ph == m_planesHeight)) {
         v.rows = m_planes.get() + m_planeOffset[static_cast<size_t>(j)];
         return true;
     }
@@ -256,8 +264,10 @@ bool DeviceInterleaver::StartReduction(int j, int pw, int ph, const std::vector<
 }
 
 size_t DeviceInterleaver::PlaneBytes(const ViewPlane& v, int sourceHeight) const {
-    const size_t rows =
-        m_request.flip ? static_cast<size_t>(m_geometry.width) : static_cast<size_t>(sourceHeight);
+    // A Flip line as a device row unless the view's reduction chose otherwise.
+    const size_t rows = m_request.flip
+                            ? (v.sampledAlong ? static_cast<size_t>(m_geometry.width) : v.lineWidth)
+                            : static_cast<size_t>(sourceHeight);
     return v.lines.size() * rows * 3;
 }
 
@@ -350,6 +360,21 @@ void DeviceInterleaver::Reduce(int j, int pw, int ph, const CStdImage& prepared,
             for (uint32_t y = begin; y < end; ++y)
                 if (rowAt[y] >= 0)
                     ReduceRow(v, taps, wide, prepared.Row(static_cast<uint32_t>(rowAt[y])), y);
+        });
+    } else if (!v.sampledAlong) {
+        // Each row the view shows, down from the two source rows at every
+        // column computed; ComputeRow samples it along the device row.
+        const size_t width = v.lineWidth;
+        ParallelRows(static_cast<uint32_t>(count), width * 3, [&](uint32_t begin, uint32_t end) {
+            for (uint32_t k = begin; k < end; ++k) {
+                const Tap down = v.lineTaps[k];
+                const uint8_t* a = prepared.Row(static_cast<uint32_t>(rowAt[size_t(down.i0)]));
+                const uint8_t* b = prepared.Row(static_cast<uint32_t>(rowAt[size_t(down.i1)]));
+                uint8_t* dst = v.rows + k * width * 3;
+                for (size_t i = 0; i < width; ++i, dst += 3, a += 3, b += 3)
+                    for (int c = 0; c < 3; ++c)  // stored red, green, blue
+                        dst[c] = Mix(a[2 - c], b[2 - c], down.w);
+            }
         });
     } else {
         // Each row the view shows, down from the source rows at the two
@@ -488,8 +513,20 @@ void DeviceInterleaver::ComputeRow(int y, uint8_t* out) const {
     const ViewPlane& v = m_views[static_cast<size_t>(line.view)];
     if (!v.present)
         return;
-    std::memcpy(out, v.rows + static_cast<size_t>(m_slot[static_cast<size_t>(y)]) * width * 3,
-                width * 3);
+    const uint8_t* kept =
+        v.rows + static_cast<size_t>(m_slot[static_cast<size_t>(y)]) * v.lineWidth * 3;
+    if (v.sampledAlong) {
+        std::memcpy(out, kept, width * 3);
+        return;
+    }
+    // Down already: along the row now, the same mixes in the same order.
+    for (size_t x = 0; x < width; ++x, out += 3) {
+        const Tap t = v.alongTaps[x];
+        const uint8_t* p0 = kept + 3 * static_cast<size_t>(t.i0);
+        const uint8_t* p1 = kept + 3 * static_cast<size_t>(t.i1);
+        for (int c = 0; c < 3; ++c)
+            out[c] = Mix(p0[c], p1[c], t.w);
+    }
 }
 
 void DeviceInterleaver::ComputeRows(int y0, int count, uint8_t* rgb) const {

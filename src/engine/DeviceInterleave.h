@@ -7,8 +7,9 @@
 // The picture is made in bands of rows and handed to a RowSink as it goes:
 // beside the view being prepared, memory holds each view reduced to the lines
 // it shows (together one picture as wide as the print and as high as the
-// views in 3D, as high as the print and as wide as the views in Flip) and one
-// band, never the whole print. Rows of a band are computed on every core.
+// views in 3D; in Flip as high as the print and as wide as the views, or as
+// the print when that is narrower) and one band. Rows of a band are computed
+// on every core.
 // A view is prepared only at the pixels its lines read (PartialPrepare.h)
 // whenever its alignment allows it; the whole preparation stays the fallback
 // and the reference.
@@ -79,8 +80,13 @@ class DeviceInterleaver {
         std::vector<int32_t> lines;  // device lines (columns in 3D, rows in Flip) it shows
         std::vector<Tap> lineTaps;   // where each samples the view across the lenses
         std::vector<Tap> alongTaps;  // Flip: every device column, among the columns computed
+        // Flip: a line is kept as its device row (sampled along), or, when
+        // the print is wider than the columns computed, as those columns
+        // (sampled along as its device row is made), whichever is narrower.
+        bool sampledAlong = true;
+        size_t lineWidth = 0;  // Flip: pixels a line keeps
         // 3D: sourceHeight rows of lines.size() RGB pixels; Flip: lines.size()
-        // device rows. In `pixels`, or in the views' common block.
+        // rows of lineWidth pixels. In `pixels`, or in the views' common block.
         uint8_t* rows = nullptr;
         PixelBlock pixels;
     };

@@ -191,6 +191,9 @@ TEST(DeviceInterleaver, BandsAndReductionsEqualThePlainPerPixelPicture) {
         {4, 25.4f, 200, 5, 6, 8, true},
         {5, 33.3f, 97, 7, 3, 0, false},
         {2, 30, 300, 3, 4, 2, true},
+        // Flip narrower than some views (kept as device rows) and wider than
+        // others (kept as their columns, sampled along later).
+        {4, 20, 40, 5, 4, 2, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.N << " views, flip " << c.flip);
