@@ -240,7 +240,9 @@ bool DeviceInterleaver::StartReduction(int j, int pw, int ph, const std::vector<
         size_t bytes = 0;
         for (const ViewPlane& each : m_views) {
             m_planeOffset.push_back(bytes);
-            bytes += PlaneBytes(each, ph);
+            // Flip: room for device rows, whichever way a view keeps its
+            // lines now, for it may be given again and keep them so.
+            bytes += PlaneBytes(each, ph, static_cast<size_t>(m_geometry.width));
         }
         // Whole huge pages: the last one costs one fault, not hundreds.
         m_planes = AllocatePixelBlock(ReusableBlockBytes(bytes));
@@ -254,7 +256,7 @@ bool DeviceInterleaver::StartReduction(int j, int pw, int ph, const std::vector<
         v.rows = m_planes.get() + m_planeOffset[static_cast<size_t>(j)];
         return true;
     }
-    v.pixels = AllocatePixelBlock(PlaneBytes(v, ph));
+    v.pixels = AllocatePixelBlock(PlaneBytes(v, ph, v.lineWidth));
     v.rows = v.pixels.get();
     if (!v.pixels) {
         m_outOfMemory = true;
@@ -263,11 +265,8 @@ bool DeviceInterleaver::StartReduction(int j, int pw, int ph, const std::vector<
     return true;
 }
 
-size_t DeviceInterleaver::PlaneBytes(const ViewPlane& v, int sourceHeight) const {
-    // A Flip line as a device row unless the view's reduction chose otherwise.
-    const size_t rows = m_request.flip
-                            ? (v.sampledAlong ? static_cast<size_t>(m_geometry.width) : v.lineWidth)
-                            : static_cast<size_t>(sourceHeight);
+size_t DeviceInterleaver::PlaneBytes(const ViewPlane& v, int sourceHeight, size_t lineWidth) const {
+    const size_t rows = m_request.flip ? lineWidth : static_cast<size_t>(sourceHeight);
     return v.lines.size() * rows * 3;
 }
 

@@ -95,8 +95,9 @@ class DeviceInterleaver {
     // memory; false leaves the view black.
     bool StartReduction(int j, int width, int height, const std::vector<int32_t>& rowAt,
                         const std::vector<int32_t>& colAt);
-    // Bytes of v's reduction from views sourceHeight rows high.
-    size_t PlaneBytes(const ViewPlane& v, int sourceHeight) const;
+    // Bytes of v's reduction: in 3D from views sourceHeight rows high, in
+    // Flip with lineWidth pixels a line.
+    size_t PlaneBytes(const ViewPlane& v, int sourceHeight, size_t lineWidth) const;
     // How many of the first taps leave a byte after both their pixels in a
     // row of rowPixels pixels (the taps go left to right).
     static size_t WideTaps(const std::vector<Tap>& taps, size_t rowPixels);

@@ -231,6 +231,26 @@ TEST(DeviceInterleaver, BandsAndReductionsEqualThePlainPerPixelPicture) {
     SetParallelLimits(saved);
 }
 
+// Flip keeps a view's lines as device rows, or as the view's columns when
+// the print is wider; a view given again may change from one to the other.
+TEST(DeviceInterleaver, FlipViewsKeptEitherWayAndGivenAgain) {
+    const DevicePrintRequest r = Request(3, 20, 40, 5, 4, 2, true);
+    const DevicePrintGeometry g = ComputeDevicePrintGeometry(r);
+    ASSERT_TRUE(g.ok);
+    const int narrow = g.width / 2, wide = g.width * 2;
+    std::vector<CImage> views = {Noise(narrow, 60, 1), Noise(wide, 70, 2), Noise(wide, 50, 3)};
+    DeviceInterleaver interleaver(r, g);
+    for (int j = 0; j < 3; ++j)
+        interleaver.AddView(j, views[size_t(j)]);
+    EXPECT_TRUE(Computed(interleaver, 5) == DeviceInterleaveReference(r, g, views));
+    for (const int width : {wide, narrow, wide}) {
+        views[0] = Noise(width, 80, width);
+        interleaver.AddView(0, views[0]);
+        EXPECT_TRUE(Computed(interleaver, 5) == DeviceInterleaveReference(r, g, views))
+            << "view 0 given again " << width << " pixels wide";
+    }
+}
+
 // Each view a flat colour: every device line shows its view's colour, the
 // margin its strip colour, whatever the views' sizes.
 TEST(DeviceInterleaver, EveryLineShowsItsViewOrItsStripColour) {
