@@ -120,31 +120,6 @@ std::vector<uint32_t> Distinct(std::vector<uint32_t> v) {
     return v;
 }
 
-// Adds to the sorted indices (below size) the lowest ones missing until
-// there are count of them, when that is more.
-void PadTo(std::vector<uint32_t>& indices, uint32_t count, uint32_t size) {
-    if (indices.size() >= count || count > size)
-        return;
-    std::vector<uint32_t> padded;
-    padded.reserve(count);
-    size_t next = 0;
-    for (uint32_t i = 0; i < size; ++i) {
-        const bool read = next < indices.size() && indices[next] == i;
-        if (read)
-            ++next;
-        if (read || padded.size() + (indices.size() - next) < count)
-            padded.push_back(i);
-        if (padded.size() == count)
-            break;
-    }
-    indices = std::move(padded);
-}
-
-uint32_t RoundedCount(size_t count, uint32_t size) {
-    constexpr size_t kStep = 64;
-    return static_cast<uint32_t>(std::min<size_t>(size, (count + kStep - 1) / kStep * kStep));
-}
-
 }  // namespace
 
 PixelReads DeviceInterleaver::ReadsOf(int j, uint32_t width, uint32_t height) const {
@@ -173,15 +148,6 @@ PixelReads DeviceInterleaver::ReadsOf(int j, uint32_t width, uint32_t height) co
         }
     reads.columns = Distinct(flip ? std::move(along) : std::move(across));
     reads.rows = Distinct(flip ? std::move(across) : std::move(along));
-    // Views read a few columns more or less than each other: in Flip, whose
-    // parts are held whole, counts rounded up (with unread ones) keep the
-    // parts the same size from view to view, so their memory is reused
-    // instead of fresh pages the system must clear. 3D parts are reduced row
-    // by row and never held: padding would only prepare more.
-    if (flip) {
-        PadTo(reads.columns, RoundedCount(reads.columns.size(), width), width);
-        PadTo(reads.rows, RoundedCount(reads.rows.size(), height), height);
-    }
     return reads;
 }
 
@@ -341,6 +307,32 @@ std::vector<DeviceInterleaver::Tap> TapsAmong(std::vector<DeviceInterleaver::Tap
 
 }  // namespace
 
+void DeviceInterleaver::ReduceFlipLine(const ViewPlane& v, size_t k, const uint8_t* a,
+                                       const uint8_t* b) const {
+    const Tap down = v.lineTaps[k];
+    uint8_t* dst = v.rows + k * v.lineWidth * 3;
+    if (!v.sampledAlong) {
+        // Down from the two source rows at every column computed; ComputeRow
+        // samples it along the device row.
+        for (size_t i = 0; i < v.lineWidth; ++i, dst += 3, a += 3, b += 3)
+            for (int c = 0; c < 3; ++c)  // stored red, green, blue
+                dst[c] = Mix(a[2 - c], b[2 - c], down.w);
+        return;
+    }
+    // Down from the source rows at the two columns each device column
+    // samples, then across them: the device row itself.
+    const size_t width = static_cast<size_t>(m_geometry.width);
+    for (size_t x = 0; x < width; ++x, dst += 3) {
+        const Tap t = v.alongTaps[x];
+        const uint8_t* a0 = a + 3 * static_cast<size_t>(t.i0);
+        const uint8_t* b0 = b + 3 * static_cast<size_t>(t.i0);
+        const uint8_t* a1 = a + 3 * static_cast<size_t>(t.i1);
+        const uint8_t* b1 = b + 3 * static_cast<size_t>(t.i1);
+        for (int c = 0; c < 3; ++c)  // stored red, green, blue
+            dst[c] = Mix(Mix(a0[2 - c], b0[2 - c], down.w), Mix(a1[2 - c], b1[2 - c], down.w), t.w);
+    }
+}
+
 void DeviceInterleaver::Reduce(int j, int pw, int ph, const CStdImage& prepared,
                                const std::vector<int32_t>& rowAt,
                                const std::vector<int32_t>& colAt) {
@@ -360,52 +352,23 @@ void DeviceInterleaver::Reduce(int j, int pw, int ph, const CStdImage& prepared,
                 if (rowAt[y] >= 0)
                     ReduceRow(v, taps, wide, prepared.Row(static_cast<uint32_t>(rowAt[y])), y);
         });
-    } else if (!v.sampledAlong) {
-        // Each row the view shows, down from the two source rows at every
-        // column computed; ComputeRow samples it along the device row.
-        const size_t width = v.lineWidth;
-        ParallelRows(static_cast<uint32_t>(count), width * 3, [&](uint32_t begin, uint32_t end) {
-            for (uint32_t k = begin; k < end; ++k) {
-                const Tap down = v.lineTaps[k];
-                const uint8_t* a = prepared.Row(static_cast<uint32_t>(rowAt[size_t(down.i0)]));
-                const uint8_t* b = prepared.Row(static_cast<uint32_t>(rowAt[size_t(down.i1)]));
-                uint8_t* dst = v.rows + k * width * 3;
-                for (size_t i = 0; i < width; ++i, dst += 3, a += 3, b += 3)
-                    for (int c = 0; c < 3; ++c)  // stored red, green, blue
-                        dst[c] = Mix(a[2 - c], b[2 - c], down.w);
-            }
-        });
     } else {
-        // Each row the view shows, down from the source rows at the two
-        // columns each device column samples, then across them: the device
-        // row itself, as wide as the print.
-        const size_t width = static_cast<size_t>(m_geometry.width);
-        ParallelRows(static_cast<uint32_t>(count), width * 3, [&](uint32_t begin, uint32_t end) {
-            for (uint32_t k = begin; k < end; ++k) {
-                const Tap down = v.lineTaps[k];
-                const uint8_t* a = prepared.Row(static_cast<uint32_t>(rowAt[size_t(down.i0)]));
-                const uint8_t* b = prepared.Row(static_cast<uint32_t>(rowAt[size_t(down.i1)]));
-                uint8_t* dst = v.rows + k * width * 3;
-                for (size_t x = 0; x < width; ++x, dst += 3) {
-                    const Tap t = v.alongTaps[x];
-                    const uint8_t* a0 = a + 3 * static_cast<size_t>(t.i0);
-                    const uint8_t* b0 = b + 3 * static_cast<size_t>(t.i0);
-                    const uint8_t* a1 = a + 3 * static_cast<size_t>(t.i1);
-                    const uint8_t* b1 = b + 3 * static_cast<size_t>(t.i1);
-                    for (int c = 0; c < 3; ++c)  // stored blue, green, red
-                        dst[c] = Mix(Mix(a0[2 - c], b0[2 - c], down.w),
-                                     Mix(a1[2 - c], b1[2 - c], down.w), t.w);
-                }
-            }
-        });
+        ParallelRows(static_cast<uint32_t>(count), static_cast<size_t>(m_geometry.width) * 3,
+                     [&](uint32_t begin, uint32_t end) {
+                         for (uint32_t k = begin; k < end; ++k) {
+                             const Tap down = v.lineTaps[k];
+                             ReduceFlipLine(
+                                 v, k, prepared.Row(static_cast<uint32_t>(rowAt[size_t(down.i0)])),
+                                 prepared.Row(static_cast<uint32_t>(rowAt[size_t(down.i1)])));
+                         }
+                     });
     }
     v.present = true;
 }
 
 bool DeviceInterleaver::AddViewByRows(int j, uint32_t width, uint32_t height, const PixelReads& at,
-                                      const std::function<bool(const PartRowsConsumer&)>& prepare) {
-    if (m_request.flip || width == 0 || height == 0 || j < 0 ||
-        j >= static_cast<int>(m_views.size()))
+                                      const RowsPreparation& prepare) {
+    if (width == 0 || height == 0 || j < 0 || j >= static_cast<int>(m_views.size()))
         return false;
     std::vector<int32_t> rowAt(height, -1), colAt(width, -1);
     for (size_t k = 0; k < at.rows.size(); ++k)
@@ -417,14 +380,50 @@ bool DeviceInterleaver::AddViewByRows(int j, uint32_t width, uint32_t height, co
     if (!StartReduction(j, static_cast<int>(width), static_cast<int>(height), rowAt, colAt))
         return false;
     ViewPlane& v = m_views[static_cast<size_t>(j)];
-    const std::vector<Tap> taps = TapsAmong(v.lineTaps, colAt);
-    const size_t wide = WideTaps(taps, at.columns.size());
-    const bool prepared =
-        prepare([&](uint32_t k0, uint32_t k1, const uint8_t* rows, size_t stride) {
-            for (uint32_t k = k0; k < k1; ++k, rows += stride)
-                if (k < at.rows.size() && at.rows[k] < height)
-                    ReduceRow(v, taps, wide, rows, at.rows[k]);
-        });
+    bool prepared = false;
+    if (!m_request.flip) {
+        const std::vector<Tap> taps = TapsAmong(v.lineTaps, colAt);
+        const size_t wide = WideTaps(taps, at.columns.size());
+        prepared = prepare(
+            [&](uint32_t k0, uint32_t k1, const uint8_t* rows, size_t stride) {
+                for (uint32_t k = k0; k < k1; ++k, rows += stride)
+                    if (k < at.rows.size() && at.rows[k] < height)
+                        ReduceRow(v, taps, wide, rows, at.rows[k]);
+            },
+            false);
+    } else {
+        // A line mixes two neighbouring rows of the part (or one with
+        // itself): each run of rows comes with the row after it, and reduces
+        // the lines whose first row it holds. The lines go down the view, so
+        // those of a run are found by bisection.
+        std::vector<int32_t> first(v.lines.size()), step(v.lines.size());
+        bool neighbours = true;
+        for (size_t k = 0; k < first.size() && neighbours; ++k) {
+            const Tap down = v.lineTaps[k];
+            first[k] = rowAt[size_t(down.i0)];
+            step[k] = rowAt[size_t(down.i1)] - first[k];
+            neighbours = (step[k] == 0 || step[k] == 1) && (k == 0 || first[k] >= first[k - 1]);
+        }
+        // Always so when `at` holds both rows of every line (neighbouring
+        // prepared rows, so neighbours among the sorted rows read); a part
+        // laid out otherwise is refused like one that lacks a pixel.
+        if (!neighbours) {
+            v.pixels.reset();
+            v.rows = nullptr;
+            return false;
+        }
+        prepared = prepare(
+            [&](uint32_t k0, uint32_t k1, const uint8_t* rows, size_t stride) {
+                const auto from = std::lower_bound(first.begin(), first.end(), int32_t(k0));
+                const auto to = std::lower_bound(from, first.end(), int32_t(k1));
+                for (auto it = from; it != to; ++it) {
+                    const size_t k = static_cast<size_t>(it - first.begin());
+                    const uint8_t* a = rows + static_cast<size_t>(*it - int32_t(k0)) * stride;
+                    ReduceFlipLine(v, k, a, a + static_cast<size_t>(step[k]) * stride);
+                }
+            },
+            true);
+    }
     if (!prepared) {
         v.pixels.reset();
         v.rows = nullptr;
@@ -581,41 +580,35 @@ bool DeviceInterleaver::Write(RowSink& sink, int bandRows) const {
 namespace {
 
 // Prepares picture (decoded whole or in part) at the pixels reads and hands
-// it to the interleaver as view j: in 3D row by row as the rows are made,
-// in Flip (whose lines mix two rows) through the whole part. False when the
-// preparation failed.
+// it to the interleaver as view j, row by row as the rows are made. False
+// when the preparation failed.
 template <class Picture>
-bool PrepareViewInPart(const Picture& picture, const ViewAlignment& al, PixelReads reads, int j,
-                       PartialPicture& part, DeviceInterleaver& interleaver) {
-    if (interleaver.ReducesByRows())
-        return interleaver.AddViewByRows(
-            j, PreparedWidth(al), PreparedHeight(al), reads,
-            [&](const PartRowsConsumer& take) { return PrepareInPart(picture, al, reads, take); });
-    if (!PrepareInPart(picture, al, std::move(reads), part))
-        return false;
-    interleaver.AddView(j, part);
-    return true;
+bool PrepareViewInPart(const Picture& picture, const ViewAlignment& al, const PixelReads& reads,
+                       int j, DeviceInterleaver& interleaver) {
+    return interleaver.AddViewByRows(j, PreparedWidth(al), PreparedHeight(al), reads,
+                                     [&](const PartRowsConsumer& take, bool withNext) {
+                                         return PrepareInPart(picture, al, reads, take, withNext);
+                                     });
 }
 
 // View j prepared only at the pixels its lines read, and handed to the
 // interleaver. False, decoded untouched, when the view needs the whole
 // preparation.
 bool AddViewInPart(const PrintProject& project, const ViewEntry& view, int j, CImage& decoded,
-                   const PrepareProgress& progress, PartialPicture& part,
-                   DeviceInterleaver& interleaver) {
+                   const PrepareProgress& progress, DeviceInterleaver& interleaver) {
     if (decoded.IsEmpty() || decoded.GetBits() != 24)
         return false;
     const ViewAlignment al = AlignmentOf(project, view, decoded.GetWidth(), decoded.GetHeight());
     if (!CanPrepareInPart(decoded, al))
         return false;
-    PixelReads reads = interleaver.ReadsOf(j, PreparedWidth(al), PreparedHeight(al));
+    const PixelReads reads = interleaver.ReadsOf(j, PreparedWidth(al), PreparedHeight(al));
     if (reads.columns.empty() || reads.rows.empty())
         return false;
     ApplyIntensity(view, decoded);
     for (int step = 1; step <= 5; ++step)
         if (progress)
             progress(step, 5);
-    if (!PrepareViewInPart(decoded, al, std::move(reads), j, part, interleaver))
+    if (!PrepareViewInPart(decoded, al, reads, j, interleaver))
         interleaver.AddView(j, CImage());  // a step failed: black, as in the whole preparation
     if (progress)
         progress(6, 5);
@@ -626,19 +619,19 @@ bool AddViewInPart(const PrintProject& project, const ViewEntry& view, int j, CI
 // it lacks a pixel the lines read (the plan fell short): the caller then
 // decodes the file whole.
 bool AddKeptViewInPart(const PrintProject& project, const ViewEntry& view, int j,
-                       SparsePicture& kept, const PrepareProgress& progress, PartialPicture& part,
+                       SparsePicture& kept, const PrepareProgress& progress,
                        DeviceInterleaver& interleaver) {
     const ViewAlignment al = AlignmentOf(project, view, kept.width, kept.height);
     if (!CanPrepareInPart(al))
         return false;
-    PixelReads reads = interleaver.ReadsOf(j, PreparedWidth(al), PreparedHeight(al));
+    const PixelReads reads = interleaver.ReadsOf(j, PreparedWidth(al), PreparedHeight(al));
     if (reads.columns.empty() || reads.rows.empty())
         return false;
     ApplyIntensity(view, kept);
     for (int step = 1; step <= 5; ++step)
         if (progress)
             progress(step, 5);
-    const bool ok = PrepareViewInPart(kept, al, std::move(reads), j, part, interleaver);
+    const bool ok = PrepareViewInPart(kept, al, reads, j, interleaver);
     if (progress)
         progress(6, 5);
     return ok;
@@ -678,7 +671,6 @@ DeviceInterleaveOutcome InterleaveAtResolution(const PrintProject& project,
     };
     DecodeAhead decoder(std::move(paths), 0, planner);
     decoder.Start(1);
-    PartialPicture part;  // kept from view to view: its memory is reused
     bool previousInPart = false;
     for (int j = 0; j < N; ++j) {
         if (progress) {
@@ -698,7 +690,7 @@ DeviceInterleaveOutcome InterleaveAtResolution(const PrintProject& project,
                 progress->Step(step, total);
         };
         if (loaded && kept.IsSparse()) {
-            previousInPart = AddKeptViewInPart(project, view, j, kept, stepper, part, interleaver);
+            previousInPart = AddKeptViewInPart(project, view, j, kept, stepper, interleaver);
             // Not recycled for a later file as the picture-column path does:
             // here the kept pictures differ in size from view to view, so a
             // recycled block keeps the largest one's pages (measured: no
@@ -712,8 +704,7 @@ DeviceInterleaveOutcome InterleaveAtResolution(const PrintProject& project,
             loaded = LoadImageFile(view.path, kept.whole);
         }
         CImage decoded = std::move(kept.whole);
-        previousInPart =
-            loaded && AddViewInPart(project, view, j, decoded, stepper, part, interleaver);
+        previousInPart = loaded && AddViewInPart(project, view, j, decoded, stepper, interleaver);
         if (previousInPart) {
             ++outcome.viewsInPart;
             decoder.Recycle(std::move(decoded));  // the memory of a later file

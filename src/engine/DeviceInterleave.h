@@ -41,14 +41,14 @@ class DeviceInterleaver {
     // AddView from a view prepared at ReadsOf's pixels (or more): the same
     // reduction. A part that lacks a pixel read leaves the view black.
     void AddView(int j, const PartialPicture& prepared);
-    // 3D: AddView from a partial preparation run by prepare, which hands the
-    // prepared rows of `at` (width x height) to the consumer it is given;
-    // each row is reduced as it comes, so the part is never held whole.
-    // False when prepare fails or its pixels lack one the lines read (the
-    // view is then black); in Flip (!ReducesByRows) always false: use AddView.
-    bool ReducesByRows() const { return !m_request.flip; }
+    // AddView from a partial preparation run by prepare(consumer, withNext),
+    // which hands the prepared rows of `at` (width x height) to the consumer
+    // (PrepareInPart with its withNext); each row is reduced as it comes, so
+    // the part is never held whole. False when prepare fails or its pixels
+    // lack one the lines read (the view is then black).
+    using RowsPreparation = std::function<bool(const PartRowsConsumer&, bool withNext)>;
     bool AddViewByRows(int j, uint32_t width, uint32_t height, const PixelReads& at,
-                       const std::function<bool(const PartRowsConsumer&)>& prepare);
+                       const RowsPreparation& prepare);
     // Begin, all rows in bands of bandRows (0: about 4 MB a band, in whole
     // multiples of the sink's BandRowsMultiple, or no band at all for a sink
     // that MakesRows), Finish.
@@ -101,6 +101,9 @@ class DeviceInterleaver {
     // How many of the first taps leave a byte after both their pixels in a
     // row of rowPixels pixels (the taps go left to right).
     static size_t WideTaps(const std::vector<Tap>& taps, size_t rowPixels);
+    // Flip: line k of view v from its two source rows a and b (the pixels
+    // of the columns computed).
+    void ReduceFlipLine(const ViewPlane& v, size_t k, const uint8_t* a, const uint8_t* b) const;
     // 3D: source row y (its pixels, at the columns colAt maps to) into view
     // v's reduction; the first `wide` taps as WideTaps counts them.
     static void ReduceRow(const ViewPlane& v, const std::vector<Tap>& taps, size_t wide,

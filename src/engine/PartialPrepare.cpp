@@ -578,10 +578,12 @@ bool ValidRequest(uint32_t pictureW, uint32_t pictureH, const ViewAlignment& al,
 // makes its own writer (newWriter()): row k (prepared row at.rows[k], the
 // pixels of at.columns) of the chunk that starts at row k0 goes to
 // writer.Row(k, k0), and writer.Done(k0, k1) follows the chunk's rows
-// [k0, k1). False when the picture lacks a pixel read.
+// [k0, k1), and with withNext the row after them too (row k1, when there is
+// one, computed again by the next chunk). False when the picture lacks a
+// pixel read.
 template <class NewWriter>
 bool ComputePartRows(const PictureRows& picture, const ViewAlignment& al, const PixelReads& at,
-                     uint32_t chunkRows, const NewWriter& newWriter) {
+                     uint32_t chunkRows, bool withNext, const NewWriter& newWriter) {
     const uint32_t cols = uint32_t(at.columns.size()), rows = uint32_t(at.rows.size());
     const CanvasTables tables(picture.width, picture.height, al.fit);
     const FittedCanvas canvas(tables, picture);
@@ -617,7 +619,8 @@ bool ComputePartRows(const PictureRows& picture, const ViewAlignment& al, const 
         while (take(begin, end))
             for (uint32_t k0 = begin; k0 < end; k0 += chunkRows) {
                 const uint32_t k1 = std::min(end, k0 + chunkRows);
-                for (uint32_t k = k0; k < k1; ++k) {
+                const uint32_t last = withNext ? std::min(rows, k1 + 1) : k1;
+                for (uint32_t k = k0; k < last; ++k) {
                     uint8_t* dst = writer.Row(k, k0);
                     if (cache) {
                         RotatedPartRow(canvas, *cache, g, k, dst);
@@ -665,7 +668,7 @@ bool PrepareFromRows(const PictureRows& picture, const ViewAlignment& al, PixelR
     };
     const size_t used = size_t{cols} * 3;
     const size_t pad = out.pixels.IsEmpty() ? 0 : out.pixels.GetRowStride() - used;
-    if (!ComputePartRows(picture, al, at, std::max(rows, 1u), [&] {
+    if (!ComputePartRows(picture, al, at, std::max(rows, 1u), false, [&] {
             return Writer{out.pixels, used, pad};
         }))
         return false;
@@ -678,7 +681,7 @@ bool PrepareFromRows(const PictureRows& picture, const ViewAlignment& al, PixelR
 // The same rows handed to take a few at a time from a small buffer per
 // worker, instead of kept.
 bool PrepareRowsFrom(const PictureRows& picture, const ViewAlignment& al, const PixelReads& at,
-                     const PartRowsConsumer& take) {
+                     bool withNext, const PartRowsConsumer& take) {
     if (!ValidRequest(picture.width, picture.height, al, at))
         return false;
     const size_t rowBytes = at.columns.size() * 3;
@@ -686,6 +689,7 @@ bool PrepareRowsFrom(const PictureRows& picture, const ViewAlignment& al, const 
         return true;
     // A few rows a chunk: still in the cache when take reads them.
     const uint32_t chunkRows = uint32_t(std::clamp<size_t>((size_t{64} << 10) / rowBytes, 1, 64));
+    const size_t chunkBytes = rowBytes * (chunkRows + (withNext ? 1 : 0));
     struct Writer {
         std::unique_ptr<uint8_t[]> chunk;
         size_t rowBytes;
@@ -693,8 +697,8 @@ bool PrepareRowsFrom(const PictureRows& picture, const ViewAlignment& al, const 
         uint8_t* Row(uint32_t k, uint32_t k0) { return chunk.get() + (k - k0) * rowBytes; }
         void Done(uint32_t k0, uint32_t k1) { (*take)(k0, k1, chunk.get(), rowBytes); }
     };
-    return ComputePartRows(picture, al, at, chunkRows, [&] {
-        return Writer{std::make_unique<uint8_t[]>(rowBytes * chunkRows), rowBytes, &take};
+    return ComputePartRows(picture, al, at, chunkRows, withNext, [&] {
+        return Writer{std::make_unique<uint8_t[]>(chunkBytes), rowBytes, &take};
     });
 }
 
@@ -735,13 +739,14 @@ bool PrepareInPart(const SparsePicture& picture, const ViewAlignment& al, PixelR
 }
 
 bool PrepareInPart(const CStdImage& picture, const ViewAlignment& al, const PixelReads& at,
-                   const PartRowsConsumer& take) {
-    return CanPrepareInPart(picture, al) && PrepareRowsFrom(RowsOf(picture), al, at, take);
+                   const PartRowsConsumer& take, bool withNext) {
+    return CanPrepareInPart(picture, al) &&
+           PrepareRowsFrom(RowsOf(picture), al, at, withNext, take);
 }
 
 bool PrepareInPart(const SparsePicture& picture, const ViewAlignment& al, const PixelReads& at,
-                   const PartRowsConsumer& take) {
-    return IsFinishedSparse(picture) && PrepareRowsFrom(RowsOf(picture), al, at, take);
+                   const PartRowsConsumer& take, bool withNext) {
+    return IsFinishedSparse(picture) && PrepareRowsFrom(RowsOf(picture), al, at, withNext, take);
 }
 
 void ApplyIntensity(const ViewEntry& view, SparsePicture& picture) {

@@ -72,14 +72,17 @@ bool PrepareInPart(const SparsePicture& picture, const ViewAlignment& al, PixelR
 // take(k0, k1, rows, stride) gets rows [k0, k1) of the part (row k is the
 // prepared row at.rows[k], at.columns.size() pixels), stride bytes apart, in
 // a buffer valid during the call. Called from several threads at once, for
-// distinct rows. False (the rows handed over are then not to be used) when
-// !CanPrepareInPart, an index lies outside or the picture lacks a pixel read.
+// distinct rows. With withNext, row k1 follows them in the buffer when there
+// is one (a consumer that mixes each row with the next has both; that row
+// is handed over again with the rows after it). False (the rows handed over
+// are then not to be used) when !CanPrepareInPart, an index lies outside or
+// the picture lacks a pixel read.
 using PartRowsConsumer =
     std::function<void(uint32_t k0, uint32_t k1, const uint8_t* rows, size_t stride)>;
 bool PrepareInPart(const CStdImage& picture, const ViewAlignment& al, const PixelReads& at,
-                   const PartRowsConsumer& take);
+                   const PartRowsConsumer& take, bool withNext = false);
 bool PrepareInPart(const SparsePicture& picture, const ViewAlignment& al, const PixelReads& at,
-                   const PartRowsConsumer& take);
+                   const PartRowsConsumer& take, bool withNext = false);
 
 // ApplyIntensity on the kept pixels of a picture decoded in part (contrast
 // and brightness change each byte on its own).

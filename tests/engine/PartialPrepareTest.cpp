@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstring>
 #include <functional>
+#include <mutex>
 #include <random>
 #include <vector>
 
@@ -205,22 +206,34 @@ StripScale StripOf(double pw, double ph, const InterleaveGeometry& g, bool flip,
 }
 
 // The rows PrepareInPart hands over, gathered into a picture laid out like
-// PartialPicture::pixels; false when it fails or hands a row twice or never.
+// PartialPicture::pixels; false when it fails or hands a row twice or never,
+// or (withNext) when the row after a run is not that row.
 template <class Picture>
-bool GatherRows(const Picture& picture, const ViewAlignment& al, const PixelReads& at,
-                CImage& out) {
+bool GatherRows(const Picture& picture, const ViewAlignment& al, const PixelReads& at, CImage& out,
+                bool withNext = false) {
     const uint32_t cols = uint32_t(at.columns.size()), rows = uint32_t(at.rows.size());
     out = CImage(cols, rows, 24);
     std::vector<std::atomic<int>> handed(rows);
-    const bool ok = PrepareInPart(picture, al, at,
-                                  [&](uint32_t k0, uint32_t k1, const uint8_t* src, size_t stride) {
-                                      for (uint32_t k = k0; k < k1; ++k, src += stride) {
-                                          ++handed[k];
-                                          std::memcpy(out.Row(k), src, size_t{cols} * 3);
-                                      }
-                                  });
+    std::mutex lock;
+    std::vector<std::pair<uint32_t, std::vector<uint8_t>>> next;
+    const bool ok = PrepareInPart(
+        picture, al, at,
+        [&](uint32_t k0, uint32_t k1, const uint8_t* src, size_t stride) {
+            for (uint32_t k = k0; k < k1; ++k, src += stride) {
+                ++handed[k];
+                std::memcpy(out.Row(k), src, size_t{cols} * 3);
+            }
+            if (withNext && k1 < rows) {
+                std::lock_guard<std::mutex> hold(lock);
+                next.emplace_back(k1, std::vector<uint8_t>(src, src + size_t{cols} * 3));
+            }
+        },
+        withNext);
     for (const auto& h : handed)
         if (h != 1)
+            return false;
+    for (const auto& [k, bytes] : next)
+        if (std::memcmp(out.Row(k), bytes.data(), bytes.size()) != 0)
             return false;
     return ok;
 }
@@ -286,6 +299,8 @@ TEST(PartialPrepare, StripFromTheReadPixelsEqualsTheStripOfTheWholeView) {
             // Handed over row by row, the same rows, each once.
             CImage rows, rowsOfKept;
             ASSERT_TRUE(GatherRows(adjusted, al, part.at, rows));
+            CImage rowsWithNext;  // and the row after each run, the same again
+            ASSERT_TRUE(GatherRows(adjusted, al, part.at, rowsWithNext, true));
             ASSERT_TRUE(GatherRows(kept, al, part.at, rowsOfKept));
             EXPECT_TRUE(rows.SameContent(part.pixels));
             EXPECT_TRUE(rowsOfKept.SameContent(part.pixels));
