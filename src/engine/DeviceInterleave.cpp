@@ -96,14 +96,23 @@ void DeviceInterleaver::AddView(int j, const CStdImage& prepared) {
            prepared, rowAt, colAt);
 }
 
+namespace {
+
+// For each index below size, its place among the sorted indices read (-1:
+// not read).
+std::vector<int32_t> PlacesOf(const std::vector<uint32_t>& read, uint32_t size) {
+    std::vector<int32_t> at(size, -1);
+    for (size_t k = 0; k < read.size(); ++k)
+        if (read[k] < size)
+            at[read[k]] = static_cast<int32_t>(k);
+    return at;
+}
+
+}  // namespace
+
 void DeviceInterleaver::AddView(int j, const PartialPicture& prepared) {
-    std::vector<int32_t> rowAt(prepared.height, -1), colAt(prepared.width, -1);
-    for (size_t k = 0; k < prepared.at.rows.size(); ++k)
-        if (prepared.at.rows[k] < prepared.height)
-            rowAt[prepared.at.rows[k]] = static_cast<int32_t>(k);
-    for (size_t i = 0; i < prepared.at.columns.size(); ++i)
-        if (prepared.at.columns[i] < prepared.width)
-            colAt[prepared.at.columns[i]] = static_cast<int32_t>(i);
+    const std::vector<int32_t> rowAt = PlacesOf(prepared.at.rows, prepared.height);
+    const std::vector<int32_t> colAt = PlacesOf(prepared.at.columns, prepared.width);
     const bool complete = prepared.pixels.GetBits() == 24 &&
                           prepared.pixels.GetWidth() == prepared.at.columns.size() &&
                           prepared.pixels.GetHeight() == prepared.at.rows.size();
@@ -178,8 +187,7 @@ bool DeviceInterleaver::StartReduction(int j, int pw, int ph, const std::vector<
         // print is wider than they are.
         const int32_t computed =
             colAt.empty() ? 0 : *std::max_element(colAt.begin(), colAt.end()) + 1;
-        v.sampledAlong = computed >= m_geometry.width;
-        v.lineWidth = static_cast<size_t>(v.sampledAlong ? m_geometry.width : computed);
+        v.lineWidth = static_cast<size_t>(std::min<int32_t>(computed, m_geometry.width));
         // The device columns sample among the columns computed.
         v.alongTaps.resize(static_cast<size_t>(m_geometry.width));
         for (int x = 0; x < m_geometry.width; ++x) {
@@ -200,7 +208,7 @@ bool DeviceInterleaver::StartReduction(int j, int pw, int ph, const std::vector<
     // Not cleared: every row a device row reads is written (3D rows no
     // device row reads are left as they are). Flip lines kept narrower than
     // the print have a block of their own.
-    const bool common = !flip || v.sampledAlong;
+    const bool common = !flip || KeepsDeviceRows(v);
     if (common && m_planesHeight == 0) {
         m_planesHeight = ph;
         size_t bytes = 0;
@@ -287,7 +295,7 @@ void DeviceInterleaver::ReduceRow(const ViewPlane& v, const std::vector<Tap>& ta
         const Tap t = taps[k];
         const uint8_t* a = src + 3 * static_cast<size_t>(t.i0);
         const uint8_t* b = src + 3 * static_cast<size_t>(t.i1);
-        dst[0] = Mix(a[2], b[2], t.w);  // stored blue, green, red
+        dst[0] = Mix(a[2], b[2], t.w);  // stored red, green, blue
         dst[1] = Mix(a[1], b[1], t.w);
         dst[2] = Mix(a[0], b[0], t.w);
     }
@@ -311,7 +319,7 @@ void DeviceInterleaver::ReduceFlipLine(const ViewPlane& v, size_t k, const uint8
                                        const uint8_t* b) const {
     const Tap down = v.lineTaps[k];
     uint8_t* dst = v.rows + k * v.lineWidth * 3;
-    if (!v.sampledAlong) {
+    if (!KeepsDeviceRows(v)) {
         // Down from the two source rows at every column computed; ComputeRow
         // samples it along the device row.
         for (size_t i = 0; i < v.lineWidth; ++i, dst += 3, a += 3, b += 3)
@@ -370,13 +378,8 @@ bool DeviceInterleaver::AddViewByRows(int j, uint32_t width, uint32_t height, co
                                       const RowsPreparation& prepare) {
     if (width == 0 || height == 0 || j < 0 || j >= static_cast<int>(m_views.size()))
         return false;
-    std::vector<int32_t> rowAt(height, -1), colAt(width, -1);
-    for (size_t k = 0; k < at.rows.size(); ++k)
-        if (at.rows[k] < height)
-            rowAt[at.rows[k]] = static_cast<int32_t>(k);
-    for (size_t i = 0; i < at.columns.size(); ++i)
-        if (at.columns[i] < width)
-            colAt[at.columns[i]] = static_cast<int32_t>(i);
+    const std::vector<int32_t> rowAt = PlacesOf(at.rows, height);
+    const std::vector<int32_t> colAt = PlacesOf(at.columns, width);
     if (!StartReduction(j, static_cast<int>(width), static_cast<int>(height), rowAt, colAt))
         return false;
     ViewPlane& v = m_views[static_cast<size_t>(j)];
@@ -407,22 +410,19 @@ bool DeviceInterleaver::AddViewByRows(int j, uint32_t width, uint32_t height, co
         // Always so when `at` holds both rows of every line (neighbouring
         // prepared rows, so neighbours among the sorted rows read); a part
         // laid out otherwise is refused like one that lacks a pixel.
-        if (!neighbours) {
-            v.pixels.reset();
-            v.rows = nullptr;
-            return false;
-        }
-        prepared = prepare(
-            [&](uint32_t k0, uint32_t k1, const uint8_t* rows, size_t stride) {
-                const auto from = std::lower_bound(first.begin(), first.end(), int32_t(k0));
-                const auto to = std::lower_bound(from, first.end(), int32_t(k1));
-                for (auto it = from; it != to; ++it) {
-                    const size_t k = static_cast<size_t>(it - first.begin());
-                    const uint8_t* a = rows + static_cast<size_t>(*it - int32_t(k0)) * stride;
-                    ReduceFlipLine(v, k, a, a + static_cast<size_t>(step[k]) * stride);
-                }
-            },
-            true);
+        prepared =
+            neighbours &&
+            prepare(
+                [&](uint32_t k0, uint32_t k1, const uint8_t* rows, size_t stride) {
+                    const auto from = std::lower_bound(first.begin(), first.end(), int32_t(k0));
+                    const auto to = std::lower_bound(from, first.end(), int32_t(k1));
+                    for (auto it = from; it != to; ++it) {
+                        const size_t k = static_cast<size_t>(it - first.begin());
+                        const uint8_t* a = rows + static_cast<size_t>(*it - int32_t(k0)) * stride;
+                        ReduceFlipLine(v, k, a, a + static_cast<size_t>(step[k]) * stride);
+                    }
+                },
+                true);
     }
     if (!prepared) {
         v.pixels.reset();
@@ -513,7 +513,7 @@ void DeviceInterleaver::ComputeRow(int y, uint8_t* out) const {
         return;
     const uint8_t* kept =
         v.rows + static_cast<size_t>(m_slot[static_cast<size_t>(y)]) * v.lineWidth * 3;
-    if (v.sampledAlong) {
+    if (KeepsDeviceRows(v)) {
         std::memcpy(out, kept, width * 3);
         return;
     }
@@ -529,6 +529,10 @@ void DeviceInterleaver::ComputeRow(int y, uint8_t* out) const {
 
 void DeviceInterleaver::ComputeRows(int y0, int count, uint8_t* rgb) const {
     LayOutRows();
+    ComputeLaidOutRows(y0, count, rgb);
+}
+
+void DeviceInterleaver::ComputeLaidOutRows(int y0, int count, uint8_t* rgb) const {
     const size_t rowBytes = static_cast<size_t>(m_geometry.width) * 3;
     ParallelRows(static_cast<uint32_t>(count), rowBytes, [&](uint32_t begin, uint32_t end) {
         for (uint32_t r = begin; r < end; ++r)
@@ -570,7 +574,7 @@ bool DeviceInterleaver::Write(RowSink& sink, int bandRows) const {
         return false;
     for (int y = 0; y < m_geometry.height; y += bandRows) {
         const int count = std::min(bandRows, m_geometry.height - y);
-        ComputeRows(y, count, band.get());
+        ComputeLaidOutRows(y, count, band.get());
         if (!sink.WriteRows(band.get(), count))
             return false;
     }

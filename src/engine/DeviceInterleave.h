@@ -83,7 +83,6 @@ class DeviceInterleaver {
         // Flip: a line is kept as its device row (sampled along), or, when
         // the print is wider than the columns computed, as those columns
         // (sampled along as its device row is made), whichever is narrower.
-        bool sampledAlong = true;
         size_t lineWidth = 0;  // Flip: pixels a line keeps
         // 3D: sourceHeight rows of lines.size() RGB pixels; Flip: lines.size()
         // rows of lineWidth pixels. In `pixels`, or in the views' common block.
@@ -117,6 +116,12 @@ class DeviceInterleaver {
     // blended rows, for the views given so far (before computing rows).
     void LayOutRows() const;
     void ComputeRow(int y, uint8_t* out) const;
+    // ComputeRows once LayOutRows has run.
+    void ComputeLaidOutRows(int y0, int count, uint8_t* rgb) const;
+    // Flip: whether v's lines are kept as device rows (else as its columns).
+    bool KeepsDeviceRows(const ViewPlane& v) const {
+        return v.lineWidth == static_cast<size_t>(m_geometry.width);
+    }
 
     DevicePrintRequest m_request;
     DevicePrintGeometry m_geometry;

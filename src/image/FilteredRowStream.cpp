@@ -48,7 +48,7 @@ bool FilteredRowStream::CompressParts(size_t parts, int count, const RowsOf& row
     const size_t partRows = PartRows();
     const size_t lineBytes = m_rowBytes + 1;
     const unsigned workers = InOrderWorkers(parts, partRows * m_rowBytes);
-    const size_t window = 2 * std::max(workers, 1u) + 2;
+    const size_t window = InOrderWindow(workers);
     m_packed.resize(std::max(m_packed.size(), window));
     m_packedSize.assign(window, 0);
     m_adlers.assign(window, 1);

@@ -27,6 +27,12 @@ inline unsigned InOrderWorkers(size_t count, size_t workPerItem) {
     return chunks <= 1 ? 0 : chunks;
 }
 
+// Items in flight for that many workers: one being made by each, one being
+// taken, and a few done ahead so that no worker waits for the taking.
+inline size_t InOrderWindow(unsigned workers) {
+    return 2 * size_t{std::max(workers, 1u)} + 2;
+}
+
 // Calls make(i, worker, slot) for every item i in [0, count) on `workers`
 // threads (worker in [0, max(workers, 1))), and take(i, slot) on the calling
 // thread for i = 0, 1, ... as each is made. A take that returns false stops

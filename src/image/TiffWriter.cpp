@@ -173,7 +173,7 @@ class TiffWriter : public RowSink {
     bool CompressStrips(size_t strips, const RowsOf& rowsOf) {
         const size_t stripBytes = static_cast<size_t>(m_stripRows) * m_rowBytes;
         const unsigned workers = InOrderWorkers(strips, stripBytes);
-        const size_t window = 2 * std::max(workers, 1u) + 2;
+        const size_t window = InOrderWindow(workers);
         m_packed.resize(std::max(m_packed.size(), window));
         m_packedSize.assign(window, 0);
         // Each worker's scratch and predicted rows; not cleared: rowsOf and
