@@ -1,0 +1,193 @@
+// libpng reports errors by long-jumping back to the setjmp in ReadPng16; what
+// owns memory there is reached through pointers set before the jump point, so
+// nothing is skipped or leaked by the jump.
+#include "DepthFile16.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "StdImage.h"
+
+namespace pelorin::depth {
+namespace {
+
+constexpr uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+
+bool FitsBudget(uint64_t width, uint64_t height) {
+    return CStdImage::FitsMemoryBudget(width, height, 16);
+}
+
+// --- PNG ---
+
+struct MemoryReader {
+    const uint8_t* data;
+    size_t size;
+    size_t pos;
+};
+
+void ReadFromMemory(png_structp png, png_bytep out, size_t length) {
+    auto* reader = static_cast<MemoryReader*>(png_get_io_ptr(png));
+    if (length > reader->size - reader->pos)
+        png_error(png, "truncated");
+    std::memcpy(out, reader->data + reader->pos, length);
+    reader->pos += length;
+}
+
+[[noreturn]] void OnError(png_structp png, png_const_charp) {
+    png_longjmp(png, 1);
+}
+void OnWarning(png_structp, png_const_charp) {}
+
+struct PngHandles {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    ~PngHandles() { png_destroy_read_struct(&png, info ? &info : nullptr, nullptr); }
+};
+
+// Reads the header; true when the picture has 16-bit samples, with its size.
+bool PngHeader16(PngHandles& h, MemoryReader& reader, png_uint_32& width, png_uint_32& height) {
+    png_set_read_fn(h.png, &reader, ReadFromMemory);
+    png_set_user_limits(h.png, 1u << 28, 1u << 28);
+    png_read_info(h.png, h.info);
+    width = png_get_image_width(h.png, h.info);
+    height = png_get_image_height(h.png, h.info);
+    return png_get_bit_depth(h.png, h.info) == 16;
+}
+
+SixteenBitRead ReadPng16(const uint8_t* data, size_t size, DepthMap& map) {
+    PngHandles h;
+    h.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnError, OnWarning);
+    if (!h.png)
+        return SixteenBitRead::Refused;
+    h.info = png_create_info_struct(h.png);
+    if (!h.info)
+        return SixteenBitRead::Refused;
+    MemoryReader reader{data, size, 0};
+    png_uint_32 width = 0, height = 0;
+    // What is filled after the jump point lives on the heap, reached through
+    // a pointer set before it, so a jump back finds it intact and frees it.
+    struct Output {
+        DepthMap map;
+        std::vector<png_bytep> rows;
+    };
+    const auto job = std::make_unique<Output>();
+    if (setjmp(png_jmpbuf(h.png)))
+        return SixteenBitRead::Refused;
+    if (!PngHeader16(h, reader, width, height))
+        return SixteenBitRead::NotSixteenBit;
+    if (!FitsBudget(width, height))
+        return SixteenBitRead::Refused;
+    const int colourType = png_get_color_type(h.png, h.info);
+    if (colourType & PNG_COLOR_MASK_ALPHA)
+        png_set_strip_alpha(h.png);
+    if (colourType & PNG_COLOR_MASK_COLOR)
+        png_set_rgb_to_gray_fixed(h.png, 1, -1, -1);  // luma, as for 8-bit maps
+    png_set_swap(h.png);                              // samples in the host's order
+    png_set_interlace_handling(h.png);
+    png_read_update_info(h.png, h.info);
+    if (png_get_rowbytes(h.png, h.info) != size_t{width} * 2)
+        return SixteenBitRead::Refused;
+    DepthMap& out = job->map;
+    out.width = width;
+    out.height = height;
+    out.sourceBits = 16;
+    out.levels.resize(size_t{width} * height);
+    job->rows.resize(height);
+    for (png_uint_32 y = 0; y < height; ++y)
+        job->rows[y] = reinterpret_cast<png_bytep>(out.Row(y));
+    png_read_image(h.png, job->rows.data());
+    png_read_end(h.png, nullptr);
+    map = std::move(out);
+    return SixteenBitRead::Read;
+}
+
+// --- PGM (P5) ---
+
+class PnmHeader {
+  public:
+    PnmHeader(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
+
+    // The next decimal number, after white space and # comments.
+    bool Number(uint32_t& value) {
+        SkipSpace();
+        if (m_pos >= m_size || m_data[m_pos] < '0' || m_data[m_pos] > '9')
+            return false;
+        uint64_t v = 0;
+        while (m_pos < m_size && m_data[m_pos] >= '0' && m_data[m_pos] <= '9') {
+            v = v * 10 + (m_data[m_pos++] - '0');
+            if (v > 0xFFFFFFFFu)
+                return false;
+        }
+        value = static_cast<uint32_t>(v);
+        return true;
+    }
+    // One white-space byte ends the header; the samples follow.
+    bool EndOfHeader() {
+        if (m_pos >= m_size || !IsSpace(m_data[m_pos]))
+            return false;
+        ++m_pos;
+        return true;
+    }
+    size_t Position() const { return m_pos; }
+
+  private:
+    static bool IsSpace(uint8_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+    void SkipSpace() {
+        while (m_pos < m_size) {
+            if (IsSpace(m_data[m_pos])) {
+                ++m_pos;
+            } else if (m_data[m_pos] == '#') {
+                while (m_pos < m_size && m_data[m_pos] != '\n')
+                    ++m_pos;
+            } else {
+                return;
+            }
+        }
+    }
+    const uint8_t* m_data;
+    size_t m_size;
+    size_t m_pos = 2;  // after "P5"
+};
+
+SixteenBitRead ReadPgm16(const uint8_t* data, size_t size, DepthMap& map) {
+    PnmHeader header(data, size);
+    uint32_t width = 0, height = 0, maxValue = 0;
+    if (!header.Number(width) || !header.Number(height) || !header.Number(maxValue))
+        return SixteenBitRead::NotSixteenBit;  // the picture loader says what is wrong
+    if (maxValue <= 255)
+        return SixteenBitRead::NotSixteenBit;
+    if (maxValue > 65535 || !header.EndOfHeader() || !FitsBudget(width, height))
+        return SixteenBitRead::Refused;
+    const uint64_t samples = uint64_t{width} * height;
+    if (samples * 2 > size - header.Position())
+        return SixteenBitRead::Refused;
+    DepthMap out;
+    out.width = width;
+    out.height = height;
+    out.sourceBits = 16;
+    out.levels.resize(samples);
+    const uint8_t* p = data + header.Position();
+    for (uint64_t i = 0; i < samples; ++i, p += 2) {
+        const uint32_t v = std::min<uint32_t>((uint32_t{p[0]} << 8) | p[1], maxValue);
+        out.levels[i] = static_cast<uint16_t>((uint64_t{v} * kMaxLevel + maxValue / 2) / maxValue);
+    }
+    map = std::move(out);
+    return SixteenBitRead::Read;
+}
+
+}  // namespace
+
+SixteenBitRead ReadSixteenBitDepth(const uint8_t* data, size_t size, DepthMap& map) {
+    if (size >= sizeof kPngSignature && std::memcmp(data, kPngSignature, sizeof kPngSignature) == 0)
+        return ReadPng16(data, size, map);
+    if (size >= 3 && data[0] == 'P' && data[1] == '5')
+        return ReadPgm16(data, size, map);
+    return SixteenBitRead::NotSixteenBit;
+}
+
+}  // namespace pelorin::depth
