@@ -71,6 +71,22 @@ const Command kCommands[] = {
      "canvas, saved as res_infini<i>.bmp in the work folder. Prints the frame paths.\n",
      RunRepeatMosaic},
 #endif
+#ifdef PELORIN_HAVE_DEPTH
+    {"depth-views", "make the views of a 3D print from a photograph and its depth map",
+     "usage: pelorin-cli depth-views PHOTO DEPTH -o BASE [--views N] [--parallax P]\n"
+     "       [--key K] [--invert] [--smooth R] [--lpi L] [--width CM]\n"
+     "DEPTH is a grey picture of the photograph's proportions (within 1 %), near white\n"
+     "(--invert: near black), 8 or 16 bits (PNG, PGM), scaled to the photograph. Pixel\n"
+     "depth d moves by (i - (N-1)/2)/(N-1) * P * (d - K)/255 pixels in view i, near\n"
+     "pixels left as i grows; holes behind near objects are filled from the background.\n"
+     "Defaults: N 8; P one lens width per view for an L-lpi lens (62.4) printed CM wide\n"
+     "(14), at most a thirtieth of the width; K the depth at the picture's centre;\n"
+     "R (depth edge smoothing, pixels) 0. Writes BASE0.bmp ... and BASE.pip (for the\n"
+     "selection zone); prints views, parallax, key, holes (share of pixels filled),\n"
+     "the sizes, depthBits, files and project. Nothing is written when PHOTO or DEPTH\n"
+     "cannot be read or their proportions differ: exit 1 with the reason on stderr.\n",
+     RunDepthViews},
+#endif
 #ifdef PELORIN_HAVE_SCENE
     {"scene", "read a .hsl scene as the 3D composer does and print it as JSON",
      "usage: pelorin-cli scene SCENE.hsl\n"

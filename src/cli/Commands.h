@@ -45,6 +45,9 @@ int RunLayer(const std::vector<std::string>& args);
 // The composer's views rendered without a window (RenderCommands.cpp)
 int RunRender(const std::vector<std::string>& args);
 
+// Views from a photograph and its depth map (DepthCommands.cpp)
+int RunDepthViews(const std::vector<std::string>& args);
+
 // Webcam commands (CaptureCommands.cpp)
 int RunCameras(const std::vector<std::string>& args);
 int RunGrab(const std::vector<std::string>& args);

@@ -138,6 +138,14 @@ void MakeFixtures(const fs::path& dir) {
         if (i < 2)
             two << entry;
     }
+    // A depth map of the views' size (a near square on a far ground), and
+    // one of other proportions.
+    CStdImage depth(48, 32, 8), square(32, 32, 8);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 48; ++x)
+            depth.SetPixelFast(x, y, x > 16 && x < 32 && y > 8 && y < 24 ? 200 : 40);
+    ASSERT_TRUE(depth.Save((dir / "depth.bmp").string()));
+    ASSERT_TRUE(square.Save((dir / "square.bmp").string()));
     std::ofstream(dir / "scene.hsl")
         << "Title t\nFixedPoint 1 150\nNbImg2Calc 3\nAngle 20.5\n"
         << "Ground NULL\nclone -1\nname 0 " << (dir / "view0.bmp").string() << "\n";
@@ -290,6 +298,13 @@ const CliCase kCases[] = {
      Output::Object,
      {"camera", "cameraParameters", "fixed_x", "height", "layers", "project", "views", "width"},
      {"out/v0.bmp", "out/v1.bmp", "out/v.pip"}},
+    {"depthViews",
+     {"depth-views", "view0.bmp", "depth.bmp", "-o", "out/d", "--views", "3"},
+     0,
+     Output::Object,
+     {"depthBits", "depthHeight", "depthWidth", "files", "height", "holes", "key", "parallax",
+      "project", "views", "width"},
+     {"out/d0.bmp", "out/d1.bmp", "out/d2.bmp", "out/d.pip"}},
     {"renderPlan",
      {"render", "scene.hsl", "-o", "out/plan", "--mode", "plan", "--size", "64x48"},
      0,
@@ -343,6 +358,18 @@ const CliRefusal kRefusals[] = {
     {"layerMissing", {"layer", "none.bmp", "-o", "out/x.bmp"}, 1, "failed"},
     {"sceneMissing", {"scene", "none.hsl"}, 1, "Unable to open file"},
     {"renderMissing", {"render", "none.hsl", "-o", "out/x"}, 1, "Unable to open file"},
+    {"depthViewsUnreadableMap",
+     {"depth-views", "view0.bmp", "none.png", "-o", "out/x"},
+     1,
+     "The depth map cannot be read"},
+    {"depthViewsOtherProportions",
+     {"depth-views", "view0.bmp", "square.bmp", "-o", "out/x"},
+     1,
+     "does not have the proportions of the photograph"},
+    {"depthViewsKeyOutOfRange",
+     {"depth-views", "view0.bmp", "depth.bmp", "-o", "out/x", "--key", "300"},
+     2,
+     "--key 0 to 255"},
     {"sourceNoSuchView", {"source", "job.pip", "--view", "9", "-o", "out/x.bmp"}, 1, "No view 9"},
     {"testpageUnwritable",
      {"testpage", "--pdf", "no-such-folder/x.pdf"},
