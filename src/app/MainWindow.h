@@ -119,6 +119,7 @@ class MainWindow : public QDialog {
     PrintProject::ViewAddedCallback ShowEachNewView();
     void AfterRepetition();
     void OnComposer();
+    void OnDepthViews();
     void OnWebcamStart();
     void OnWebcamCapture();
     void WebcamOff();

@@ -14,6 +14,7 @@ inline constexpr int kMoveViewLater = 1035;
 inline constexpr int kMoveViewEarlier = 1036;
 inline constexpr int kRemoveAllViews = 1037;
 inline constexpr int kComposer = 1050;
+inline constexpr int kDepthViews = 1060;  // "Profondeur"
 
 // Webcam.
 inline constexpr int kWebcamStart = 1052;

@@ -30,6 +30,7 @@ void MainWindow::ConnectControls() {
     OnButton(main_ctl::kRemoveView, &MainWindow::OnRemoveView);
     OnButton(main_ctl::kRemoveAllViews, &MainWindow::OnRemoveAll);
     OnButton(main_ctl::kComposer, &MainWindow::OnComposer);
+    OnButton(main_ctl::kDepthViews, &MainWindow::OnDepthViews);
     OnButton(main_ctl::kMoveViewLater, &MainWindow::OnMoveLater);
     OnButton(main_ctl::kMoveViewEarlier, &MainWindow::OnMoveEarlier);
     OnButton(main_ctl::kNextView, &MainWindow::OnNextView);
