@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# End-to-end timing of "pelorin-cli depth-views" on a phone-sized job: 8 views
+# from a generated 4000 x 3000 (12 MP) JPEG photograph and its 8-bit PNG depth
+# map (a slanted ground and wall, 40 shapes at many depths: holes behind each).
+# Against the time libjpeg-turbo alone (djpeg) takes to decode the photograph,
+# measured in the same run. Reports the wall time, its ratio to djpeg, the
+# JSON the command prints (holes among it), the views' checksums, and the peak
+# memory against its budget: the photograph + the view being written + 50 MB.
+#
+# usage: bench/depth_views_job.sh [BUILD_DIR] [RUNS]
+#   BUILD_DIR holds pelorin-cli and bench_make_depth_scene (default: build/release)
+#   RUNS      repetitions; medians are reported (default 3)
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+build=${1:-$here/../build/release}
+runs=${2:-3}
+cli=$(find "$build" -name pelorin-cli -type f -perm -u+x | head -n1)
+make_scene=$(find "$build" -name bench_make_depth_scene -type f -perm -u+x | head -n1)
+if [[ -z "$cli" || -z "$make_scene" ]]; then
+    echo "pelorin-cli or bench_make_depth_scene not found under $build" >&2
+    exit 2
+fi
+for tool in djpeg cjpeg /usr/bin/time bc; do
+    command -v "$tool" >/dev/null || { echo "missing $tool" >&2; exit 2; }
+done
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+W=4000 H=3000 N=8
+echo "generating a ${W}x${H} photograph and depth map in $work" >&2
+"$make_scene" $W $H "$work/photo.ppm" "$work/depth.png"
+cjpeg -quality 92 -optimize "$work/photo.ppm" >"$work/photo.jpg"
+rm "$work/photo.ppm"
+mkdir -p "$work/out"
+
+now() { date +%s.%N; }
+median() { printf '%s\n' "$@" | sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
+djpeg_times=() cli_times=() ratios=() sums=()
+peak_kb=0
+for ((r = 0; r < runs; r++)); do
+    cat "$work/photo.jpg" "$work/depth.png" >/dev/null
+    t0=$(now)
+    djpeg -outfile /dev/null "$work/photo.jpg"
+    t1=$(now)
+    djpeg_s=$(echo "$t1 - $t0" | bc -l)
+
+    t0=$(now)
+    /usr/bin/time -v -o "$work/time.txt" "$cli" depth-views "$work/photo.jpg" "$work/depth.png" \
+        -o "$work/out/view" --views $N >"$work/result.json"
+    t1=$(now)
+    cli_s=$(echo "$t1 - $t0" | bc -l)
+    kb=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$work/time.txt")
+    ((kb > peak_kb)) && peak_kb=$kb
+    sum=$(cat "$work"/out/view*.bmp | sha256sum | cut -c1-64)
+    echo "run $((r + 1)): djpeg ${djpeg_s}s, depth-views ${cli_s}s, peak ${kb} kB, views ${sum:0:16}" >&2
+    djpeg_times+=("$djpeg_s") cli_times+=("$cli_s") sums+=("$sum")
+    ratios+=("$(echo "$cli_s / $djpeg_s" | bc -l)")
+done
+
+picture_mb=$(echo "$W * $H * 3 / 1048576" | bc -l)
+budget_mb=$(echo "2 * $picture_mb + 50" | bc -l)
+distinct=$(printf '%s\n' "${sums[@]}" | sort -u | wc -l)
+printf 'result:            %s\n' "$(cat "$work/result.json")"
+printf 'views sha256:      %s%s\n' "${sums[0]}" "$( ((distinct > 1)) && echo " (RUNS DIFFER)")"
+printf 'djpeg, photograph: %.3f s (median of %d)\n' "$(median "${djpeg_times[@]}")" "$runs"
+printf 'depth-views (cli): %.3f s (median; goal <= 3 s on 2 cores)\n' "$(median "${cli_times[@]}")"
+printf 'ratio:             %.2f (median of the per-run ratios)\n' "$(median "${ratios[@]}")"
+printf 'peak memory:       %.1f MB (photograph %.1f MB + view %.1f MB + 50 MB = %.1f MB)\n' \
+    "$(echo "$peak_kb / 1024" | bc -l)" "$picture_mb" "$picture_mb" "$budget_mb"
