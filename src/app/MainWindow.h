@@ -19,6 +19,7 @@ class QScrollArea;
 
 namespace pelorin {
 
+struct CommandLine;
 class FieldExchange;
 class FullScreenViewer;
 class PreviewWidget;
@@ -57,6 +58,13 @@ class MainWindow : public QDialog {
 
     // Loads a project file as "Charger" does after its dialog.
     void LoadProjectFrom(const std::string& path);
+    // Opens what the command line named: a project, a scene in the composer,
+    // or pictures as the views of a new project. A file that cannot be read
+    // gets the usual message and leaves the window empty.
+    void OpenFromCommandLine(const CommandLine& line);
+    // Opens the composer (the "3D" button), with the scene of scenePath
+    // loaded unless it is empty.
+    void OpenComposer(const std::string& scenePath);
     // Opens the about box.
     void ShowAbout();
 
@@ -75,6 +83,7 @@ class MainWindow : public QDialog {
 
     // Views list (MainWindowViews.cpp).
     void OnAddViews();
+    void AddViewFiles(const std::vector<std::string>& paths);
     void OnRemoveView();
     void OnRemoveAll();
     void ClearViews();

@@ -2,6 +2,7 @@
 // views; when it ends with "OK" after a "Calculate" the project it wrote is
 // loaded as "Charger" loads one, then removed (the views stay on disk).
 #include <QFile>
+#include <QTimer>
 
 #include "ComposerWindow.h"
 #include "MainWindow.h"
@@ -11,6 +12,10 @@ namespace pelorin {
 void MainWindow::OnComposer() {
     if (m_project.mode != kModeLoading)
         return;
+    OpenComposer({});
+}
+
+void MainWindow::OpenComposer(const std::string& scenePath) {
     ClearViews();
     RedrawPreview(m_currentView);
     // Only views rendered in this session are loaded: a project left by an
@@ -18,6 +23,11 @@ void MainWindow::OnComposer() {
     bool rendered = false;
     {
         ComposerWindow composer(this, m_project);
+        // Loaded once the window shows, as its own "Charger" would be: the
+        // layers' textures need the view's OpenGL context.
+        if (!scenePath.empty())
+            QTimer::singleShot(0, &composer,
+                               [&composer, scenePath] { composer.LoadScene(scenePath); });
         rendered = composer.exec() == QDialog::Accepted && composer.Calculated();
     }
     if (!rendered)

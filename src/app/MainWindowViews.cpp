@@ -142,7 +142,10 @@ void MainWindow::AppendListEntry(const std::string& text) {
 void MainWindow::OnAddViews() {
     if (m_project.mode != kModeLoading)
         return;
-    const std::vector<std::string> paths = CurrentDesktop().OpenFiles(this, kImageFilter, "", true);
+    AddViewFiles(CurrentDesktop().OpenFiles(this, kImageFilter, "", true));
+}
+
+void MainWindow::AddViewFiles(const std::vector<std::string>& paths) {
     for (const std::string& path : paths) {
         repaint();
         const std::string shortName = ShortNameOf(path);

@@ -20,7 +20,9 @@ void PrintUsage() {
     std::printf("usage: pelorin-cli COMMAND [ARGS...]\n\nCommands:\n");
     for (const auto& c : pelorin::cli::AllCommands())
         std::printf("  %-14s %s\n", c.name, c.summary);
-    std::printf("\n\"pelorin-cli COMMAND --help\" describes one command.\n");
+    std::printf(
+        "\n\"pelorin-cli COMMAND --help\" describes one command; \"pelorin-cli --version\"\n"
+        "prints the version.\n");
 }
 }  // namespace
 
@@ -29,6 +31,10 @@ int main(int argc, char** argv) {
     pelorin::ConsoleMessageSink console;
     pelorin::SetMessageSink(&console);
     ipl::SetMessageHook(&ImageLayerToStderr);
+    if (argc == 2 && (!std::strcmp(argv[1], "--version") || !std::strcmp(argv[1], "-v"))) {
+        std::printf("pelorin-cli %s\n", PELORIN_VERSION);
+        return 0;
+    }
     if (argc < 2 || !std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h") ||
         !std::strcmp(argv[1], "help")) {
         PrintUsage();

@@ -7,9 +7,11 @@
 // first picture: the program starts without them, and a reader whose library
 // cannot be opened just fails like a file it cannot read.
 //
-// The library is named by the exact file found when the program was built
-// (never searched for by name) and never closed: its functions and the state
-// it keeps stay valid for the life of the process. Keep each one in a
+// The library is named by its soname (the name found when the program was
+// built, such as "libcairo.so.2") and found where the dynamic loader finds
+// linked libraries, so the program does not depend on the machine it was
+// built on. It is never closed: its functions and the state it keeps stay
+// valid for the life of the process. Keep each one in a
 // function-local static, so that the first call opens it, on whatever thread,
 // and every later call finds it open.
 //
@@ -29,14 +31,17 @@ namespace pelorin {
 
 class SharedLibrary {
   public:
-    // Opens the file at path (absolute) now. Failure is kept, not thrown.
-    explicit SharedLibrary(const char* path);
+    // Opens the library of that name (a soname, or a path) now. Failure is
+    // kept, not thrown.
+    explicit SharedLibrary(const char* name);
     // Never closes the library: the objects it made may outlive this one.
     ~SharedLibrary() = default;
     SharedLibrary(const SharedLibrary&) = delete;
     SharedLibrary& operator=(const SharedLibrary&) = delete;
 
     bool IsLoaded() const { return m_handle != nullptr; }
+    // The name it was opened by.
+    const std::string& Name() const { return m_name; }
     // Why the library could not be opened (empty when it was).
     const std::string& LoadError() const { return m_loadError; }
 
@@ -53,6 +58,7 @@ class SharedLibrary {
     }
 
   private:
+    std::string m_name;
     std::string m_loadError;
     void* m_handle = nullptr;
 };

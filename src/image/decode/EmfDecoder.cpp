@@ -8,8 +8,9 @@
 //
 // The libraries are opened on the first metafile (SharedLibrary): with cairo
 // and what they stand on they take a noticeable share of the program's
-// start-up otherwise. When one cannot be opened, metafiles fail to load like
-// files that cannot be read. Their headers still give the types.
+// start-up otherwise. When one cannot be opened, it is named once
+// (MissingLibrary.h) and metafiles fail to load like files that cannot be
+// read. Their headers still give the types.
 #include <cairo.h>
 #include <librsvg/rsvg.h>
 
@@ -25,6 +26,7 @@
 #include "ByteReader.h"
 #include "Decoders.h"
 #include "EmfRender.h"
+#include "MissingLibrary.h"
 #include "SharedLibrary.h"
 
 extern "C" {
@@ -71,6 +73,11 @@ const EmfApi* LoadEmfLibraries() {
         static const SharedLibrary libGObject(PELORIN_GOBJECT_LIBRARY);
         static const SharedLibrary libCairo(PELORIN_CAIRO_LIBRARY);
         static const SharedLibrary libRsvg(PELORIN_RSVG_LIBRARY);
+        for (const SharedLibrary* library :
+             {&libEmf2Svg, &libGLib, &libGObject, &libCairo, &libRsvg}) {
+            if (!library->IsLoaded())
+                ReportMissingLibrary(*library, "EMF pictures");
+        }
         static EmfApi table;
         bool complete = true;
 #define PELORIN_RESOLVE(library, function) \

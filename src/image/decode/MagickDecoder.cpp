@@ -8,8 +8,9 @@
 //
 // The library is opened on the first picture that needs it (SharedLibrary):
 // it and the codecs it stands on take a large share of the program's start-up
-// otherwise. When it cannot be opened, these formats fail to load like files
-// that cannot be read. Its header still gives the types and constants.
+// otherwise. When it cannot be opened, it is named once (MissingLibrary.h)
+// and these formats fail to load like files that cannot be read. Its header
+// still gives the types and constants.
 #include <magick/api.h>
 
 #include <algorithm>
@@ -23,8 +24,11 @@
 #include <vector>
 
 #include "ByteReader.h"
+#include "DataFolder.h"
 #include "Decoders.h"
+#include "IplMessage.h"
 #include "MagickDecode.h"
+#include "MissingLibrary.h"
 #include "SharedLibrary.h"
 
 namespace pelorin::decode {
@@ -62,6 +66,8 @@ struct MagickApi {
 const MagickApi* LoadMagick() {
     static const MagickApi* const api = []() -> const MagickApi* {
         static const SharedLibrary library(PELORIN_GRAPHICSMAGICK_LIBRARY);
+        if (!library.IsLoaded())
+            ReportMissingLibrary(library, "PCX, PNM, PICT and WMF pictures");
         static MagickApi table;
         bool complete = library.IsLoaded();
 #define PELORIN_RESOLVE(function) \
@@ -100,13 +106,19 @@ MagickPassFail ConfirmAccess(const ConfirmAccessMode mode, const char*, Exceptio
 }
 
 // Our own configuration folder (a font map for metafile text, and an empty
-// delegate list) is put in front of GraphicsMagick's, unless the user already
-// points it somewhere. Done once, before GraphicsMagick starts.
+// delegate list; "magick" in the data folder) is put in front of
+// GraphicsMagick's, unless the user already points it somewhere. Done once,
+// before GraphicsMagick starts.
 void UseOwnConfiguration() {
-#ifdef PELORIN_MAGICK_CONFIG_DIR
-    if (!std::getenv("MAGICK_CONFIGURE_PATH"))
-        setenv("MAGICK_CONFIGURE_PATH", PELORIN_MAGICK_CONFIG_DIR, 0);
-#endif
+    if (std::getenv("MAGICK_CONFIGURE_PATH"))
+        return;
+    if (DataFolder().empty()) {
+        ipl::ShowMessage(ipl::kWarning,
+                         "Pelorin's data folder (share/pelorin) is missing: metafile text is "
+                         "drawn with GraphicsMagick's own font map");
+        return;
+    }
+    setenv("MAGICK_CONFIGURE_PATH", (DataFolder() + "/magick").c_str(), 0);
 }
 
 // Opens and sets up the library on the first call; false when it cannot be

@@ -1,9 +1,11 @@
 // Draws the windows' artwork: the start picture and the program icon
 // (artwork/start.png, artwork/icon.png) and one picture per button
-// (bitmaps/IDB_*.png). The PNG files are committed, so the program never runs
-// this; run it again from the source tree after changing a drawing:
+// (bitmaps/IDB_*.png), and the icon at the sizes desktops look for in the
+// hicolor theme (packaging/icons/hicolor/NxN/apps/org.pelorin.Pelorin.png,
+// installed with the program). The PNG files are committed, so the program
+// never runs this; run it again from the source tree after changing a drawing:
 //   cmake --build <dir> --target pelorin_make_artwork
-//   QT_QPA_PLATFORM=offscreen <dir>/src/app/pelorin_make_artwork src/resources
+//   QT_QPA_PLATFORM=offscreen <dir>/src/app/pelorin_make_artwork src/resources packaging/icons
 #include <QDir>
 #include <QFont>
 #include <QGuiApplication>
@@ -611,6 +613,20 @@ QImage StartPicture() {
     return img;
 }
 
+// The icon drawn afresh at each size of the hicolor theme (not scaled down
+// from a large one, which blurs the thin lens arcs).
+bool SaveThemeIcons(const QDir& icons) {
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        const QString folder = QString("hicolor/%1x%1/apps").arg(size);
+        icons.mkpath(folder);
+        if (!Icon(size).save(icons.filePath(folder + "/org.pelorin.Pelorin.png"))) {
+            std::fprintf(stderr, "cannot write the %d pixel icon\n", size);
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -638,5 +654,5 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot write the icon or the start picture\n");
         return 1;
     }
-    return 0;
+    return argc > 2 && !SaveThemeIcons(QDir(argv[2])) ? 1 : 0;
 }
