@@ -70,7 +70,7 @@ DepthDialog::DepthDialog(QWidget* owner, const Print& print) : QDialog(owner), m
             [this] { OnInvert(); });
     connect(FindControlAs<QSlider>(*this, kKeySlider), &QSlider::valueChanged, this,
             [this](int position) { OnKeySlider(position); });
-    for (int id : {kViews, kParallax, kKey})
+    for (int id : {kViews, kParallax, kKey, kSmooth})
         connect(FindControlAs<QLineEdit>(*this, id), &QLineEdit::editingFinished, this,
                 [this] { OnSettingsEdited(); });
     RedrawPreview();
@@ -82,6 +82,7 @@ bool DepthDialog::Exchange(FieldExchange& fx) {
     fx.Text(kPhotoPath, m_photoPath);
     fx.Text(kDepthPath, m_depthPath);
     fx.Check(kInvert, m_invert);
+    fx.Int(kSmooth, m_smooth, 0, depth::kMaxSmoothRadius);
     fx.Int(kViews, m_views, depth::kMinViews, depth::kMaxViews);
     fx.Float(kParallax, m_parallax, 0.0f, 100000.0f);
     fx.Float(kKey, m_key, 0.0f, 255.0f);
@@ -132,23 +133,28 @@ bool DepthDialog::LoadScene(bool retryRefused) {
     }
     if (photo.empty() || depthPath.empty())
         return false;
-    if (m_scene && photo == m_scenePhoto && depthPath == m_sceneDepth)
+    const bool sameFiles =
+        photo == m_scenePhoto && depthPath == m_sceneDepth && m_smooth == m_sceneSmooth;
+    if (m_scene && sameFiles)
         return true;
     // Leaving a field of a refused pair does not tell the same thing again.
-    if (!retryRefused && !m_scene && photo == m_scenePhoto && depthPath == m_sceneDepth)
+    if (!retryRefused && !m_scene && sameFiles)
         return false;
+    // Smoothing read again keeps the settings made for these files.
+    const bool newFiles = photo != m_scenePhoto || depthPath != m_sceneDepth || !m_scene;
     m_photoPath = photo;
     m_depthPath = depthPath;
     auto scene = std::make_unique<depth::DepthScene>();
     std::string error;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const bool loaded =
-        depth::LoadDepthScene(m_photoPath, m_depthPath, m_invert != 0, 0, *scene, error);
+        depth::LoadDepthScene(m_photoPath, m_depthPath, m_invert != 0, m_smooth, *scene, error);
     QApplication::restoreOverrideCursor();
     m_scene.reset();
     m_previewScene.reset();
     m_scenePhoto = m_photoPath;
     m_sceneDepth = m_depthPath;
+    m_sceneSmooth = m_smooth;
     if (!loaded) {
         CurrentDesktop().Message(this, error);
         RedrawPreview();
@@ -159,12 +165,14 @@ bool DepthDialog::LoadScene(bool retryRefused) {
     m_previewScene = std::make_unique<depth::DepthScene>(
         depth::ShrinkDepthScene(*m_scene, static_cast<uint32_t>(m_preview->width()),
                                 static_cast<uint32_t>(m_preview->height()), m_previewFactor));
-    // The defaults for this photograph: its centre in the plane of the print,
-    // the parallax the lens shows at the print's width.
-    m_key = static_cast<float>(depth::CentreKeyDepth(m_scene->field));
-    m_parallax = static_cast<float>(depth::DefaultParallax(m_scene->photo.GetWidth(), m_views,
-                                                           m_print.lpi, m_print.printWidthCm));
-    m_defaultParallax = m_parallax;
+    if (newFiles) {
+        // The defaults for this photograph: its centre in the plane of the
+        // print, the parallax the lens shows at the print's width.
+        m_key = static_cast<float>(depth::CentreKeyDepth(m_scene->field));
+        m_parallax = static_cast<float>(depth::DefaultParallax(m_scene->photo.GetWidth(), m_views,
+                                                               m_print.lpi, m_print.printWidthCm));
+        m_defaultParallax = m_parallax;
+    }
     WriteControls();
     RedrawPreview();
     return true;
@@ -206,6 +214,8 @@ void DepthDialog::OnSettingsEdited() {
     if (!ReadControls())
         return;
     FollowInvert();
+    if (m_scene && m_smooth != m_sceneSmooth)
+        LoadScene(true);
     // A parallax still at its proposal follows the number of views.
     if (m_scene && views != m_views && m_parallax == m_defaultParallax) {
         m_parallax = static_cast<float>(depth::DefaultParallax(m_scene->photo.GetWidth(), m_views,

@@ -31,6 +31,7 @@ class DepthDialog : public QDialog {
     static constexpr int kKeySlider = 1208;
     static constexpr int kKey = 1209;
     static constexpr int kPreview = 1210;
+    static constexpr int kSmooth = 1211;  // depth edges smoothed over this many pixels
 
     // What the defaults are made from: the project's number of views and its
     // print (lens and width).
@@ -74,6 +75,7 @@ class DepthDialog : public QDialog {
     Print m_print;
     std::string m_photoPath, m_depthPath;
     int m_invert = 0;
+    int m_smooth = 0;
     int m_views = depth::kDefaultViews;
     float m_parallax = 0.0f;
     float m_key = 128.0f;
@@ -88,6 +90,7 @@ class DepthDialog : public QDialog {
     // The paths last read (m_scene, or none when refused), and whether the
     // scene's depth is turned round.
     std::string m_scenePhoto, m_sceneDepth;
+    int m_sceneSmooth = 0;
     bool m_sceneInverted = false;
 };
 

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSlider>
@@ -105,6 +106,17 @@ class DepthDialogTest : public QObject {
         QCOMPARE(dialog.Plan().key, 60.0);
         QVERIFY(Fringes(dialog.PreviewPicture()) > discStill);
         Shot(dialog, "depth_dialog_key_wall");
+
+        // Smoothed edges: the disc's edge becomes a ramp the views stretch
+        // over, the settings stay.
+        const QImage sharp = dialog.PreviewPicture();
+        auto* smooth = FindControlAs<QLineEdit>(dialog, DepthDialog::kSmooth);
+        smooth->setText("6");
+        emit smooth->editingFinished();
+        const uint16_t* row = dialog.Scene().field.Row(150);
+        QVERIFY(row[128] < row[130] && row[130] < row[132]);  // the disc's left edge, a ramp
+        QCOMPARE(dialog.Plan().key, 60.0);
+        QVERIFY(dialog.PreviewPicture() != sharp);
 
         // Inverted, near and far change places and the key stays on the wall.
         FindControlAs<QCheckBox>(dialog, DepthDialog::kInvert)->setChecked(true);
