@@ -110,7 +110,8 @@ void BM_Calculate(benchmark::State& state) {
     const std::string base = (BenchDir() / "view").string();
     const long uploadsBefore = s.viewport.TextureUploads();
     for (auto _ : state)
-        benchmark::DoNotOptimize(RenderViews(s.viewport, base, kViews, 50));
+        benchmark::DoNotOptimize(
+            RenderViews(s.viewport, {base, kViews, s.target.Width(), s.target.Height(), 50.0f}));
     state.SetItemsProcessed(state.iterations() * kViews);
     // Seconds per view (shown with an SI prefix: 35m = 35 ms).
     state.counters["per_view"] = benchmark::Counter(

@@ -23,6 +23,7 @@ void MainWindow::OpenComposer(const std::string& scenePath) {
     bool rendered = false;
     {
         ComposerWindow composer(this, m_project);
+        composer.SetPrintSize(m_settings.printWidthCm, m_settings.printHeightCm);
         // Loaded once the window shows, as its own "Charger" would be: the
         // layers' textures need the view's OpenGL context.
         if (!scenePath.empty())

@@ -28,6 +28,9 @@ namespace {
 
 constexpr int kMaxSide = 8192;
 
+// Fixed points are counted in the main window's preview.
+static_assert(kFixedPointBoxWidth == kPreviewWidth && kFixedPointBoxHeight == kPreviewHeight);
+
 // What the composer does while a scene is read: textures for the layers, the
 // ground, the fixed-point distance.
 class ViewportLoader : public SceneLoadListener {
@@ -147,7 +150,15 @@ int RunRender(const std::vector<std::string>& argv) {
     if (!args.Valid() || args.Positionals().size() != 1 || !base || base->empty()) {
         return Usage();
     }
+    // The composer's own sizes: a frame of a view mode is its view; the views
+    // of a print have, as "Calculate" gives them by default, enough pixels
+    // for the print's 14 x 10 cm at 300 pixels per inch.
     std::pair<int, int> size{kComposerViewWidth, kComposerViewHeight};
+    if (!mode) {
+        const ViewPixels views =
+            ViewSizeForPrint(14.0f, 10.0f, kComposerViewWidth, kComposerViewHeight, kMaxSide);
+        size = {views.width, views.height};
+    }
     if (sizeText) {
         const auto parsed = ParseSize(*sizeText);
         if (!parsed) {
@@ -173,14 +184,26 @@ int RunRender(const std::vector<std::string>& argv) {
     }
 
     const auto gui = StartHeadlessGui();  // glyph outlines come from Qt Gui
-    OffscreenTarget target(size.first, size.second);
+    // The view itself is the composer's; the views of a print are rendered
+    // at their own size into a buffer of their own, as "Calculate" does.
+    const std::pair<int, int> viewSize =
+        mode ? size : std::make_pair(kComposerViewWidth, kComposerViewHeight);
+    OffscreenTarget target(viewSize.first, viewSize.second);
     LayerList layers;
-    Viewport viewport(&target, static_cast<float>(size.first), static_cast<float>(size.second),
-                      &layers);
+    Viewport viewport(&target, static_cast<float>(viewSize.first),
+                      static_cast<float>(viewSize.second), &layers);
     if (!viewport.CreateContext())
         return 1;
     viewport.SetViewMode(VIEW_IMAGE);
     viewport.BuildFont("Arial", 30);
+    // The settings the composer window starts with, so that a scene renders
+    // here as "Calculate" renders it there: the camera height slider at its
+    // middle, the ground's size and count sliders at their start (one tile of
+    // 2000 units), the travel scale slider at its start.
+    viewport.SetCameraHeight(50);
+    viewport.groundSize = 1;
+    viewport.groundCount = 1;
+    viewport.SetTravelScale(0);
 
     // The scene file's header gives the defaults; the options override them.
     SceneHeader header;
@@ -215,8 +238,18 @@ int RunRender(const std::vector<std::string>& argv) {
         return saved && status == SceneLoadStatus::Loaded ? 0 : 1;
     }
 
-    const int n = views ? *views : header.imageCount;
-    const std::vector<ExportedView> rendered = RenderViews(viewport, *base, n, previewSlider);
+    ViewRenderRequest request;
+    request.base = *base;
+    request.count = views ? *views : header.imageCount;
+    request.width = size.first;
+    request.height = size.second;
+    request.previewSlider = previewSlider;
+    const RenderedViews result = RenderViews(viewport, request);
+    if (!result.rendered) {
+        ShowUserMessage("Unable to choose pixel format");
+        return 1;
+    }
+    const std::vector<ExportedView>& rendered = result.views;
     const std::string projectPath = *base + ".pip";
     const bool projectWritten = WriteProject(projectPath, rendered);
     nlohmann::json paths = nlohmann::json::array(), fixedX = nlohmann::json::array(),

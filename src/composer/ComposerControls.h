@@ -70,6 +70,7 @@ inline constexpr int kCameraNatural = 1101;
 inline constexpr int kViewAngle = 1077;
 inline constexpr int kTravelScale = 1107;
 inline constexpr int kImageCount = 1076;
+inline constexpr int kViewSize = 1116;  // the views' size in pixels, "W x H"
 inline constexpr int kCalculate = 1081;
 inline constexpr int kOk = 1105;
 inline constexpr int kCameraHeight = 1083;

@@ -110,11 +110,17 @@ void ComposerWindow::OnRemoveLayer() {
         CurrentDesktop().Message(this, "Effacer d'abord les clônes de cette image");
         return;
     }
+    const std::vector<unsigned> textures = TextureNames();
     if (!m_layers.RemoveLayer(i))
         return;
+    m_view->Port().ReleaseUnusedTextures(textures);
     {
         const QSignalBlocker quiet(m_list);
         delete m_list->takeItem(i);
+        // A clone is named after its source's place in the list, which moved.
+        for (int k = 0; k < m_layers.Count() && k < m_list->count(); ++k)
+            if (m_layers.GetLayer(k)->isClone)
+                m_list->item(k)->setText(QString::fromStdString(m_layers.GetLayer(k)->name));
         m_list->setCurrentRow(i > 0 ? i - 1 : 0);
     }
     // Sequence mode lasts as long as a sequence layer does.
@@ -131,6 +137,13 @@ void ComposerWindow::OnRemoveLayer() {
     }
 }
 
+std::vector<unsigned> ComposerWindow::TextureNames() const {
+    std::vector<unsigned> names;
+    for (int k = 0; k < m_layers.Count(); ++k)
+        names.push_back(m_layers.GetLayer(k)->TextureId());
+    return names;
+}
+
 void ComposerWindow::OnRemoveAll() {
     ClearScene();
 }
@@ -140,7 +153,9 @@ void ComposerWindow::ClearScene() {
         const QSignalBlocker quiet(m_list);
         m_list->clear();
     }
+    const std::vector<unsigned> textures = TextureNames();
     m_layers.RemoveAll();
+    m_view->Port().ReleaseUnusedTextures(textures);
     m_sequenceMode = false;
     m_selectedLayer = -1;
     m_view->Port().SelectLayer(-1);

@@ -207,6 +207,8 @@ void ComposerWindow::LeftDoubleClick(int x, int y) {
         ApplyTolerance();
         Render();
     } else if (m_viewMode == VIEW_2D) {
+        // What is under the pointer now, wherever the clicks before were.
+        m_view->Port().SetPickPosition(x, y);
         m_view->Port().PickLayerBar();
         m_view->Port().ToggleHandleMode();
         Render();

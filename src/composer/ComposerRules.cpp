@@ -1,5 +1,8 @@
 #include "ComposerRules.h"
 
+#include <algorithm>
+#include <charconv>
+
 namespace pelorin {
 
 namespace {
@@ -46,8 +49,9 @@ PreviewStop PreviewStopForSlider(int sliderPosition, bool sequenceMode, int imag
 
 ImagePoint ImageAreaPoint(int x, int y, int viewWidth, int viewHeight) {
     ImagePoint point;
-    point.u = x - (viewWidth - kImageArea) / 2;
-    point.v = y - (viewHeight - kImageArea) / 2;
+    // The image view draws the square from the view's centre in whole pixels.
+    point.u = x - (viewWidth / 2 - kImageArea / 2);
+    point.v = y - (viewHeight / 2 - kImageArea / 2);
     point.inside = point.u >= 0 && point.u < kImageArea && point.v >= 0 && point.v < kImageArea;
     return point;
 }
@@ -56,6 +60,30 @@ bool InPlanPreview(int x, int y, int viewWidth, int viewHeight) {
     const int fromBottom = viewHeight - y;
     return x > 350 && x < viewWidth * 0.4 + 350 && fromBottom > 150 &&
            fromBottom < viewHeight * 0.4 + 150;
+}
+
+bool ParseViewSize(const std::string& text, PixelSize& size) {
+    const size_t x = text.find_first_of("xX");
+    if (x == std::string::npos)
+        return false;
+    auto number = [](std::string part, int& value) {
+        part.erase(0, part.find_first_not_of(" \t"));
+        part.erase(part.find_last_not_of(" \t") + 1);
+        if (part.empty())
+            return false;
+        const char* end = part.data() + part.size();
+        const auto [p, ec] = std::from_chars(part.data(), end, value);
+        return ec == std::errc() && p == end && value >= kMinViewSide && value <= kMaxViewSide;
+    };
+    PixelSize parsed;
+    if (!number(text.substr(0, x), parsed.width) || !number(text.substr(x + 1), parsed.height))
+        return false;
+    size = parsed;
+    return true;
+}
+
+std::string FormatViewSize(const PixelSize& size) {
+    return std::to_string(size.width) + " x " + std::to_string(size.height);
 }
 
 void ToolState::Choose(int newTool) {

@@ -4,6 +4,8 @@
 // sequence frame it shows, how view pixels map onto the 512 x 512 image area,
 // and the tool transitions of the mouse. The window calls these; tests check
 // them directly.
+#include <string>
+
 namespace pelorin {
 
 // Selection tolerance per channel for a tolerance setting: 2.56 per step, so
@@ -31,9 +33,9 @@ struct PreviewStop {
 };
 PreviewStop PreviewStopForSlider(int sliderPosition, bool sequenceMode, int imageCount);
 
-// The 512 x 512 image area sits centred in the view; view pixels (x to the
-// right, y downwards) map to image-area pixels by subtracting the integer
-// halves of the margins.
+// The 512 x 512 image area sits centred in the view, starting 256 pixels
+// before the view's integer half; view pixels (x to the right, y downwards)
+// map to image-area pixels by subtracting where it starts.
 struct ImagePoint {
     int u = 0, v = 0;
     bool inside = false;  // 0 <= u < 512 and 0 <= v < 512
@@ -44,6 +46,26 @@ ImagePoint ImageAreaPoint(int x, int y, int viewWidth, int viewHeight);
 // bottom-left corner with 0.4 of the view's size; x, y in view pixels with y
 // downwards.
 bool InPlanPreview(int x, int y, int viewWidth, int viewHeight);
+
+// What "Calculate" accepts: the number of views, the viewing angle in degrees
+// and each side of the views in pixels.
+inline constexpr int kMinViewCount = 1;
+inline constexpr int kMaxViewCount = 1000;
+inline constexpr float kMinViewAngle = 0.0f;
+inline constexpr float kMaxViewAngle = 180.0f;
+inline constexpr int kMinViewSide = 16;
+inline constexpr int kMaxViewSide = 8192;
+
+struct PixelSize {
+    int width = 0;
+    int height = 0;
+    bool operator==(const PixelSize&) const = default;
+};
+
+// "1654 x 1310" (also "1654x1310", spaces anywhere around the x): true when
+// both are whole numbers from kMinViewSide to kMaxViewSide.
+bool ParseViewSize(const std::string& text, PixelSize& size);
+std::string FormatViewSize(const PixelSize& size);
 
 // Mouse tools of the composer.
 enum ComposerTool {

@@ -18,10 +18,12 @@
 #include "ColourSwatch.h"
 #include "ComposerControls.h"
 #include "ComposerView.h"
+#include "Desktop.h"
 #include "DialogBuilder.h"
 #include "DialogLayout.h"
 #include "FieldExchange.h"
 #include "UserMessages.h"
+#include "ViewExport.h"
 #include "WebcamPanel.h"
 #include "WebcamPreviewWidget.h"
 
@@ -148,14 +150,21 @@ void ComposerWindow::Initialise() {
     m_view->Port().SetFontStyle(m_bold, m_italic, m_underline);
     m_shownFrame = 0;
     m_selectedLayer = -1;
+    SetPrintSize(m_printWidthCm, m_printHeightCm);  // the views' size, shown
     Render();
 }
 
 bool ComposerWindow::Exchange(FieldExchange& fx) {
     int ground = m_groundEnabled ? 1 : 0, local = m_localSelection ? 1 : 0;
     int bold = m_bold, italic = m_italic, underline = m_underline;
-    fx.Int(composer_ctl::kImageCount, m_imageCount);
-    fx.Float(composer_ctl::kViewAngle, m_viewAngle);
+    // The rendering fields are taken as they are typed (OnCountEdited, ...),
+    // and only when they hold an acceptable value.
+    if (!fx.Reading()) {
+        std::string size = FormatViewSize(m_renderSize);
+        fx.Int(composer_ctl::kImageCount, m_imageCount);
+        fx.Float(composer_ctl::kViewAngle, m_viewAngle);
+        fx.Text(composer_ctl::kViewSize, size);
+    }
     fx.Radio(composer_ctl::kCameraFixedPoint, m_cameraChoice);
     fx.Check(composer_ctl::kGround, ground);
     fx.Slider(composer_ctl::kTolerance, m_toleranceSetting);
@@ -255,6 +264,11 @@ void ComposerWindow::ConnectControls() {
             this, [this] { OnAngleEdited(); });
     connect(FindControlAs<QLineEdit>(*this, composer_ctl::kImageCount), &QLineEdit::textChanged,
             this, [this] { OnCountEdited(); });
+    connect(FindControlAs<QLineEdit>(*this, composer_ctl::kViewSize), &QLineEdit::textChanged, this,
+            [this] { OnSizeEdited(); });
+    for (int id : {composer_ctl::kImageCount, composer_ctl::kViewAngle, composer_ctl::kViewSize})
+        connect(FindControlAs<QLineEdit>(*this, id), &QLineEdit::editingFinished, this,
+                [this, id] { CheckRenderField(id); });
     connect(m_penSwatch, &ColourSwatch::clicked, this, [this] { OnPenSwatch(); });
     connect(m_backgroundSwatch, &ColourSwatch::clicked, this, [this] { OnBackgroundSwatch(); });
 }
@@ -369,13 +383,38 @@ void ComposerWindow::OnCameraChoice(int choice) {
     Render();
 }
 
+namespace {
+
+std::string FieldText(QWidget& window, int id) {
+    return FindControlAs<QLineEdit>(window, id)->text().trimmed().toStdString();
+}
+
+bool ParseViewCount(const std::string& text, int& count) {
+    int value = 0;
+    if (!FieldExchange::ParseInt(text, value) || value < kMinViewCount || value > kMaxViewCount)
+        return false;
+    count = value;
+    return true;
+}
+
+bool ParseViewAngle(const std::string& text, float& angle) {
+    float value = 0.0f;
+    if (!FieldExchange::ParseFloat(text, value) || !(value >= kMinViewAngle) ||
+        !(value <= kMaxViewAngle))
+        return false;
+    angle = value;
+    return true;
+}
+
+}  // namespace
+
+// While a field holds no acceptable value the setting stays as it was; the
+// field says so when the user leaves it or asks for the views.
 void ComposerWindow::OnAngleEdited() {
     if (m_exchanging)
         return;
-    const std::string text =
-        FindControlAs<QLineEdit>(*this, composer_ctl::kViewAngle)->text().toStdString();
-    float angle = 0.0f;
-    m_viewAngle = FieldExchange::ParseFloat(text, angle) ? angle : 0.0f;
+    if (!ParseViewAngle(FieldText(*this, composer_ctl::kViewAngle), m_viewAngle))
+        return;
     m_view->Port().SetViewAngle(m_viewAngle);
     Render();
 }
@@ -383,10 +422,66 @@ void ComposerWindow::OnAngleEdited() {
 void ComposerWindow::OnCountEdited() {
     if (m_exchanging)
         return;
-    const std::string text =
-        FindControlAs<QLineEdit>(*this, composer_ctl::kImageCount)->text().toStdString();
-    int count = 0;
-    m_imageCount = FieldExchange::ParseInt(text, count) && count >= 0 ? count : 0;
+    ParseViewCount(FieldText(*this, composer_ctl::kImageCount), m_imageCount);
+}
+
+void ComposerWindow::OnSizeEdited() {
+    if (m_exchanging)
+        return;
+    ParseViewSize(FieldText(*this, composer_ctl::kViewSize), m_renderSize);
+}
+
+bool ComposerWindow::CheckRenderField(int id) {
+    if (m_checkingFields)
+        return true;
+    const std::string text = FieldText(*this, id);
+    std::string message;
+    if (id == composer_ctl::kImageCount) {
+        int count = 0;
+        if (!ParseViewCount(text, count))
+            message = "Nb images : entrez un nombre entier de " + std::to_string(kMinViewCount) +
+                      " à " + std::to_string(kMaxViewCount) + ".";
+    } else if (id == composer_ctl::kViewAngle) {
+        float angle = 0.0f;
+        if (!ParseViewAngle(text, angle))
+            message = "Angle de vue : entrez un nombre de degrés de 0 à 180.";
+    } else if (id == composer_ctl::kViewSize) {
+        PixelSize size;
+        if (!ParseViewSize(text, size))
+            message = "Taille : entrez la largeur et la hauteur des vues en pixels, de " +
+                      std::to_string(kMinViewSide) + " à " + std::to_string(kMaxViewSide) +
+                      " chacune (par exemple " + FormatViewSize(m_renderSize) + ").";
+    }
+    if (message.empty())
+        return true;
+    // The message takes the focus, which ends the editing again: one message.
+    m_checkingFields = true;
+    CurrentDesktop().Message(this, message);
+    WriteControls();
+    auto* field = FindControlAs<QLineEdit>(*this, id);
+    field->setFocus();
+    field->selectAll();
+    m_checkingFields = false;
+    return false;
+}
+
+bool ComposerWindow::CheckRenderFields() {
+    for (int id : {composer_ctl::kImageCount, composer_ctl::kViewAngle, composer_ctl::kViewSize})
+        if (!CheckRenderField(id))
+            return false;
+    return true;
+}
+
+void ComposerWindow::SetPrintSize(float widthCm, float heightCm) {
+    if (widthCm > 0 && heightCm > 0) {
+        m_printWidthCm = widthCm;
+        m_printHeightCm = heightCm;
+    }
+    const ViewPixels size =
+        ViewSizeForPrint(m_printWidthCm, m_printHeightCm, m_viewWidth, m_viewHeight, kMaxViewSide);
+    m_renderSize = {std::clamp(size.width, kMinViewSide, kMaxViewSide),
+                    std::clamp(size.height, kMinViewSide, kMaxViewSide)};
+    WriteControls();
 }
 
 // --- keys, painting, the view's events ---

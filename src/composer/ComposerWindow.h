@@ -8,6 +8,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ComposerRules.h"
 #include "LayerList.h"
@@ -64,8 +65,16 @@ class ComposerWindow : public QDialog {
     // Every sequence layer shows its image frame.
     void SetSequenceFrame(int frame);
 
+    // The main window's print size: the views are rendered by default with
+    // enough pixels for it at 300 pixels per inch, and the project hands it
+    // back. 14 x 10 cm until told.
+    void SetPrintSize(float widthCm, float heightCm);
+    // The size "Calculate" renders the views at.
+    PixelSize RenderSize() const { return m_renderSize; }
+
     // Renders the views and writes the project for the main window; false
-    // when cancelled or the project could not be written.
+    // when cancelled, when a field is out of range (with its message) or when
+    // the views or the project could not be written.
     bool Calculate();
     // The project the last "Calculate" wrote.
     static std::string ProjectPath();
@@ -95,6 +104,8 @@ class ComposerWindow : public QDialog {
     void OnRemoveLayer();
     void OnRemoveAll();
     void ClearScene();
+    // The texture names of the layers (to free those a removal leaves unused).
+    std::vector<unsigned> TextureNames() const;
     void OnReloadLayer();
     void OnSaveLayer();
     void OnCloneLayer();
@@ -114,6 +125,12 @@ class ComposerWindow : public QDialog {
     void OnCameraChoice(int choice);
     void OnAngleEdited();
     void OnCountEdited();
+    void OnSizeEdited();
+    // The rendering fields as typed: false, after telling the user what the
+    // field wants, when one does not hold an acceptable value; the field then
+    // shows the setting again.
+    bool CheckRenderField(int id);
+    bool CheckRenderFields();
 
     // Image tools and the mouse (ComposerMouse.cpp).
     void OnPaintSelection();
@@ -160,6 +177,9 @@ class ComposerWindow : public QDialog {
     bool m_rightDown = false;
     int m_lastMouseX = 0, m_lastMouseY = 0;
     int m_viewWidth = 0, m_viewHeight = 0;
+    float m_printWidthCm = 14.0f, m_printHeightCm = 10.0f;
+    PixelSize m_renderSize;
+    bool m_checkingFields = false;  // a field's message is up
     bool m_sequenceMode = false;
     int m_shownFrame = 0;
     int m_imageCount = 10;

@@ -1,5 +1,7 @@
 #include "ViewProject.h"
 
+#include <charconv>
+
 namespace pelorin {
 
 std::string ViewFileName(const std::string& base, int index) {
@@ -10,12 +12,22 @@ float ViewPreviewPosition(int index, int count) {
     return static_cast<float>(100 * index) / static_cast<float>(count);
 }
 
-std::string ComposeViewProject(const std::vector<ViewProjectEntry>& views) {
-    std::string text =
-        "Title: test\n"
-        "sub 0 0 0 0\n"
-        "mode 2\n"
-        "dim 14 10\n"
+namespace {
+
+// The shortest text that reads back as the same float: "14", "14.5".
+std::string ShortFloat(float value) {
+    char buffer[32];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return ec == std::errc() ? std::string(buffer, end) : std::string("0");
+}
+
+}  // namespace
+
+std::string ComposeViewProject(const std::vector<ViewProjectEntry>& views, float printWidthCm,
+                               float printHeightCm) {
+    std::string text = "Title: test\nsub 0 0 0 0\nmode 2\n";
+    text += "dim " + ShortFloat(printWidthCm) + " " + ShortFloat(printHeightCm) + "\n";
+    text +=
         "lens 62.4\n"
         "flip 1\n";
     for (const ViewProjectEntry& view : views) {

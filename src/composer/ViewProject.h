@@ -24,8 +24,10 @@ struct ViewProjectEntry {
 };
 
 // The project text: a header that asks the main window to replay its workflow
-// up to the selection zone for a 14 x 10 cm print at 62.4 lpi in 3D, then one
-// block per view with neutral adjustments and its fixed point.
-std::string ComposeViewProject(const std::vector<ViewProjectEntry>& views);
+// up to the selection zone for a print of the given size (14 x 10 cm unless
+// told) at 62.4 lpi in 3D, then one block per view with neutral adjustments
+// and its fixed point.
+std::string ComposeViewProject(const std::vector<ViewProjectEntry>& views,
+                               float printWidthCm = 14.0f, float printHeightCm = 10.0f);
 
 }  // namespace pelorin

@@ -77,11 +77,23 @@ int LayerList::AddLayer(const std::string& path, const std::string& text, int wi
     if (!loaded)
         return fail("add_node failed");
 
-    const float x = kind == LAYER_SEQUENCE ? 217.0f : 30.0f;
-    layer->position = {x, 10.0f * static_cast<float>(Count() + 10), 0.0f};
+    layer->position = NewLayerPosition(kind, Count());
     layer->m_id = m_nextId++;
     m_layers.push_back(std::move(layer));
     return 0;
+}
+
+std::array<float, 3> NewLayerPosition(int kind, int count) {
+    // A sequence is a backdrop that ignores the camera: its depth only sets
+    // how far behind the others it stands.
+    if (kind == LAYER_SEQUENCE)
+        return {217.0f, 10.0f * static_cast<float>(count + 10), 0.0f};
+    // Centred on the camera's line of sight (plan x 220 is the middle of a bar
+    // from 195), the first at the default fixed point, each later one a step
+    // nearer so that it stands in front of those before it, never nearer than
+    // 20 (where a picture already fills the view).
+    const float y = std::max(20.0f, 100.0f - 10.0f * static_cast<float>(count));
+    return {195.0f, y, 0.0f};
 }
 
 bool LayerList::RemoveLayer(int index) {

@@ -2,6 +2,7 @@
 // The scene: the ordered list of layers. Index 0 is the first layer added.
 // Removing a layer moves every later layer down by one index; clones keep
 // their source whatever moves.
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,6 +10,12 @@
 #include "SceneLayer.h"
 
 namespace pelorin {
+
+// Where a new layer of that kind stands when count layers are already there:
+// a picture, text or clone in front of the camera and of the layers before it
+// (x 195, y 100 less 10 per earlier layer, at least 20); a sequence at x 217,
+// y 100 plus 10 per earlier layer.
+std::array<float, 3> NewLayerPosition(int kind, int count);
 
 class LayerList {
   public:
@@ -26,8 +33,8 @@ class LayerList {
     // (with its message; the list and sequenceLength are then unchanged).
     // path: the image file, the sequence's project file, or (text layers) the
     // second string; text: the text of a text layer; colour: text layers only.
-    // imageCount receives a sequence's number of images. New layers stand at
-    // x 30 (217 for a sequence), y 100 + 10 per earlier layer.
+    // imageCount receives a sequence's number of images. New layers stand
+    // where NewLayerPosition puts them.
     int AddLayer(const std::string& path, const std::string& text, int width, int height, int kind,
                  Rgb colour = {}, int* imageCount = nullptr);
     // Removes one layer and releases sequenceLength. False (nothing changes)

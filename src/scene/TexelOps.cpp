@@ -23,6 +23,22 @@ TexelPoint ViewPointToTexel(int x, int y, const ImageViewTransform& view) {
     return p;
 }
 
+TexelPoint TexelUnderPoint(int x, int y, const ImageViewTransform& view) {
+    const double zoom = view.imageZoom;
+    auto floorSaturated = [](double v) {
+        if (!(v > -1e9))
+            return -1000000000;
+        if (v > 1e9)
+            return 1000000000;
+        return static_cast<int>(std::floor(v));
+    };
+    TexelPoint p;
+    p.column = floorSaturated((x + 0.5 - 256) / zoom - static_cast<double>(view.imagePanX) + 256.0);
+    p.row = floorSaturated(256.0 - (y + 0.5 - 256) / zoom - static_cast<double>(view.imagePanY));
+    p.topRow = kTexelSide - p.row;
+    return p;
+}
+
 bool PaintBrush(TexelPicture& texels, const TexelPoint& centre, int width, int height, Rgb colour,
                 int mode) {
     const int hw = width / 2;

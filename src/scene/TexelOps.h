@@ -29,6 +29,12 @@ struct TexelPoint {
 // the view. column = trunc((x - 256) / zoom - panX + 256),
 // topRow = trunc((y - 256) / zoom + panY + 256), row = 512 - topRow.
 TexelPoint ViewPointToTexel(int x, int y, const ImageViewTransform& view);
+// The texel drawn on view pixel (x, y) of that square: the one whose area
+// holds the pixel's centre. column = floor((x + 0.5 - 256) / zoom - panX + 256),
+// row = floor(256 - (y + 0.5 - 256) / zoom - panY); at zoom 1 without pan,
+// pixel (x, y) shows texel column x, row 511 - y. The eyedropper and the
+// magic wand read it.
+TexelPoint TexelUnderPoint(int x, int y, const ImageViewTransform& view);
 
 enum BrushMode : int {
     BRUSH_ERASE = 0,    // alpha 0, colour kept

@@ -25,7 +25,7 @@ bool TexelTools::PaintAt(int x, int y, int width, int height, Rgb colour, int mo
 }
 
 bool TexelTools::PickColourAt(int x, int y, Rgb& colour) {
-    const TexelPoint p = ViewPointToTexel(x, y, view);
+    const TexelPoint p = TexelUnderPoint(x, y, view);
     seedColumn = p.column;
     seedRow = p.row;
     SceneLayer* layer = LayerAt(currentLayer);

@@ -43,7 +43,7 @@ std::string OffscreenTarget::MakeCurrent() {
     }
     if (!eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, m_context))
         return "Unable to link opengl context to the device context";
-    glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
+    m_frame.Bind();
     return {};
 }
 
@@ -70,47 +70,21 @@ std::string OffscreenTarget::Create() {
     if (!eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context))
         return "Unable to link opengl context to the device context";
 
-    GLint largest = 0;
-    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &largest);
-    if (m_width > largest || m_height > largest)
+    if (!m_frame.Create(m_width, m_height))
         return "Unable to choose pixel format";
-    glGenFramebuffers(1, &m_framebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
-    glGenRenderbuffers(1, &m_colour);
-    glBindRenderbuffer(GL_RENDERBUFFER, m_colour);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, m_width, m_height);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_colour);
-    glGenRenderbuffers(1, &m_depth);
-    glBindRenderbuffer(GL_RENDERBUFFER, m_depth);
-    // The view asks for 32 depth bits; 24 where the driver has no such buffer.
-    for (GLenum format : {GL_DEPTH_COMPONENT32, GL_DEPTH_COMPONENT24}) {
-        while (glGetError() != GL_NO_ERROR) {
-        }
-        glRenderbufferStorage(GL_RENDERBUFFER, format, m_width, m_height);
-        if (glGetError() == GL_NO_ERROR)
-            break;
-    }
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, m_depth);
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-        return "Unable to choose pixel format";
-    glDrawBuffer(GL_COLOR_ATTACHMENT0);
-    glReadBuffer(GL_COLOR_ATTACHMENT0);
     return {};
 }
 
 void OffscreenTarget::Release() {
     if (m_context) {
-        if (eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, m_context)) {
-            if (m_framebuffer)
-                glDeleteFramebuffers(1, &m_framebuffer);
-            const GLuint buffers[] = {m_colour, m_depth};
-            glDeleteRenderbuffers(2, buffers);
-        }
+        if (eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, m_context))
+            m_frame.Release();
+        else
+            m_frame.Abandon();
         eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
         eglDestroyContext(m_display, m_context);
         m_context = nullptr;
     }
-    m_framebuffer = m_colour = m_depth = 0;
     if (m_display) {
         if (--g_displayUsers == 0)
             eglTerminate(m_display);

@@ -5,6 +5,7 @@
 // The command line, the benchmarks and the tests render through it.
 #include <string>
 
+#include "FrameBuffer.h"
 #include "RenderSurface.h"
 
 namespace pelorin {
@@ -34,9 +35,7 @@ class OffscreenTarget : public RenderSurface {
     int m_height;
     void* m_display = nullptr;  // EGLDisplay
     void* m_context = nullptr;  // EGLContext
-    unsigned m_framebuffer = 0;
-    unsigned m_colour = 0;
-    unsigned m_depth = 0;
+    FrameBuffer m_frame;
     bool m_created = false;
     std::string m_failure;  // kept: a target that failed once stays failed
 };

@@ -23,7 +23,12 @@ Viewport::~Viewport() {
 bool Viewport::MakeCurrent() {
     if (!m_contextReady || !m_surface)
         return false;
-    return m_surface->MakeCurrent().empty();
+    if (!m_surface->MakeCurrent().empty())
+        return false;
+    // The surface binds its own frame buffer; an offscreen render takes it over.
+    if (m_offscreen)
+        m_offscreen->Bind();
+    return true;
 }
 
 bool Viewport::CreateContext() {
@@ -54,15 +59,64 @@ bool Viewport::CreateContext() {
 }
 
 void Viewport::SetSize(float w, float h) {
+    if (m_offscreen) {  // the window changed while the views are rendered
+        m_ownWidth = w;
+        m_ownHeight = h;
+        return;
+    }
     width = w;
     height = h;
+}
+
+void Viewport::SetDevicePixelRatio(float ratio) {
+    const float r = ratio > 0 ? ratio : 1.0f;
+    if (m_offscreen)
+        m_ownRatio = r;
+    else
+        m_pixelRatio = r;
+}
+
+bool Viewport::BeginOffscreen(int w, int h) {
+    if (m_offscreen || !MakeCurrent())
+        return false;
+    auto frame = std::make_unique<FrameBuffer>();
+    if (!frame->Create(w, h)) {
+        MakeCurrent();  // back to the surface's own frame buffer
+        return false;
+    }
+    m_offscreen = std::move(frame);
+    m_ownWidth = width;
+    m_ownHeight = height;
+    m_ownRatio = m_pixelRatio;
+    width = static_cast<float>(w);
+    height = static_cast<float>(h);
+    m_pixelRatio = 1.0f;
+    return true;
+}
+
+void Viewport::EndOffscreen() {
+    if (!m_offscreen)
+        return;
+    if (m_surface && m_surface->MakeCurrent().empty())
+        m_offscreen->Release();
+    else
+        m_offscreen->Abandon();
+    m_offscreen.reset();
+    width = m_ownWidth;
+    height = m_ownHeight;
+    m_pixelRatio = m_ownRatio;
+    // The surface binds its own frame buffer again.
+    MakeCurrent();
 }
 
 int Viewport::Render() {
     if (!MakeCurrent())
         return 1;
     DrawFrame();
-    m_surface->Present();
+    if (m_offscreen)
+        glFinish();  // the frame stays in the offscreen buffer for reading
+    else
+        m_surface->Present();
     return 1;
 }
 
@@ -102,12 +156,17 @@ void Viewport::BeginProjection(bool perspective, bool pick, int x, int y, int w,
         glRenderMode(GL_SELECT);
     }
     glLoadIdentity();
-    glViewport(x, y, w, h);
+    // Everything is laid out in view pixels; only the frame buffer counts
+    // device pixels.
+    const double r = m_pixelRatio;
+    auto device = [r](int v) { return static_cast<GLint>(std::lround(v * r)); };
+    glViewport(device(x), device(y), device(w), device(h));
     glGetIntegerv(GL_VIEWPORT, viewportRect.data());
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     if (pick)
-        gluPickMatrix(pointerX, static_cast<double>(height) - pointerY, 4, 4, viewportRect.data());
+        gluPickMatrix(pointerX * r, (static_cast<double>(height) - pointerY) * r, 4 * r, 4 * r,
+                      viewportRect.data());
     if (perspective)
         gluPerspective(48.0, static_cast<double>(width) / height, 1.0, 5000.0);
     else
@@ -167,13 +226,39 @@ void Viewport::SetPickPosition(int x, int y) {
 
 void Viewport::SetMousePosition(int x, int y) {
     pointerX = x;
-    pointerY = static_cast<int>(height) - y;
+    pointerY = y;
 }
 
 bool Viewport::InPreview(int x, int y) const {
     const double fromBottom = static_cast<double>(height) - y;
     return x > kPreviewLeft && x < kPreviewLeft + 0.4 * width && fromBottom > kPreviewBottom &&
            fromBottom < kPreviewBottom + 0.4 * height;
+}
+
+bool Viewport::FixedPointViewX(double& x) {
+    if (!MakeCurrent() || height == 0 || width == 0)
+        return false;
+    // The frame's own projection and camera, read back rather than restated.
+    BeginProjection(true, false, 0, 0, static_cast<int>(width), static_cast<int>(height));
+    ApplyCameraTransform();
+    std::array<GLdouble, 16> model{}, projection{};
+    glGetDoublev(GL_MODELVIEW_MATRIX, model.data());
+    glGetDoublev(GL_PROJECTION_MATRIX, projection.data());
+    glPopMatrix();
+    // In view pixels, whatever the device pixels of the surface.
+    const std::array<GLint, 4> view{0, 0, static_cast<GLint>(width), static_cast<GLint>(height)};
+    // Plan x 220 is world x 0; the point's height does not move it sideways.
+    const double depth = depthScale * fixedPointDistance;
+    // A fixed point on or behind the camera's near plane is drawn nowhere.
+    const double eyeZ = model[10] * depth + model[14];
+    if (!(eyeZ < -1.0))
+        return false;
+    GLdouble wx = 0, wy = 0, wz = 0;
+    if (gluProject(0.0, 0.0, depth, model.data(), projection.data(), view.data(), &wx, &wy, &wz) !=
+        GL_TRUE)
+        return false;
+    x = wx;
+    return std::isfinite(x);
 }
 
 PlanCamera Viewport::Camera() const {
@@ -265,7 +350,8 @@ void Viewport::PickInPreview() {
     BeginProjection(true, true, kPreviewLeft, kPreviewBottom, static_cast<int>(0.4 * width),
                     static_cast<int>(0.4 * height));
     if (height == 0) {  // no projection was set up, and no selection mode
-        pickedHeightHandle = -1;
+        pickedHeightHandle = pickedBar = pickedFixedPoint = pickedHandle = pickedSequenceMarker =
+            -1;
         return;
     }
     glEnable(GL_DEPTH_TEST);
@@ -284,12 +370,13 @@ void Viewport::PickInPreview() {
     glPopMatrix();
     // A full buffer reports -1 but still holds the first records.
     const GLint hits = glRenderMode(GL_RENDER);
-    if (hits != 0 && selectBuffer[0] >= 1) {
+    // A click in the preview grabs what is under it there and nothing that an
+    // earlier click grabbed in the plan, so the next drag moves only that.
+    pickedBar = pickedFixedPoint = pickedHandle = pickedSequenceMarker = -1;
+    if (hits != 0 && selectBuffer[0] >= 1)
         pickedHeightHandle = static_cast<int>(selectBuffer[3]);
-        pickedBar = pickedFixedPoint = pickedHandle = -1;
-    } else {
+    else
         pickedHeightHandle = -1;
-    }
     glFinish();
 }
 

@@ -10,8 +10,11 @@
 // owned) by layer index. Everything runs on the thread that owns the context.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "FrameBuffer.h"
 #include "LayerList.h"
 #include "OutlineFont.h"
 #include "PlanGeometry.h"
@@ -63,8 +66,28 @@ class Viewport {
     void DrawFrame();
     // The projection step every pass starts with; pushes the model-view matrix.
     void BeginProjection(bool perspective, bool pick, int x, int y, int w, int h);
-    // The view was resized (a window's resize).
+    // The view was resized (a window's resize). Sizes, pointer positions and
+    // every coordinate the viewport is given are view pixels; ratio is the
+    // device pixels per view pixel of the surface (the desktop's display
+    // scaling), which only the frame buffer sees.
     void SetSize(float w, float h);
+    void SetDevicePixelRatio(float ratio);
+    float DevicePixelRatio() const { return m_pixelRatio; }
+
+    // From BeginOffscreen to EndOffscreen the frames go to a frame buffer of
+    // w x h pixels in the viewport's context, and the view is that size (one
+    // device pixel per view pixel); then the view is back at its own size. The
+    // textures stay where they are. False (and nothing changes) when the
+    // context has no frame buffer that large.
+    bool BeginOffscreen(int w, int h);
+    void EndOffscreen();
+    bool Offscreen() const { return m_offscreen != nullptr; }
+
+    // Where the fixed point (the vertical line through plan (220, d)) is
+    // drawn in the perspective view of the current camera: view pixels from
+    // the left edge, through the same projection as the frame. False without
+    // a context.
+    bool FixedPointViewX(double& x);
 
     void SelectLayer(int index) { tools.currentLayer = index; }
     int CurrentLayer() const { return tools.currentLayer; }
@@ -81,8 +104,9 @@ class Viewport {
     void SetTravelScale(int v);
     // The pointer in view pixels, y counted from the top (left button down).
     void SetPickPosition(int x, int y);
-    // The pointer as the view widget reports it (y from the top); kept with y
-    // counted from the bottom, as the image view's brush square needs it.
+    // The pointer as the view widget reports it, in view pixels with y counted
+    // from the top (every move). Kept the same way as the pick position, so a
+    // pick made after a move picks under the pointer.
     void SetMousePosition(int x, int y);
     // True when view point (x, y from the top) lies inside the small preview.
     bool InPreview(int x, int y) const;
@@ -109,6 +133,9 @@ class Viewport {
     // shares its source's); UploadLayerTexture sends the layer's texels again,
     // with its brightness and contrast, and renders.
     void CreateLayerTexture(int index);
+    // Deletes those of the given texture names that no layer uses any more
+    // (after layers were removed).
+    void ReleaseUnusedTextures(const std::vector<unsigned>& names);
     int UploadLayerTexture(int index);
     // The upload alone, without rendering (several layers changed at once).
     void UploadLayerTexels(int index);
@@ -183,8 +210,8 @@ class Viewport {
     int pickedHeightHandle = -1;
     int pickedSequenceMarker = -1;
     int pickedFixedPoint = -1;
-    int pointerX = 0;
-    int pointerY = 0;
+    int pointerX = 0;  // view pixels from the left
+    int pointerY = 0;  // view pixels from the top
     std::array<float, 3> backgroundColour{0.5f, 0.5f, 0.5f};
     int fixedPointDistance = 100;
     int orbitMode = 1;
@@ -234,6 +261,11 @@ class Viewport {
 
     RenderSurface* m_surface;
     bool m_contextReady = false;
+    float m_pixelRatio = 1.0f;
+    // While rendering offscreen: the frame buffer, and the view's own size and
+    // ratio to come back to.
+    std::unique_ptr<FrameBuffer> m_offscreen;
+    float m_ownWidth = 0, m_ownHeight = 0, m_ownRatio = 1.0f;
     // Scratch picture for uploads with brightness or contrast.
     TexelPicture m_uploadScratch;
     long m_textureUploads = 0;

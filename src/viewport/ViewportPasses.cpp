@@ -310,15 +310,19 @@ void Viewport::DrawImagePass() {
 
     if (tools.painting) {
         const int half = static_cast<int>(tools.brushSize * tools.view.imageZoom) / 2;
+        const int fromBottom = static_cast<int>(height) - pointerY;
         glBegin(GL_QUADS);
-        glVertex3i(pointerX - half, pointerY - half, 15);
-        glVertex3i(pointerX + half, pointerY - half, 15);
-        glVertex3i(pointerX + half, pointerY + half, 15);
-        glVertex3i(pointerX - half, pointerY + half, 15);
+        glVertex3i(pointerX - half, fromBottom - half, 15);
+        glVertex3i(pointerX + half, fromBottom - half, 15);
+        glVertex3i(pointerX + half, fromBottom + half, 15);
+        glVertex3i(pointerX - half, fromBottom + half, 15);
         glEnd();
     }
 
-    glTranslated(width / 2.0, height / 2.0, 0);
+    // The picture's square starts on a whole pixel (the integer halves the
+    // pointer is measured with), so each texel at zoom 1 is one pixel, drawn
+    // under the pointer that reads it, not spread over two.
+    glTranslated(static_cast<int>(width) / 2, static_cast<int>(height) / 2, 0);
     glScaled(tools.view.imageZoom, tools.view.imageZoom, 1);
     glTranslated(-256, -256, 0);
     glTranslated(tools.view.imagePanX, tools.view.imagePanY, 0);

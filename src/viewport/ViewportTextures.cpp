@@ -1,6 +1,7 @@
 // The viewport's textures, its text font, the frame read-back and the texel
 // tools of the image view (each uploads what it changed).
 #include <algorithm>
+#include <cmath>
 
 #include "FrameReadback.h"
 #include "GlHeaders.h"
@@ -83,6 +84,20 @@ void Viewport::CreateLayerTexture(int index) {
     } else {
         MakeLayerUploadPicture(l, m_uploadScratch);
         SendTexels(m_uploadScratch, true);
+    }
+}
+
+void Viewport::ReleaseUnusedTextures(const std::vector<unsigned>& names) {
+    if (!MakeCurrent())
+        return;
+    for (unsigned name : names) {
+        if (name == 0 || name == kGroundTexture || name == kSelectionMaskTexture)
+            continue;
+        bool used = false;
+        for (int i = 0; layers && i < layers->Count() && !used; ++i)
+            used = layers->GetLayer(i)->TextureId() == name;
+        if (!used && glIsTexture(name))
+            glDeleteTextures(1, &name);
     }
 }
 
@@ -183,7 +198,10 @@ bool Viewport::ReadScreen(CStdImage& picture) {
         return false;
     }
     glFinish();
-    return ReadFrame(static_cast<int>(width), static_cast<int>(height), picture);
+    // The frame buffer holds device pixels.
+    return ReadFrame(static_cast<int>(std::lround(static_cast<int>(width) * m_pixelRatio)),
+                     static_cast<int>(std::lround(static_cast<int>(height) * m_pixelRatio)),
+                     picture);
 }
 
 bool Viewport::SaveScreen(const std::string& path) {

@@ -143,13 +143,14 @@ class ComposerHandBackTest : public QObject {
             ViewMouse(c, QEvent::MouseButtonRelease, QPoint(470, 300), Qt::LeftButton,
                       Qt::NoButton);
             Shot(c, "composer_paint_stroke");
-            // In the plan, each layer's bar goes from the left edge to the
-            // camera's line of sight, the later ones further away.
+            // In the plan, each layer's bar (new ones stand on the camera's
+            // line of sight, each nearer than the one before) goes a little
+            // right, the later ones further away.
             Click(c, 1062);
             const int h = c.View().height();
             for (int i = 0; i < 3; ++i) {
-                const QPoint from(50, h - (100 + 10 * i));
-                const QPoint to(50 + 170, h - (100 + 10 * i) - 30 * i);
+                const QPoint from(210, h - (102 - 10 * i));
+                const QPoint to(215, h - (102 - 10 * i) - 50 * i);
                 ViewMouse(c, QEvent::MouseMove, from, Qt::NoButton, Qt::NoButton);
                 ViewMouse(c, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
                 ViewMouse(c, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);

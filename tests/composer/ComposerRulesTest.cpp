@@ -103,7 +103,36 @@ TEST(ViewProject, ProjectText) {
               "zoom 1 1 1 1 1\nfixed_x -3\nfixed_y 0\n");
     EXPECT_EQ(ComposeViewProject({}),
               "Title: test\nsub 0 0 0 0\nmode 2\ndim 14 10\nlens 62.4\nflip 1\n");
+    // The main window's print size goes back with the views.
+    EXPECT_EQ(ComposeViewProject({}, 20.0f, 15.5f),
+              "Title: test\nsub 0 0 0 0\nmode 2\ndim 20 15.5\nlens 62.4\nflip 1\n");
 }
 
 }  // namespace
+
+TEST(ComposerRules, ViewSizeIsTwoWholeNumbersInRange) {
+    const struct {
+        const char* text;
+        bool ok;
+        PixelSize size;
+    } cases[] = {
+        {"1654 x 1310", true, {1654, 1310}},
+        {"640x480", true, {640, 480}},
+        {" 16 X 8192 ", true, {16, 8192}},
+        {"15 x 100", false, {}},
+        {"100 x 8193", false, {}},
+        {"640", false, {}},
+        {"abc x 10", false, {}},
+        {"640 x 480 x 3", false, {}},
+        {"-640 x 480", false, {}},
+        {"", false, {}},
+    };
+    for (const auto& c : cases) {
+        PixelSize size{1, 2};
+        EXPECT_EQ(ParseViewSize(c.text, size), c.ok) << c.text;
+        EXPECT_EQ(size, c.ok ? c.size : (PixelSize{1, 2})) << c.text;
+    }
+    EXPECT_EQ(FormatViewSize({1654, 1310}), "1654 x 1310");
+}
+
 }  // namespace pelorin

@@ -1,12 +1,15 @@
 // The composer window driven as a user drives it: controls found by id,
 // mouse events on the view in its own pixels, dialogs answered by a scripted
 // desktop.
+#include <GL/gl.h>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
@@ -133,6 +136,46 @@ class ComposerWindowTest : public QObject {
         return QPoint(u + (View().width() - 512) / 2, v + (View().height() - 512) / 2);
     }
     TexelPicture Texels(int layer) { return *m_window->Layers().GetLayer(layer)->Pixels(); }
+    // The colour the view shows at view point p (the frame holds device pixels).
+    QColor Shown(QPoint p) {
+        const double ratio = View().devicePixelRatioF();
+        const QImage frame = View().Frame();
+        return frame.pixelColor(static_cast<int>(p.x() * ratio + ratio / 2),
+                                static_cast<int>(p.y() * ratio + ratio / 2));
+    }
+    // The view point of plan point (x, y) (the plan counts y upwards).
+    QPoint PlanPoint(int x, int y) const { return QPoint(x, View().height() - y); }
+    // A 512 x 512 picture whose every texel differs from its neighbours:
+    // red the row from the top, green the column.
+    QString WriteTexelPattern() {
+        CImage img(512, 512, 24);
+        for (int y = 0; y < 512; ++y)
+            for (int x = 0; x < 512; ++x)
+                img.SetPixelFast(x, y,
+                                 static_cast<uint32_t>(y & 255) << 16 |
+                                     static_cast<uint32_t>(x & 255) << 8 | 77);
+        const QString name = QStringLiteral("pattern.bmp");
+        img.Save(Path(name).toStdString());
+        return name;
+    }
+    // Runs pelorin-cli with args; its standard output.
+    QByteArray RunCli(const QStringList& args) {
+        QProcess cli;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.remove(QStringLiteral("QT_SCALE_FACTOR"));
+        cli.setProcessEnvironment(env);
+        cli.start(QStringLiteral(PELORIN_CLI), args);
+        if (!cli.waitForFinished(120000))
+            qWarning("pelorin-cli did not finish");
+        if (cli.exitCode() != 0)
+            qWarning("%s", cli.readAllStandardError().constData());
+        return cli.readAllStandardOutput();
+    }
+    static QByteArray FileBytes(const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
 
   private slots:
     void init() {
@@ -267,7 +310,8 @@ class ComposerWindowTest : public QObject {
         Click(1067);
         Press(AreaPoint(256, 256));
         Release(AreaPoint(256, 256));
-        const Rgba t = before.Get(256, 256);
+        // Area row 256 from the top shows texel row 255 from the bottom.
+        const Rgba t = before.Get(255, 256);
         QCOMPARE(m_window->PenSwatch().GetColour(), QColor(t[0], t[1], t[2]));
         QCOMPARE(m_window->Tool(), int(TOOL_NONE));
     }
@@ -356,15 +400,21 @@ class ComposerWindowTest : public QObject {
         QCOMPARE(m_window->Layers().GetLayer(2)->text, std::string("Bonjour tout"));
     }
 
-    void calculateWritesTheViewsAndTheProject() {
+    void calculateWritesTheViewsAtTheirOwnSizeAndTheProject() {
+        // By default the views have enough pixels for the main window's print
+        // at 300 pixels per inch, in the view's proportions.
+        QCOMPARE(Ctl<QLineEdit>(1116)->text(), QStringLiteral("1654 x 1310"));
+        m_window->SetPrintSize(20.0f, 15.0f);
+        QCOMPARE(Ctl<QLineEdit>(1116)->text(), QStringLiteral("2363 x 1871"));
         AddPhotos(1);
-        // In front of the camera.
-        m_window->Layers().GetLayer(0)->position = {200.0f, 100.0f, 0.0f};
         Ctl<QLineEdit>(1076)->setText(QStringLiteral("3"));
+        Ctl<QLineEdit>(1116)->setText(QStringLiteral("320x240"));
+        QCOMPARE(m_window->RenderSize(), (PixelSize{320, 240}));
         const std::string base = Path("out/base").toStdString();
         QDir().mkpath(Path("out"));
         m_desktop->Queue(ScriptedDesktop::Answer::Files({base}));
         QVERIFY(m_window->Calculate());
+        QVERIFY(m_window->Calculated());
         QFile project(QString::fromStdString(ComposerWindow::ProjectPath()));
         QVERIFY(project.open(QIODevice::ReadOnly));
         const QString text = QString::fromUtf8(project.readAll());
@@ -375,22 +425,21 @@ class ComposerWindowTest : public QObject {
         QCOMPARE(names, QStringList({QString::fromStdString(base) + "0.bmp",
                                      QString::fromStdString(base) + "1.bmp",
                                      QString::fromStdString(base) + "2.bmp"}));
-        QVERIFY(text.startsWith("Title: test\nsub 0 0 0 0\nmode 2\n"));
-        // The window follows the view into the 3D view, at the preview camera.
+        // The print size goes back to the main window with the views.
+        QVERIFY(text.startsWith("Title: test\nsub 0 0 0 0\nmode 2\ndim 20 15\n"));
+        // The window follows the view into the 3D view, at the preview camera,
+        // in its own size.
         QCOMPARE(m_window->ViewMode(), int(VIEW_3D));
         QCOMPARE(View().PreviewPosition(), 0.0f);
-        // Each file is the frame of its camera, and the camera turns.
+        QCOMPARE(View().Port().width, float(View().width()));
+        QCOMPARE(View().Port().height, float(View().height()));
+        // Each file has the asked size, and the camera turns.
         std::vector<std::vector<uint8_t>> frames;
         for (int i = 0; i < 3; ++i) {
-            CImage saved, shown;
+            CImage saved;
             QVERIFY(LoadImageFile(names[i].toStdString(), saved));
-            QCOMPARE(int(saved.GetWidth()), View().width());
-            QCOMPARE(int(saved.GetHeight()), View().height());
-            View().Port().SetPreviewPosition(100.0f * i / 3);
-            View().Render();
-            QVERIFY(View().Port().ReadScreen(shown));
-            for (uint32_t y = 0; y < saved.GetHeight(); ++y)
-                QVERIFY(std::memcmp(saved.Row(y), shown.Row(y), 3 * saved.GetWidth()) == 0);
+            QCOMPARE(int(saved.GetWidth()), 320);
+            QCOMPARE(int(saved.GetHeight()), 240);
             frames.emplace_back(saved.Data(),
                                 saved.Data() + saved.GetRowStride() * saved.GetHeight());
         }
@@ -399,6 +448,232 @@ class ComposerWindowTest : public QObject {
         QFile::remove(QString::fromStdString(ComposerWindow::ProjectPath()));
         QVERIFY(!m_window->Calculate());
         QVERIFY(!QFile::exists(QString::fromStdString(ComposerWindow::ProjectPath())));
+    }
+
+    // One scene file through "Calculate" and through pelorin-cli render, both
+    // with their defaults: the same views, byte for byte, the same fixed points.
+    void calculateGivesWhatTheCommandLineGives() {
+        QVERIFY(WritePhoto(Path("ground.bmp"), 64, 64, 3));
+        AddPhotos(2);
+        m_window->Layers().GetLayer(0)->position = {150.0f, 140.0f, 30.0f};
+        Ctl<QLineEdit>(1075)->setText(QStringLiteral("Relief"));
+        Click(1072);
+        m_desktop->Queue(ScriptedDesktop::Answer::Files({Path("ground.bmp").toStdString()}));
+        Click(1074);
+        Click(1101);  // travelling: the fixed points move
+        Ctl<QLineEdit>(1076)->setText(QStringLiteral("2"));
+        const QString scene = Path("parity.hsl");
+        m_desktop->Queue(ScriptedDesktop::Answer::Files({scene.toStdString()}));
+        Click(1094);
+        // A fresh window reads the scene as the command line does.
+        m_window = std::make_unique<ComposerWindow>(nullptr, m_project);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        m_desktop->Queue(ScriptedDesktop::Answer::Files({scene.toStdString()}));
+        Click(1093);
+        QCOMPARE(List()->count(), 3);
+        QVERIFY(m_window->GroundEnabled());
+        const QString windowBase = Path("window/v"), cliBase = Path("cli/v");
+        QDir().mkpath(Path("window"));
+        QDir().mkpath(Path("cli"));
+        m_desktop->Queue(ScriptedDesktop::Answer::Files({windowBase.toStdString()}));
+        QVERIFY(m_window->Calculate());
+        const QByteArray out = RunCli({"render", scene, "-o", cliBase});
+        QVERIFY2(out.contains("\"views\""), out.constData());
+        for (int i = 0; i < 2; ++i) {
+            const QByteArray a = FileBytes(windowBase + QString::number(i) + ".bmp");
+            const QByteArray b = FileBytes(cliBase + QString::number(i) + ".bmp");
+            QVERIFY(!a.isEmpty());
+            QVERIFY2(a == b, qPrintable(QStringLiteral("view %1 differs").arg(i)));
+        }
+        const QByteArray project = FileBytes(QString::fromStdString(ComposerWindow::ProjectPath()));
+        const QByteArray cliProject = FileBytes(cliBase + ".pip");
+        auto fixedLines = [](const QByteArray& text) {
+            QList<QByteArray> lines;
+            for (const QByteArray& line : text.split('\n'))
+                if (line.startsWith("fixed_x"))
+                    lines << line.trimmed();
+            return lines;
+        };
+        QCOMPARE(fixedLines(project).size(), 2);
+        QCOMPARE(fixedLines(project), fixedLines(cliProject));
+        QVERIFY(fixedLines(project)[0] != fixedLines(project)[1]);
+    }
+
+    // A run whose views cannot all be written hands nothing over.
+    void calculateFailsWhenAViewCannotBeWritten() {
+        AddPhotos(1);
+        Ctl<QLineEdit>(1076)->setText(QStringLiteral("3"));
+        Ctl<QLineEdit>(1116)->setText(QStringLiteral("64 x 48"));
+        QFile::remove(QString::fromStdString(ComposerWindow::ProjectPath()));
+        // A missing folder: said before anything is rendered.
+        m_desktop->Queue(ScriptedDesktop::Answer::Files({Path("missing/v").toStdString()}));
+        QVERIFY(!m_window->Calculate());
+        QCOMPARE(m_desktop->messages.back(), std::string("Unable to create file"));
+        QVERIFY(!QFile::exists(Path("missing")));
+        // A view whose file cannot be made (a folder stands in its way).
+        QDir().mkpath(Path("busy/v1.bmp"));
+        m_desktop->Queue(ScriptedDesktop::Answer::Files({Path("busy/v").toStdString()}));
+        QVERIFY(!m_window->Calculate());
+        QVERIFY(QString::fromStdString(m_desktop->messages.back()).contains("v1.bmp"));
+        QVERIFY(!m_window->Calculated());
+        QVERIFY(!QFile::exists(QString::fromStdString(ComposerWindow::ProjectPath())));
+    }
+
+    // What the pointer is over is what the eyedropper reads and the pen
+    // paints, at any display scaling.
+    void toolsWorkOnTheTexelUnderThePointer() {
+        AddFiles({WriteTexelPattern()});
+        const int tolerance = View().devicePixelRatioF() > 1 ? 2 : 0;
+        // The view (490 pixels high) shows area rows 11 to 500. (The outermost
+        // columns are left out: scaled up, their outer half blends with the
+        // texture's opposite edge.)
+        for (QPoint area : {QPoint(1, 20), QPoint(256, 256), QPoint(300, 211), QPoint(510, 300),
+                            QPoint(5, 490), QPoint(510, 480)}) {
+            Click(1067);
+            const QPoint p = AreaPoint(area.x(), area.y());
+            Press(p);
+            Release(p);
+            const QColor picked = m_window->PenSwatch().GetColour();
+            QCOMPARE(picked, QColor(area.y() & 255, area.x() & 255, 77));
+            const QColor shown = Shown(p);
+            QVERIFY2(std::abs(shown.red() - picked.red()) <= tolerance &&
+                         std::abs(shown.green() - picked.green()) <= tolerance,
+                     qPrintable(QStringLiteral("at %1,%2 shown %3,%4 picked %5,%6")
+                                    .arg(area.x())
+                                    .arg(area.y())
+                                    .arg(shown.red())
+                                    .arg(shown.green())
+                                    .arg(picked.red())
+                                    .arg(picked.green())));
+        }
+        // The pen at the picture's right edge paints the texels there, and the
+        // view shows them under the pointer.
+        m_desktop->Queue(ScriptedDesktop::Answer::Colour(0x0000ff));
+        QTest::mouseClick(m_window->Control(1058), Qt::LeftButton, {}, QPoint(2, 2));
+        Click(1089);
+        const QPoint edge = AreaPoint(510, 100);
+        Press(edge);
+        Release(edge);
+        QCOMPARE(Texels(0).Get(511 - 100, 510), (Rgba{0, 0, 255, 255}));
+        QCOMPARE(Shown(edge), QColor(0, 0, 255));
+    }
+
+    // The plan's picks reach the whole view: a bar near its top is grabbed.
+    void planPicksReachTheWholeView() {
+        AddPhotos(2);
+        const int top = View().height() - 40;
+        m_window->Layers().GetLayer(0)->position = {60.0f, float(top), 0.0f};
+        m_window->Layers().GetLayer(1)->position = {60.0f, 40.0f, 0.0f};
+        Click(1062);
+        for (int layer : {0, 1}) {
+            const QPoint p = PlanPoint(80, layer == 0 ? top + 2 : 42);
+            Press(p);
+            Release(p);
+            QCOMPARE(View().Port().pickedBar, layer);
+        }
+    }
+
+    // A double-click in the plan acts on the bar under the pointer, also
+    // when the pointer moved between the clicks.
+    void planDoubleClickTogglesTheBarUnderThePointer() {
+        AddPhotos(2);
+        const int y = 102;
+        m_window->Layers().GetLayer(0)->position = {40.0f, 100.0f, 0.0f};
+        // Where the pointer's mirror image (y counted from the bottom) falls.
+        m_window->Layers().GetLayer(1)->position = {40.0f, float(View().height() - y - 2), 0.0f};
+        Click(1062);
+        const QPoint first = PlanPoint(60, y), second = PlanPoint(61, y);
+        Press(first);
+        Release(first);
+        Move(second, Qt::NoButton);
+        Mouse(QEvent::MouseButtonDblClick, second, Qt::LeftButton, Qt::LeftButton);
+        Release(second);
+        QCOMPARE(m_window->Layers().GetLayer(0)->handleScales, 0);
+        QCOMPARE(m_window->Layers().GetLayer(1)->handleScales, 1);
+    }
+
+    // A removed layer gives its texture back; a clone's entry follows its
+    // source's place in the list.
+    void removingALayerFreesItsTextureAndRenamesClones() {
+        AddPhotos(2);
+        Click(1108);  // a clone of layer 1
+        QCOMPARE(List()->item(2)->text(), QStringLiteral("clone1"));
+        const unsigned texture0 = m_window->Layers().GetLayer(0)->TextureId();
+        QVERIFY(texture0 != 0);
+        List()->setCurrentRow(0);
+        Click(1069);
+        QCOMPARE(List()->count(), 2);
+        QCOMPARE(List()->item(1)->text(), QStringLiteral("clone0"));
+        View().makeCurrent();
+        QVERIFY(!glIsTexture(texture0));
+        QVERIFY(glIsTexture(m_window->Layers().GetLayer(0)->TextureId()));
+        View().doneCurrent();
+    }
+
+    // A new layer stands in front of the camera: the 3D view shows it at once.
+    void newLayersShowInTheCameraView() {
+        Click(1063);
+        QImage previous = View().Frame();
+        const QColor background = previous.pixelColor(previous.width() / 2, previous.height() / 2);
+        for (int layers = 1; layers <= 2; ++layers) {
+            if (layers == 1) {
+                AddPhotos(1);
+            } else {
+                Ctl<QLineEdit>(1075)->setText(QStringLiteral("Texte"));
+                Click(1072);
+            }
+            const QImage frame = View().Frame();
+            int covered = 0;
+            for (int y = 0; y < frame.height(); y += 4)
+                for (int x = 0; x < frame.width(); x += 4)
+                    covered += frame.pixelColor(x, y) != background;
+            QVERIFY2(covered > (frame.width() / 4) * (frame.height() / 4) / 10,
+                     qPrintable(QString::number(covered)));
+            // Each one shows, the text in front of the photograph too.
+            QVERIFY(frame != previous);
+            previous = frame;
+        }
+        QVERIFY(m_window->Layers().GetLayer(1)->position[1] <
+                m_window->Layers().GetLayer(0)->position[1]);
+    }
+
+    // Fields that hold no acceptable value are said so and change nothing.
+    void renderFieldsRefuseWhatTheyCannotTake() {
+        AddPhotos(1);
+        const struct {
+            int id;
+            const char* text;
+        } cases[] = {{1076, "0"},   {1076, "-3"},  {1076, "abc"},       {1076, "1001"},
+                     {1077, "abc"}, {1077, "-5"},  {1077, "400"},       {1116, "0 x 0"},
+                     {1116, "abc"}, {1116, "640"}, {1116, "99999 x 10"}};
+        for (const auto& c : cases) {
+            const size_t messages = m_desktop->messages.size(),
+                         requests = m_desktop->requests.size();
+            Ctl<QLineEdit>(c.id)->setText(QString::fromUtf8(c.text));
+            QCOMPARE(m_window->ImageCount(), 10);
+            QCOMPARE(m_window->ViewAngle(), 10.0f);
+            QCOMPARE(m_window->RenderSize(), (PixelSize{1654, 1310}));
+            // "Calculate" says what the field wants and asks for no file.
+            QVERIFY(!m_window->Calculate());
+            QCOMPARE(m_desktop->messages.size(), messages + 1);
+            QCOMPARE(m_desktop->requests.size(), requests);
+            // The field shows the setting again.
+            QCOMPARE(Ctl<QLineEdit>(1076)->text(), QStringLiteral("10"));
+            QCOMPARE(Ctl<QLineEdit>(1077)->text(), QStringLiteral("10"));
+            QCOMPARE(Ctl<QLineEdit>(1116)->text(), QStringLiteral("1654 x 1310"));
+        }
+        // Leaving a field with a bad value says so too.
+        Ctl<QLineEdit>(1077)->setText(QStringLiteral("1O"));
+        const size_t messages = m_desktop->messages.size();
+        emit Ctl<QLineEdit>(1077)->editingFinished();
+        QCOMPARE(m_desktop->messages.size(), messages + 1);
+        QCOMPARE(Ctl<QLineEdit>(1077)->text(), QStringLiteral("10"));
+        // Good values are taken as they are typed.
+        Ctl<QLineEdit>(1077)->setText(QStringLiteral("12,5"));
+        QCOMPARE(m_window->ViewAngle(), 12.5f);
+        Ctl<QLineEdit>(1076)->setText(QStringLiteral("4"));
+        QCOMPARE(m_window->ImageCount(), 4);
     }
 
     void webcamFrameBecomesALayer() {

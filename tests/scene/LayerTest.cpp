@@ -110,7 +110,7 @@ class LayerListTest : public ::testing::Test {
     LayerList layers;
 };
 
-TEST_F(LayerListTest, LayersStandOneBehindTheOther) {
+TEST_F(LayerListTest, NewLayersStandInFrontOfTheCameraAndOfTheEarlierOnes) {
     int count = -1;
     ASSERT_EQ(layers.AddLayer(Image("a.bmp"), "", 512, 512, LAYER_IMAGE), 0);
     ASSERT_EQ(layers.AddLayer("hello", "hello", 512, 512, LAYER_TEXT, Rgb{1, 2, 3}), 0);
@@ -118,9 +118,13 @@ TEST_F(LayerListTest, LayersStandOneBehindTheOther) {
         layers.AddLayer(WriteSequence(dir, "s.pip", 3), "", 512, 512, LAYER_SEQUENCE, {}, &count),
         0);
     EXPECT_EQ(count, 3);
-    const std::array<float, 3> expected[] = {{30, 100, 0}, {30, 110, 0}, {217, 120, 0}};
+    // Centred on the line of sight (plan x 220 is the middle of a bar from
+    // 195), each nearer than the one before; a sequence behind them all.
+    const std::array<float, 3> expected[] = {{195, 100, 0}, {195, 90, 0}, {217, 120, 0}};
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(layers.GetLayer(i)->position, expected[i]) << i;
+    EXPECT_EQ(NewLayerPosition(LAYER_IMAGE, 8), (std::array<float, 3>{195, 20, 0}));
+    EXPECT_EQ(NewLayerPosition(LAYER_TEXT, 30), (std::array<float, 3>{195, 20, 0}));
     const SceneLayer& text = *layers.GetLayer(1);
     EXPECT_EQ(text.isImage, 0);
     EXPECT_EQ(text.Pixels(), nullptr);

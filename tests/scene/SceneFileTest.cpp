@@ -64,7 +64,7 @@ TEST_F(SceneFileTest, TwoWordTextIsWrittenWholeAndItsPoliceReadAsOneWord) {
                                            "name 1 hello world\n"
                                            "Image 0\n"
                                            "visible 1\n"
-                                           "pos 30.000000 100.000000 0.000000\n"
+                                           "pos 195.000000 100.000000 0.000000\n"
                                            "rot 0.000000 0.000000 0.000000\n"
                                            "sca 1.000000 1.000000 1.000000\n"
                                            "transparency 0\n"

@@ -78,17 +78,41 @@ TEST_F(TexelToolsTest, ViewPointsFollowZoomAndPan) {
     EXPECT_EQ(tools.view.imagePanY, -1.0f);
 }
 
+// The texel whose area holds the pixel's centre, as the image view draws it:
+// the square from the view's top left, zoomed about its centre, then panned.
+TEST_F(TexelToolsTest, TexelUnderAPixelIsTheOneDrawnThere) {
+    const struct {
+        ImageViewTransform view;
+        int x, y, column, row;
+    } cases[] = {
+        {{1.0f, 0.0f, 0.0f}, 0, 0, 0, 511},
+        {{1.0f, 0.0f, 0.0f}, 511, 511, 511, 0},
+        {{1.0f, 0.0f, 0.0f}, 256, 256, 256, 255},
+        {{2.0f, 0.0f, 0.0f}, 256, 256, 256, 255},  // pixel centre 256.5: texel 256.25
+        {{2.0f, 0.0f, 0.0f}, 255, 255, 255, 256},  // 255.5: texel 255.75
+        {{2.0f, 10.0f, -4.0f}, 300, 200, 268, 287},
+        {{0.5f, 0.0f, 0.0f}, 0, 0, -255, 767},  // outside the picture
+    };
+    for (const auto& c : cases) {
+        const TexelPoint p = TexelUnderPoint(c.x, c.y, c.view);
+        EXPECT_EQ(p.column, c.column) << c.x << "," << c.y << " zoom " << c.view.imageZoom;
+        EXPECT_EQ(p.row, c.row) << c.x << "," << c.y << " zoom " << c.view.imageZoom;
+    }
+}
+
 TEST_F(TexelToolsTest, EyedropperSetsTheReferenceAndAlwaysTheSeed) {
     Rgb colour;
-    ASSERT_TRUE(tools.PickColourAt(10, 500, colour));  // column 10, row 12
-    EXPECT_EQ(colour, (Rgb{12, 10, 12 ^ 10}));
+    // Pixel row 500 from the square's top shows texel row 11 from the bottom
+    // (rows 511 .. 0 from the top down).
+    ASSERT_TRUE(tools.PickColourAt(10, 500, colour));  // column 10, row 11
+    EXPECT_EQ(colour, (Rgb{11, 10, 11 ^ 10}));
     EXPECT_EQ(layers.GetLayer(0)->referenceColour, colour);
     EXPECT_EQ(tools.seedColumn, 10);
-    EXPECT_EQ(tools.seedRow, 12);
+    EXPECT_EQ(tools.seedRow, 11);
     tools.view.imagePanX = 600.0f;
     EXPECT_FALSE(tools.PickColourAt(10, 500, colour));
     EXPECT_EQ(tools.seedColumn, -590);
-    EXPECT_EQ(layers.GetLayer(0)->referenceColour, (Rgb{12, 10, 12 ^ 10}));
+    EXPECT_EQ(layers.GetLayer(0)->referenceColour, (Rgb{11, 10, 11 ^ 10}));
 }
 
 TEST_F(TexelToolsTest, ColourMatchIncludesItsBoundsAndNeedsAlpha) {

@@ -56,13 +56,12 @@ TEST(RenderCommand, TravellingViewsStepTheCameraAndShiftTheirFixedPoints) {
               0);
     EXPECT_EQ(out["camera"], "travel");  // from the scene's header
     EXPECT_EQ(out["cameraParameters"], nlohmann::json({-5.0, -2.5, 0.0, 2.5}));
-    // -5 x 630 / 82.84 = -38.03: v = -38, fixed_x = 19.
+    // The camera 50 units left of the fixed point 1000 units away: the point
+    // is drawn 50 / 1000 x 240 / tan 24 degrees = 26.95 pixels right of the
+    // centre, 20.1 pixels of the main window's preview (470 / 630 of a view
+    // pixel each).
     const std::vector<int> fixedX = out["fixed_x"];
-    ASSERT_EQ(fixedX.size(), 4u);
-    EXPECT_EQ(fixedX[0], 19);
-    EXPECT_GT(fixedX[1], 0);
-    EXPECT_EQ(fixedX[2], 0);
-    EXPECT_LT(fixedX[3], 0);
+    EXPECT_EQ(fixedX, (std::vector<int>{20, 10, 0, -10}));
 
     // The project names the views in order with those fixed points, in
     // "Selection zone" mode, 14 x 10 cm at 62.4 lenses per inch, 3D.
@@ -98,6 +97,21 @@ TEST(RenderCommand, ViewIShowsSequenceImageIAndOrbitFixesNothing) {
         EXPECT_EQ(view.GetHeight(), 150u);
         EXPECT_EQ(view.GetPixelFast(100, 75), static_cast<uint32_t>(20 * i) << 16 | 0x3070) << i;
     }
+}
+
+// Without options the views are what the composer's "Calculate" gives: enough
+// pixels for a 14 x 10 cm print at 300 pixels per inch.
+TEST(RenderCommand, ViewsHaveThePrintsPixelsByDefault) {
+    const fs::path dir = fs::path(::testing::TempDir()) / "render-default";
+    const fs::path scene = MakeSequenceScene(dir, 1);
+    const std::string base = (dir / "v").string();
+    nlohmann::json out;
+    ASSERT_EQ(RunRender({scene.string(), "-o", base, "--views", "1"}, &out), 0);
+    EXPECT_EQ(out["width"], 1654);
+    EXPECT_EQ(out["height"], 1310);
+    CImage view;
+    ASSERT_TRUE(LoadImageFile(base + "0.bmp", view));
+    EXPECT_EQ(view.GetWidth(), 1654u);
 }
 
 TEST(RenderCommand, OneFrameOfAViewMode) {

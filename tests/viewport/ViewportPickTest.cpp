@@ -191,10 +191,21 @@ TEST(ViewportPick, VerticalDragAndSetters) {
     s.viewport.SetTravelScale(0);
     EXPECT_FLOAT_EQ(s.viewport.travelScale, 1);
     s.viewport.SetMousePosition(10, 30);
-    EXPECT_EQ(s.viewport.pointerY, 450);
+    EXPECT_EQ(s.viewport.pointerY, 30);  // from the top, as the pick position
     EXPECT_TRUE(s.viewport.InPreview(351, 480 - 151));
     EXPECT_FALSE(s.viewport.InPreview(350, 480 - 151));
     EXPECT_FALSE(s.viewport.InPreview(351 + 256, 480 - 151));
+}
+
+// The pointer of a move and the pick position are one: a pick after a move
+// (a double-click) grabs what is under the pointer, not its mirror image.
+TEST(ViewportPick, PickAfterAMoveIsUnderThePointer) {
+    PlanScene s;
+    s.AddAt(40, 100);  // its bar spans plan y 100..105
+    s.AddAt(40, 375);  // where the mirror of the pointer falls
+    s.viewport.SetMousePosition(60, 480 - 102);
+    s.viewport.PickLayerBar();
+    EXPECT_EQ(s.viewport.pickedBar, 0);
 }
 
 TEST(ViewportPick, DefaultsOfANewViewport) {
@@ -238,6 +249,25 @@ TEST(ViewportPreviewPick, NearestLayerUnderThePointerWins) {
     gl.viewport.SetPickPosition(352, kTestHeight - 152);  // the corner: above the layers
     gl.viewport.PickInPreview();
     EXPECT_EQ(gl.viewport.pickedHeightHandle, -1);
+}
+
+// A click in the preview lets go of whatever an earlier click grabbed in the
+// plan, so the next drag moves nothing else.
+TEST(ViewportPreviewPick, ClickInThePreviewReleasesEarlierGrabs) {
+    GlViewport gl;
+    AddPaintedLayer(gl.layers, 195, 100, 0, [](int, int) { return Solid(255, 0, 0); });
+    gl.Frame(VIEW_2D);
+    const int x = 350 + 128, y = kTestHeight - (150 + 96);
+    for (bool onLayer : {true, false}) {
+        gl.viewport.pickedSequenceMarker = gl.viewport.pickedBar = gl.viewport.pickedHandle = 0;
+        gl.viewport.pickedFixedPoint = 1;
+        gl.viewport.SetPickPosition(onLayer ? x : 352, onLayer ? y : kTestHeight - 152);
+        gl.viewport.PickInPreview();
+        EXPECT_EQ(gl.viewport.pickedHeightHandle, onLayer ? 0 : -1);
+        for (int grabbed : {gl.viewport.pickedSequenceMarker, gl.viewport.pickedBar,
+                            gl.viewport.pickedHandle, gl.viewport.pickedFixedPoint})
+            EXPECT_EQ(grabbed, -1) << onLayer;
+    }
 }
 
 }  // namespace

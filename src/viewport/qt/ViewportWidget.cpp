@@ -38,19 +38,24 @@ void ViewportWidget::Present() {
     update();
 }
 
+// The viewport works in the widget's own pixels, the ones its mouse events
+// come in; with display scaling the frame buffer has more, which only the
+// viewport's frame buffer calls see.
 void ViewportWidget::initializeGL() {
-    const qreal ratio = devicePixelRatioF();
-    m_viewport->SetSize(static_cast<float>(width() * ratio), static_cast<float>(height() * ratio));
+    m_viewport->SetSize(static_cast<float>(width()), static_cast<float>(height()));
+    m_viewport->SetDevicePixelRatio(static_cast<float>(devicePixelRatioF()));
     m_viewport->CreateContext();
 }
 
-void ViewportWidget::resizeGL(int w, int h) {
-    const qreal ratio = devicePixelRatioF();
-    m_viewport->SetSize(static_cast<float>(w * ratio), static_cast<float>(h * ratio));
+void ViewportWidget::resizeGL(int, int) {
+    m_viewport->SetSize(static_cast<float>(width()), static_cast<float>(height()));
+    m_viewport->SetDevicePixelRatio(static_cast<float>(devicePixelRatioF()));
 }
 
 void ViewportWidget::paintGL() {
-    m_viewport->DrawFrame();
+    // While the views are rendered offscreen the window keeps its last frame.
+    if (!m_viewport->Offscreen())
+        m_viewport->DrawFrame();
 }
 
 }  // namespace pelorin
