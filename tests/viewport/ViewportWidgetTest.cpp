@@ -44,7 +44,9 @@ TEST(ViewportWidget, ShowsTheFrameTheOffscreenTargetGives) {
     widget.grabFramebuffer();  // the context exists from here on
     Viewport& view = widget.View();
     ASSERT_TRUE(view.HasContext());
-    EXPECT_EQ(view.width, kWidth * widget.devicePixelRatioF());
+    // The view counts the widget's own pixels; the frame buffer the device's.
+    EXPECT_EQ(view.width, kWidth);
+    EXPECT_EQ(view.DevicePixelRatio(), static_cast<float>(widget.devicePixelRatioF()));
     view.CreateLayerTexture(0);
     view.SetViewMode(VIEW_3D);
     view.Render();
