@@ -58,8 +58,8 @@ cv::Mat WorkingMap(const WorkingPicture& ref, const WorkingPicture& pic, const S
 }
 
 bool InsidePreview(int32_t x, int32_t y, int w, int h) {
-    // The rule of SetFixedPoint: strictly inside, clear of the last columns.
-    return x > 0 && x < w - 3 && y > 0 && y < h - 1;
+    // The rule of SetFixedPoint: strictly inside the preview.
+    return x > 0 && x < w - 1 && y > 0 && y < h - 1;
 }
 
 PointD DefaultPoint(const PrintProject& project) {

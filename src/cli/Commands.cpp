@@ -87,6 +87,18 @@ const Command kCommands[] = {
      "cannot be read or their proportions differ: exit 1 with the reason on stderr.\n",
      RunDepthViews},
 #endif
+#ifdef PELORIN_HAVE_ALIGN
+    {"align", "find every view's fixed point (and turn and zoom) on view 0's, and save",
+     "usage: pelorin-cli align PROJECT.pip -o ALIGNED.pip [--point X,Y] [--rotation] [--zoom]\n"
+     "Reads the project as saved and finds, in every view, the point that shows what\n"
+     "view 0 shows at X,Y (preview pixels; default: view 0's fixed point). With\n"
+     "--rotation and --zoom the turn and scale of each view against view 0 are measured\n"
+     "and stored in the \"Points fixes\" slot. Writes the project with the fixed points\n"
+     "found and prints, per view, fixed_x, fixed_y, angle (radians), zoom (slot values),\n"
+     "score (correlation, 1 best) and, for a view not aligned, the reason. Exit 1 when\n"
+     "nothing can be aligned (one view, a flat first view) or a file cannot be read or written.\n",
+     RunAlign},
+#endif
 #ifdef PELORIN_HAVE_SCENE
     {"scene", "read a .hsl scene as the 3D composer does and print it as JSON",
      "usage: pelorin-cli scene SCENE.hsl\n"

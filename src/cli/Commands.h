@@ -48,6 +48,9 @@ int RunRender(const std::vector<std::string>& args);
 // Views from a photograph and its depth map (DepthCommands.cpp)
 int RunDepthViews(const std::vector<std::string>& args);
 
+// Automatic alignment (AlignCommands.cpp)
+int RunAlign(const std::vector<std::string>& args);
+
 // Webcam commands (CaptureCommands.cpp)
 int RunCameras(const std::vector<std::string>& args);
 int RunGrab(const std::vector<std::string>& args);
