@@ -19,7 +19,8 @@ class RowPainter {
           m_target(target),
           m_covered(scratch.covered.data()),
           m_targetDepth(scratch.depth.data()),
-          m_position(scratch.position.data() + 1) {
+          m_position(scratch.position.data() + 1),
+          m_scratch(scratch) {
         // Where each source pixel lands; -1 and width stand for the edge
         // pixels once more, one pixel further out.
         for (int64_t x = -1; x <= m_last + 1; ++x) {
@@ -104,24 +105,32 @@ class RowPainter {
     }
 
     // Fills [begin, end) from the background beside it at edge, mirrored out
-    // of the hole (direction: -1 the background lies left, +1 right), using
-    // only the pixels beyond edge that stay at the background's depth, back
-    // and forth when the hole is wider than they are.
+    // of the hole (direction: -1 the background lies left, +1 right): hole
+    // pixel i takes the i-th pixel beyond edge that lies at the background's
+    // depth or farther. Nearer things among them (another object in front of
+    // the same background) are stepped over rather than ending the texture,
+    // which would repeat a narrow strip; back and forth over what was found
+    // when the row has too little of it.
     void FillFrom(uint32_t edge, uint32_t begin, uint32_t end, int direction) {
         const uint32_t edgeLevel = m_targetDepth[edge];
         const uint32_t limit = edgeLevel + kBackgroundTolerance;
-        int64_t run = 0;
-        for (int64_t p = edge; p >= 0 && p < m_width && m_covered[p] && m_targetDepth[p] <= limit;
-             p += direction)
-            ++run;
         const uint32_t count = end - begin;
+        std::vector<uint32_t>& samples = m_scratch.samples;
+        samples.clear();
+        const int64_t farthest = int64_t{8} * count + 16;  // bounds the search per hole
+        for (int64_t p = edge, steps = 0;
+             p >= 0 && p < m_width && samples.size() < count && steps < farthest;
+             p += direction, ++steps) {
+            if (m_covered[p] && m_targetDepth[p] <= limit)
+                samples.push_back(static_cast<uint32_t>(p));
+        }
+        const int64_t found = static_cast<int64_t>(samples.size());  // edge at least
         for (uint32_t i = 0; i < count; ++i) {
-            int64_t m = i % (2 * run);
-            if (m >= run)
-                m = 2 * run - 1 - m;
-            const size_t from = static_cast<size_t>(edge + direction * m);
+            int64_t m = i % (2 * found);
+            if (m >= found)
+                m = 2 * found - 1 - m;
             const size_t to = direction < 0 ? begin + i : end - 1 - i;
-            std::memcpy(m_target + 3 * to, m_target + 3 * from, 3);
+            std::memcpy(m_target + 3 * to, m_target + 3 * size_t{samples[m]}, 3);
             m_targetDepth[to] = static_cast<uint16_t>(edgeLevel);
             m_covered[to] = 1;
         }
@@ -136,6 +145,7 @@ class RowPainter {
     uint8_t* m_covered;
     uint16_t* m_targetDepth;
     double* m_position;  // indexed from -1
+    WarpScratch& m_scratch;
 };
 
 }  // namespace

@@ -47,7 +47,8 @@ ViewShift ShiftForView(int index, int count, double parallax, double key);
 struct WarpScratch {
     std::vector<uint8_t> covered;
     std::vector<uint16_t> depth;
-    std::vector<double> position;  // where each source pixel lands
+    std::vector<double> position;   // where each source pixel lands
+    std::vector<uint32_t> samples;  // background pixels a hole is filled from
 };
 
 // Draws one row: source and target are 24-bit rows (blue, green, red) of
