@@ -15,6 +15,7 @@ namespace pelorin {
 namespace {
 
 constexpr const char* kLoadingFailed = "Loading failed";
+constexpr const char* kUnableToCreateFile = "Unable to create file";
 
 std::string Numbered(const char* prefix, int i) {
     return std::string(prefix) + std::to_string(i) + ".bmp";
@@ -147,80 +148,117 @@ bool ComputeRepetition(const PrintProject& project, int index, int across, int d
     return canvas.Save(target);
 }
 
+namespace {
+
+// Frame i's file in the work folder, named even when the folder cannot be
+// made, so a failure can say which file it could not write.
+struct FrameFile {
+    std::string path;   // empty: the work folder cannot be made
+    std::string shown;  // the path the user is told about
+    std::string name;   // shown in the views list
+};
+
+FrameFile FrameFileOf(const char* prefix, int i) {
+    const std::string name = Numbered(prefix, i);
+    FrameFile f;
+    f.path = WorkPath(name);
+    f.shown = f.path.empty() ? ConfiguredWorkFolder() + "/" + name : f.path;
+    f.name = name;
+    return f;
+}
+
+void ReportUnwritable(const FrameFile& file) {
+    ShowUserMessage(std::string(kUnableToCreateFile) + "\n" + file.shown);
+}
+
+// The written frames become the project's views. They are loaded into a
+// project of their own first: a frame that does not load (its message shown)
+// leaves the views as they were.
+std::vector<std::string> ReplaceViewsByFrames(PrintProject& project,
+                                              const std::vector<FrameFile>& frames,
+                                              const PrintProject::ViewAddedCallback& onViewAdded) {
+    PrintProject replacement;
+    replacement.ResetProject(project.previewWidth, project.previewHeight);
+    for (const FrameFile& frame : frames) {
+        if (replacement.AddView(frame.path, frame.name) != 0)
+            return {};
+    }
+    project = std::move(replacement);
+    std::vector<std::string> added;
+    for (int i = 0; i < project.viewCount; ++i) {
+        added.push_back(project.views[static_cast<size_t>(i)].path);
+        if (onViewAdded)
+            onViewAdded(i, project.views[static_cast<size_t>(i)].shortName);
+    }
+    return added;
+}
+
+}  // namespace
+
 std::vector<std::string> CreateRepetitionSource(
     PrintProject& project, int currentView, int repeatCount,
     const PrintProject::ViewAddedCallback& onViewAdded) {
-    std::vector<std::string> added;
     const ViewEntry* view = project.GetView(currentView);
     if (!view || currentView < 0)
-        return added;
+        return {};
+    if (repeatCount < 1) {
+        ShowUserMessage(kNoFramesMessage);
+        return {};
+    }
     // An unreadable source leaves the views as they are.
     CImage source;
     if (!LoadImageFile(view->path, source)) {
         ShowUserMessage(kLoadingFailed);
-        return added;
+        return {};
     }
-    project.ResetProject(project.previewWidth, project.previewHeight);
+    // Every frame is written before any view is replaced: a frame that cannot
+    // be written leaves the project as it was (an older file of that name is
+    // never taken for it).
+    std::vector<FrameFile> frames;
     for (int i = 0; i < repeatCount; ++i) {
-        const std::string target = ScrollFramePath(i);
-        // A frame that was not written must not be replaced by an older file of
-        // the same name; one message says the sequence could not be made.
-        if (!MakeScrollFrame(source, repeatCount, target, i)) {
-            ShowUserMessage(kLoadingFailed);
-            break;
+        FrameFile frame = FrameFileOf("infini", i);
+        if (frame.path.empty() || !MakeScrollFrame(source, repeatCount, frame.path, i)) {
+            ReportUnwritable(frame);
+            return {};
         }
-        if (project.AddView(target, target) != 0)
-            break;
-        added.push_back(target);
-        if (onViewAdded)
-            onViewAdded(project.viewCount - 1, target);
+        frames.push_back(std::move(frame));
     }
-    return added;
+    return ReplaceViewsByFrames(project, frames, onViewAdded);
 }
 
 std::vector<std::string> ApplyRepetition(PrintProject& project, int across, int down,
                                          int repeatCount,
                                          const PrintProject::ViewAddedCallback& onViewAdded) {
-    std::vector<std::string> added;
-    if (project.viewCount < 1 || repeatCount < 1)
-        return added;
+    if (project.viewCount < 1)
+        return {};
+    if (repeatCount < 1) {
+        ShowUserMessage(kNoFramesMessage);
+        return {};
+    }
+    if (across < 1 || down < 1) {
+        ShowUserMessage(kNoTilesMessage);
+        return {};
+    }
     // All mosaics first: the views' files may be frames of an earlier run that
-    // this run overwrites. Frames past the last view repeat its mosaic.
+    // this run overwrites. Frames past the last view repeat its mosaic. A view
+    // that cannot be read (its message shown) stops the run.
     const int distinct = std::min(repeatCount, project.viewCount);
     std::vector<CImage> mosaics(static_cast<size_t>(distinct));
-    std::vector<bool> built(mosaics.size(), false);
-    for (int i = 0; i < distinct; ++i)
-        built[i] = MosaicOfView(project, i, across, down, mosaics[i]);
-
-    std::vector<std::string> written(static_cast<size_t>(repeatCount));
-    for (int i = 0; i < repeatCount; ++i) {
-        const int source = std::min(i, distinct - 1);
-        const std::string target = MosaicFramePath(i);
-        if (built[source] && !target.empty() && mosaics[source].Save(target))
-            written[i] = target;
+    for (int i = 0; i < distinct; ++i) {
+        if (!MosaicOfView(project, i, across, down, mosaics[static_cast<size_t>(i)]))
+            return {};
     }
-    // Nothing written: the views stay as they are.
-    if (std::all_of(written.begin(), written.end(), [](const auto& w) { return w.empty(); })) {
-        if (std::find(built.begin(), built.end(), true) != built.end())
-            ShowUserMessage(kLoadingFailed);
-        return added;
-    }
-    project.ResetProject(project.previewWidth, project.previewHeight);
+    std::vector<FrameFile> frames;
     for (int i = 0; i < repeatCount; ++i) {
-        if (written[i].empty()) {
-            // Not written: reported once like a view that cannot be loaded,
-            // instead of picking up an older file of that name.
-            if (built[std::min(i, distinct - 1)])
-                ShowUserMessage(kLoadingFailed);
-            continue;
+        FrameFile frame = FrameFileOf("res_infini", i);
+        const CImage& mosaic = mosaics[static_cast<size_t>(std::min(i, distinct - 1))];
+        if (frame.path.empty() || !mosaic.Save(frame.path)) {
+            ReportUnwritable(frame);
+            return {};
         }
-        if (project.AddView(written[i], written[i]) != 0)
-            continue;
-        added.push_back(written[i]);
-        if (onViewAdded)
-            onViewAdded(project.viewCount - 1, written[i]);
+        frames.push_back(std::move(frame));
     }
-    return added;
+    return ReplaceViewsByFrames(project, frames, onViewAdded);
 }
 
 }  // namespace pelorin

@@ -56,12 +56,20 @@ bool ComputeRepetition(const PrintProject& project, int index, int across, int d
 std::string ScrollFramePath(int i);
 std::string MosaicFramePath(int i);
 
+// What the repetition says when its values leave nothing to make.
+inline constexpr const char* kNoFramesMessage = "Le nombre d'images (nb img) doit être au moins 1.";
+inline constexpr const char* kNoTilesMessage =
+    "Les nombres de copies (largeur, hauteur) doivent être au moins 1.";
+
 // The "Create" button: the view at currentView (nothing when it is outside
-// the views) is turned into repeatCount scroll frames; the project is emptied
-// (as when all views are removed) and each frame is added as a view, reported
-// through onViewAdded (index, path) so the window can list and select it. The
-// source is read once before any frame is written, so a source that is itself
-// an earlier frame is not overwritten under the loop. Returns the frames added.
+// the views) is turned into repeatCount scroll frames, and the frames replace
+// the views (the project emptied as when all views are removed); each is
+// reported through onViewAdded (index, short name) so the window can list and
+// select it. The source is read once before any frame is written, so a source
+// that is itself an earlier frame is not overwritten under the loop. A run
+// that cannot be made leaves the project exactly as it was and says why: a
+// count below 1, an unreadable source ("Loading failed"), a frame that cannot
+// be written ("Unable to create file" and its path). Returns the frames added.
 std::vector<std::string> CreateRepetitionSource(
     PrintProject& project, int currentView, int repeatCount,
     const PrintProject::ViewAddedCallback& onViewAdded = {});
@@ -70,7 +78,9 @@ std::vector<std::string> CreateRepetitionSource(
 // i = 0 .. repeatCount - 1; then the views are replaced by the frames, each
 // reported through onViewAdded. Every mosaic is built before any frame file
 // is written, so views whose files are earlier frames are read intact. Nothing
-// happens without views. Returns the frames added.
+// happens without views; a run that cannot be made (counts below 1, a view
+// that cannot be read, a frame that cannot be written) leaves the project as
+// it was and says why. Returns the frames added.
 std::vector<std::string> ApplyRepetition(PrintProject& project, int across, int down,
                                          int repeatCount,
                                          const PrintProject::ViewAddedCallback& onViewAdded = {});

@@ -31,10 +31,15 @@ bool MakeFolders(const std::string& path) {
 }
 }  // namespace
 
-std::string WorkFolder() {
+std::string ConfiguredWorkFolder() {
     std::string dir = Configured();
     while (dir.size() > 1 && dir.back() == '/')
         dir.pop_back();
+    return dir;
+}
+
+std::string WorkFolder() {
+    const std::string dir = ConfiguredWorkFolder();
     return MakeFolders(dir) ? dir : std::string();
 }
 

@@ -10,7 +10,11 @@ namespace pelorin {
 // it cannot be created.
 std::string WorkFolder();
 
-// WorkFolder() + "/" + name.
+// WorkFolder() + "/" + name; empty when the folder cannot be created.
 std::string WorkPath(const std::string& name);
+
+// Where the folder is configured to be, whether or not it exists (for
+// messages naming a file that could not be written there).
+std::string ConfiguredWorkFolder();
 
 }  // namespace pelorin

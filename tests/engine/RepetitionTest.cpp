@@ -157,5 +157,56 @@ TEST_F(RepetitionProject, CreateReplacesTheViewsByScrollFrames) {
     EXPECT_EQ(project.viewCount, 4);
 }
 
+// A run that cannot be made keeps every view and says why; frames listed by
+// their short names otherwise.
+TEST_F(RepetitionProject, RunThatCannotBeMadeKeepsTheProject) {
+    struct Case {
+        const char* what;
+        bool create;
+        int count, across;
+        bool blockFrame;  // a folder where frame 1 should be written
+        std::string message;
+    };
+    const std::string blocked = ScrollFramePath(1);
+    const std::string blockedMosaic = MosaicFramePath(1);
+    const Case cases[] = {
+        {"Create, nb img 0", true, 0, 1, false, kNoFramesMessage},
+        {"Appliquer, nb img 0", false, 0, 1, false, kNoFramesMessage},
+        {"Appliquer, no tiles across", false, 3, 0, false, kNoTilesMessage},
+        {"Create, frame not writable", true, 3, 1, true, "Unable to create file\n" + blocked},
+        {"Appliquer, frame not writable", false, 3, 1, true,
+         "Unable to create file\n" + blockedMosaic},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        project.ResetProject();
+        ASSERT_EQ(project.AddView(View("keep0.bmp", 0x0000FF), "keep0"), 0);
+        ASSERT_EQ(project.AddView(View("keep1.bmp", 0x00FF00), "keep1"), 0);
+        project.ShiftView(1, 3, 4);
+        if (c.blockFrame) {
+            fs::remove_all(c.create ? blocked : blockedMosaic);
+            fs::create_directory(c.create ? blocked : blockedMosaic);
+        }
+        RecordingMessageSink messages;
+        const auto frames = c.create ? CreateRepetitionSource(project, 1, c.count)
+                                     : ApplyRepetition(project, c.across, 1, c.count);
+        EXPECT_TRUE(frames.empty());
+        EXPECT_EQ(messages.messages, std::vector<std::string>{c.message});
+        ASSERT_EQ(project.viewCount, 2);
+        EXPECT_EQ(project.views[0].shortName, "keep0");
+        EXPECT_EQ(project.views[1].shortName, "keep1");
+        EXPECT_EQ(project.views[1].posx[0], 3);
+        if (c.blockFrame)
+            fs::remove_all(c.create ? blocked : blockedMosaic);
+    }
+
+    // Run: the frames are named by their file names.
+    std::vector<std::string> listed;
+    ApplyRepetition(project, 1, 1, 2,
+                    [&](int, const std::string& name) { listed.push_back(name); });
+    EXPECT_EQ(listed, (std::vector<std::string>{"res_infini0.bmp", "res_infini1.bmp"}));
+    EXPECT_EQ(project.views[1].shortName, "res_infini1.bmp");
+}
+
 }  // namespace
 }  // namespace pelorin
