@@ -162,6 +162,9 @@ bool LoadToMode(const std::string& path, const PrintOverrides& o, int targetMode
             return false;
         }
     }
+    // The commands report and print the margin the picture was made with.
+    if (job.lastOutcome.computed)
+        job.settings.marginMm = job.settings.printedMarginMm;
     return true;
 }
 

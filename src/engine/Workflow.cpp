@@ -3,9 +3,19 @@
 
 #include <algorithm>
 
+#include "InterleaveGeometry.h"
 #include "UserMessages.h"
 
 namespace pelorin {
+
+float PrintedMarginMm(const InterleaveOutcome& outcome, int viewCount, float lpi) {
+    const int64_t block = int64_t{viewCount} * outcome.n;
+    if (!outcome.computed || block < 1)
+        return 0.0f;
+    const double lensesPerCm = static_cast<double>(lpi) * static_cast<double>(kLensesPerInchToCm);
+    const double lenses = static_cast<double>(outcome.marginPx / block);
+    return static_cast<float>(lenses / lensesPerCm * 10.0);
+}
 
 StepOutcome AdvanceStep(PrintProject& project, PrintSettings& settings, ComputeProgress* progress) {
     StepOutcome out;
@@ -26,12 +36,23 @@ StepOutcome AdvanceStep(PrintProject& project, PrintSettings& settings, ComputeP
             if (progress)
                 progress->BusyMessage(kBusyText);
             out.interleaveRan = true;
-            out.interleave = ComputeInterleave(project, settings.printWidthCm,
-                                               settings.printHeightCm, settings.lpi, false, "",
-                                               settings.flip, progress, settings.marginMm);
+            // The margin the user typed stays in the field; the computation's
+            // whole-lens margin goes beside it.
+            float roundedMargin = settings.marginMm;
+            out.interleave =
+                ComputeInterleave(project, settings.printWidthCm, settings.printHeightCm,
+                                  settings.lpi, false, "", settings.flip, progress, roundedMargin);
+            settings.printedMarginMm =
+                out.interleave.computed
+                    ? PrintedMarginMm(out.interleave, project.viewCount, settings.lpi)
+                    : 0.0f;
             settings.fixedWidth = true;
             settings.fixedHeight = true;
             out.settingsChanged = true;
+            // A refused computation stays in "Calcul" with its message: there
+            // is nothing to show or print further on.
+            if (!out.interleave.computed)
+                return out;
             break;
         }
         default:
@@ -53,6 +74,12 @@ StepOutcome StepForward(PrintProject& project, PrintSettings& settings, ComputeP
     if (project.mode == kModeLoading && project.viewCount == 0)
         return {};
     bool accepted = false;
+    if (project.mode == kModeCompute) {
+        // The size the user set, before the computation puts it on whole
+        // lenses: stepping back from "Impression" brings it back.
+        settings.acceptedWidthCm = settings.printWidthCm;
+        settings.acceptedHeightCm = settings.printHeightCm;
+    }
     if (project.mode == kModeZone) {
         settings.fixedWidth = true;
         settings.fixedHeight = true;
@@ -67,15 +94,20 @@ StepOutcome StepForward(PrintProject& project, PrintSettings& settings, ComputeP
 
 StepOutcome StepBack(PrintProject& project, PrintSettings& settings) {
     StepOutcome out;
-    const int from = project.mode;
-    switch (from) {
+    // Stepping back keeps what the user set (the zone, the print size, each
+    // view's fixed point and adjustments) and shows it again to be corrected.
+    switch (project.mode) {
         case kModeCompute:
             project.transparency = 0.0f;
             project.ReloadViews();
             out.selectFirstView = true;
             break;
         case kModeZone:
+            project.UndoFixedPointAlignment();
+            out.selectFirstView = true;
+            break;
         case kModePrint:
+            // The size as the user set it, not as the computation rounded it.
             settings.printWidthCm = settings.acceptedWidthCm;
             settings.printHeightCm = settings.acceptedHeightCm;
             out.selectFirstView = true;
@@ -83,9 +115,6 @@ StepOutcome StepBack(PrintProject& project, PrintSettings& settings) {
         default:
             break;
     }
-    // The slots of the mode being left start again from zero.
-    for (int i = 0; i < project.viewCount; ++i)
-        project.ResetAdjustments(i, from);
     if (project.mode > kModeLoading) {
         --project.mode;
         out.modeChanged = true;
@@ -117,6 +146,12 @@ ProjectReplayResult LoadAndReplayProject(PrintProject& project, PrintSettings& s
     ProjectReplayResult out;
     project.ResetProject(project.previewWidth, project.previewHeight);
     out.load = project.LoadProject(path, settings, options.onViewAdded);
+    // The file's print size is the one the user set: saving again or
+    // stepping back keeps it.
+    if (out.load.headerRead) {
+        settings.acceptedWidthCm = settings.printWidthCm;
+        settings.acceptedHeightCm = settings.printHeightCm;
+    }
     if (out.Unreadable() && options.reportUnreadable)
         ShowUserMessage("Unable to read the project " + path);
     if (options.afterLoad)

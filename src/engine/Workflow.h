@@ -31,14 +31,21 @@ struct StepOutcome {
 // interleaved picture, "Impression" asks for a print and stays.
 StepOutcome AdvanceStep(PrintProject& project, PrintSettings& settings, ComputeProgress* progress);
 
+// The margin a computed picture carries: its margin pixels are whole lens
+// blocks of viewCount x n lines, so this is that many lenses of the sheet, in
+// mm. 0 when nothing was computed.
+float PrintedMarginMm(const InterleaveOutcome& outcome, int viewCount, float lpi);
+
 // The "next" button: nothing in "Chargement" without views; in "Selection
-// zone" both print sizes become fixed and the current size is accepted; then
-// AdvanceStep.
+// zone" both print sizes become fixed and the current size is accepted, in
+// "Calcul" the size is accepted before the computation rounds it; then
+// AdvanceStep. A computation that is refused or stopped stays in "Calcul".
 StepOutcome StepForward(PrintProject& project, PrintSettings& settings, ComputeProgress* progress);
 
-// The "back" button: leaving "Calcul" reloads the uncropped views, leaving
-// "Selection zone" or "Impression" restores the accepted print size; every
-// view's slots of the mode left are cleared; the mode goes down by one
+// The "back" button: leaving "Calcul" reloads the uncropped views (the zone
+// kept), leaving "Selection zone" gives every view its own fixed point back
+// without the alignment's shift, leaving "Impression" restores the print size
+// the user set; adjustments and the zone are kept. The mode goes down by one
 // (staying at 0).
 StepOutcome StepBack(PrintProject& project, PrintSettings& settings);
 

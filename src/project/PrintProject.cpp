@@ -31,6 +31,21 @@ bool FitPictureIntoPreview(const CStdImage& picture, int previewW, int previewH,
     return ok;
 }
 
+namespace {
+
+// Index i shows grey level i for every index.
+bool IsGreyRamp(const std::vector<uint32_t>& palette) {
+    if (palette.size() != 256)
+        return false;
+    for (uint32_t i = 0; i < 256; ++i) {
+        if ((palette[i] & 0xFFFFFFu) != ((i << 16) | (i << 8) | i))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 PrintProject::PrintProject() {
     ResetProject();
 }
@@ -58,6 +73,11 @@ bool PrintProject::LoadFitted(const std::string& path, CImage& fitted, uint32_t&
     width = full.GetWidth();
     height = full.GetHeight();
     full = WidenOneBit(std::move(full));
+    // Fitting blends neighbouring pixels and fills the bars with 0: on palette
+    // indices both are only right for a grey ramp, so other palette pictures
+    // (GIF, palette PNG and BMP) are fitted from their colours.
+    if (full.GetBits() == 8 && !IsGreyRamp(full.GetPalette()))
+        full = ToTrueColour(std::move(full));
     // A failed scaling leaves an empty picture, shown black, as any failed
     // container step does; the view itself was read.
     FitPictureIntoPreview(full, previewWidth, previewHeight, fitted);

@@ -105,12 +105,23 @@ class PrintProject {
 
     // Shifts every view (current mode's slot) so its fixed point lands on view 0's.
     void AlignOnFixedPoints();
+    // Takes back what the last AlignOnFixedPoints did: every view gets its own
+    // fixed point again and loses the shift the alignment added (the user's
+    // own shifts stay).
+    void UndoFixedPointAlignment();
     // Replaces every view's sourceImage by its displayed zone, scaled to fit the preview.
     void CropToZone();
-    // Rebuilds every sourceImage from its file (uncropped, no contrast or
-    // brightness steps) and clears the zone; all other values stay.
+    // Rebuilds every sourceImage from its file, uncropped, with the view's
+    // accumulated contrast and brightness applied once (as the print applies
+    // them); the zone and all other values stay.
     void ReloadViews();
-    // Recomputes the view's displayImage from sourceImage and the current mode's alignment.
+    // The view's sourceImage zoomed, turned and shifted as the current mode
+    // places it (no mixing, no fixed-point cross); empty outside the views.
+    CImage PlacedPicture(int index);
+    // Recomputes the view's displayImage from sourceImage and the current
+    // mode's alignment, mixed with view 0 as placed now when transparency or
+    // red/cyan is on (view 0 itself shows against view 1 in red/cyan), with
+    // the fixed point's cross in "Points fixes".
     void RefreshDisplay(int index);
     // The view's displayImage after RefreshDisplay, and its sourceImage
     // (made from the file now if it was still to be made); nullptr for an

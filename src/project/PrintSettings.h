@@ -10,7 +10,10 @@ struct PrintSettings {
     float printHeightCm = 10.0f;
     float acceptedWidthCm = 14.0f;  // print size recorded when the zone was accepted
     float acceptedHeightCm = 10.0f;
-    float marginMm = 5.0f;
+    float marginMm = 5.0f;  // as the user typed it
+    // The margin the computed picture carries (whole lenses), 0 before any;
+    // the print is made with it.
+    float printedMarginMm = 0.0f;
     bool flip = false;       // false "3D" (lenses vertical), true "Flip"
     bool fixedWidth = true;  // "fixée" boxes: which print sizes the user fixed
     bool fixedHeight = true;

@@ -33,6 +33,18 @@ struct ViewEntry {
     int32_t fixed_x = 0;
     int32_t fixed_y = 0;
 
+    // What the step from "Points fixes" did to this view: its own fixed
+    // point and the shift it added to the slot, so that stepping back to
+    // "Points fixes" shows the view as the user left it.
+    struct FixedPointAlignment {
+        bool applied = false;
+        int slot = 0;
+        int32_t fixed_x = 0;
+        int32_t fixed_y = 0;
+        int64_t dx = 0;  // added to posx[slot], posy[slot]
+        int64_t dy = 0;
+    } alignment;
+
     // The size of the file's picture, as its header (or its decoding) gave it.
     uint32_t pictureWidth = 0;
     uint32_t pictureHeight = 0;

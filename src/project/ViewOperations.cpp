@@ -182,12 +182,33 @@ void PrintProject::AlignOnFixedPoints() {
         ViewEntry& v = views[i];
         const int64_t dx = int64_t{v.fixed_x} - fx0;
         const int64_t dy = int64_t{v.fixed_y} - fy0;
+        ViewEntry::FixedPointAlignment& record = v.alignment;
+        record.applied = true;
+        record.slot = mode;
+        record.fixed_x = v.fixed_x;
+        record.fixed_y = v.fixed_y;
         v.fixed_x = fx0;
         v.fixed_y = fy0;
         // The display takes each pixel from (x + dx, y + dy): the point marked
         // in this view is then shown where view 0's point is.
+        const int32_t oldX = v.posx[mode], oldY = v.posy[mode];
         v.posx[mode] = SaturatedInt32(v.posx[mode] + dx);
         v.posy[mode] = SaturatedInt32(v.posy[mode] + dy);
+        record.dx = int64_t{v.posx[mode]} - oldX;
+        record.dy = int64_t{v.posy[mode]} - oldY;
+    }
+}
+
+void PrintProject::UndoFixedPointAlignment() {
+    for (ViewEntry& v : views) {
+        const ViewEntry::FixedPointAlignment record = v.alignment;
+        v.alignment = {};
+        if (!record.applied || !ValidSlot(record.slot))
+            continue;
+        v.fixed_x = record.fixed_x;
+        v.fixed_y = record.fixed_y;
+        v.posx[record.slot] = SaturatedInt32(v.posx[record.slot] - record.dx);
+        v.posy[record.slot] = SaturatedInt32(v.posy[record.slot] - record.dy);
     }
 }
 
@@ -196,11 +217,11 @@ void PrintProject::CropToZone() {
     for (int i = 0; i < viewCount; ++i) {
         ViewEntry& v = views[i];
         ViewEntry::PendingPreview& pending = v.pendingPreview;
-        // A view not made yet is cropped when it is made. Its displayed
-        // picture depends on nothing but its own values unless the anaglyph
-        // mixes view 0 into it or the fixed point's cross is drawn on it.
-        if (pending.pending && !pending.cropped && anaglyphPreview == 0 &&
-            mode != kModeFixedPoints) {
+        // A view not made yet is cropped when it is made: the crop is of the
+        // view's own picture as the mode places it (never of a red/cyan or
+        // transparency mix, which are ways of looking at it), so it depends
+        // on nothing but the view's own values.
+        if (pending.pending && !pending.cropped) {
             const Placement p = PlacementIn(v, mode);
             pending.cropped = true;
             pending.zone = sub;
@@ -210,17 +231,23 @@ void PrintProject::CropToZone() {
             pending.zoom = p.zoom;
             continue;
         }
-        RefreshDisplay(i);
-        ZoneFitted(v.displayImage, sub, previewWidth, previewHeight, v.sourceImage);
+        const CImage placed = PlacedPicture(i);
+        ZoneFitted(placed, sub, previewWidth, previewHeight, v.sourceImage);
     }
 }
 
 void PrintProject::ReloadViews() {
     transparency = 0.0f;
-    sub = {0, 0, 0, 0};
+    // The zone stays: the user steps back to correct it, not to draw it again.
     for (ViewEntry& v : views) {
         CImage fitted;
         if (LoadFitted(v.path, fitted, v.pictureWidth, v.pictureHeight)) {
+            // The contrast and brightness the view carries, shown at once as
+            // the print applies them, so the preview and the counters agree.
+            if (v.contrast != 1.0f)
+                fitted.ScaleIntensity(v.contrast);
+            if (v.brightness != 0)
+                fitted.ApplyBias(static_cast<int16_t>(v.brightness));
             v.sourceImage = std::move(fitted);
             v.pendingPreview = {};
         }
@@ -245,37 +272,37 @@ void PrintProject::EnsurePreview(ViewEntry& v) {
     v.sourceImage = std::move(fitted);
 }
 
+CImage PrintProject::PlacedPicture(int index) {
+    ViewEntry* v = GetView(index);
+    if (!v)
+        return CImage();
+    EnsurePreview(*v);
+    return Placed(v->sourceImage, PlacementIn(*v, mode));
+}
+
 void PrintProject::RefreshDisplay(int index) {
     ViewEntry* v = GetView(index);
     if (!v)
         return;
-    EnsurePreview(*v);
-    CImage shown = Placed(v->sourceImage, PlacementIn(*v, mode));
-    // The mixes work on colours: palette views (grey JPEG, GIF, palette PNG
-    // or BMP) are shown in 24 bits while one is on.
-    const bool mixing = transparency > 0.0f || anaglyphPreview > 0;
-    if (mixing)
+    const bool mixing = (transparency > 0.0f || anaglyphPreview > 0) && viewCount > 1;
+    // Red/cyan on view 0 shows it against view 1 (mixed with itself it would
+    // show nothing); the transparency of view 0 over itself is view 0.
+    const bool anaglyph = transparency <= 0.0f && anaglyphPreview > 0;
+    const int cyan = mixing && anaglyph && index == 0 ? 1 : index;
+    CImage shown = PlacedPicture(cyan);
+    if (mixing && (cyan != 0)) {
+        // View 0 as the mode places it, made now: right after loading it may
+        // not have been shown yet. The mixes work on colours, so palette
+        // pictures take part in 24 bits.
         shown = ToTrueColour(std::move(shown));
-    // View 0's picture as it was last computed (for view 0 itself, the one
-    // just made). The mixing reads it at the same byte positions, so it is
-    // used only when it matches this picture.
-    CImage firstInColour;
-    const CImage* firstShown = index == 0 ? &shown : &views[0].displayImage;
-    if (mixing && firstShown->GetBits() != 24 && !firstShown->IsEmpty()) {
-        static_cast<CStdImage&>(firstInColour) = *firstShown;
-        firstInColour = ToTrueColour(std::move(firstInColour));
-        firstShown = &firstInColour;
-    }
-    const CImage& first = *firstShown;
-    const bool matches = !shown.IsEmpty() && first.GetWidth() == shown.GetWidth() &&
-                         first.GetHeight() == shown.GetHeight() &&
-                         first.GetBits() == shown.GetBits() && shown.GetBits() == 24;
-    if (transparency > 0.0f) {
-        if (matches)
-            shown.CopyMixe(first, transparency);
-    } else if (anaglyphPreview > 0) {
-        if (matches)
+        const CImage first = ToTrueColour(PlacedPicture(0));
+        const bool matches = !shown.IsEmpty() && first.GetWidth() == shown.GetWidth() &&
+                             first.GetHeight() == shown.GetHeight() && first.GetBits() == 24 &&
+                             shown.GetBits() == 24;
+        if (matches && anaglyph)
             shown.CopyRedChannel(first);
+        else if (matches)
+            shown.CopyMixe(first, transparency);
     }
     if (mode == kModeFixedPoints && v->fixed_x > 0 && v->fixed_y > 0 && !shown.IsEmpty()) {
         // A small cross in the value 1000 (blue 232, green 3): the fixed point.

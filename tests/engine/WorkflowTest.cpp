@@ -281,45 +281,93 @@ TEST(Workflow, StepForwardFollowsTheModes) {
     EXPECT_EQ(project.mode, kModePrint);
 }
 
-TEST(Workflow, StepBackUndoesTheModesWork) {
+// Stepping back keeps what the user set and shows it again: adjustments, the
+// zone, each view's own fixed point, and the print size the user gave.
+TEST(Workflow, StepBackKeepsWhatTheUserSet) {
     TempFolder dir;
     PrintProject project;
     PrintSettings settings;
     ASSERT_EQ(project.AddView(WriteBmp(dir, "a.bmp", PatternPicture(94, 76)), "a"), 0);
+    ASSERT_EQ(project.AddView(WriteBmp(dir, "b.bmp", PatternPicture(94, 76)), "b"), 0);
     const CImage uncropped = project.views[0].sourceImage;
-    ViewEntry& v = project.views[0];
+    ViewEntry& v = project.views[1];
 
-    // "back" in mode 0 stays there but clears slots 1 and 2.
     v.posx = {1, 2, 3, 4, 5};
     v.angle = {0.1f, 0.2f, 0.3f, 0.4f, 0.5f};
-    StepBack(project, settings);
+    StepBack(project, settings);  // "back" in "Chargement": nothing to undo
     EXPECT_EQ(project.mode, kModeLoading);
-    EXPECT_EQ(v.posx, (std::array<int32_t, 5>{1, 0, 0, 4, 5}));
-    EXPECT_EQ(v.angle[2], 0.0f);
+    EXPECT_EQ(v.posx, (std::array<int32_t, 5>{1, 2, 3, 4, 5}));
 
-    // From "Calcul": the views come back uncropped, the zone is cleared, slot 3 too.
+    // Aligned on the fixed points, then back: the view's own point returns
+    // and only the alignment's shift goes; the user's shift and turn stay.
+    project.mode = kModeFixedPoints;
+    project.SetFixedPoint(0, 200, 100);
+    project.SetFixedPoint(1, 210, 95);
+    StepForward(project, settings, nullptr);
+    EXPECT_EQ(v.posx[1], 12);
+    EXPECT_EQ(v.fixed_x, 200);
+    StepBack(project, settings);
+    EXPECT_EQ(project.mode, kModeFixedPoints);
+    EXPECT_EQ(v.posx[1], 2);
+    EXPECT_EQ(v.posy[1], 0);
+    EXPECT_EQ(v.fixed_x, 210);
+    EXPECT_EQ(v.fixed_y, 95);
+    EXPECT_EQ(v.angle[1], 0.2f);
+
+    // From "Calcul": the views come back uncropped, the zone stays.
     project.mode = kModeZone;
     project.sub = {10, 20, 410, 320};
     StepForward(project, settings, nullptr);
     ASSERT_EQ(project.mode, kModeCompute);
-    ASSERT_FALSE(v.sourceImage.SameContent(uncropped));
+    ASSERT_FALSE(project.views[0].sourceImage.SameContent(uncropped));
     StepBack(project, settings);
     EXPECT_EQ(project.mode, kModeZone);
-    EXPECT_TRUE(v.sourceImage.SameContent(uncropped));
-    EXPECT_EQ(project.sub, (std::array<int32_t, 4>{0, 0, 0, 0}));
-    EXPECT_EQ(v.posx[3], 0);
+    EXPECT_TRUE(project.views[0].sourceImage.SameContent(uncropped));
+    EXPECT_EQ(project.sub, (std::array<int32_t, 4>{10, 20, 410, 320}));
+    EXPECT_EQ(v.posx[3], 4);
 
-    // From "Selection zone" and "Impression" the accepted print size returns.
-    for (int from : {kModeZone, kModePrint}) {
-        project.mode = from;
-        settings.acceptedWidthCm = 14.0f;
-        settings.acceptedHeightCm = 10.0f;
-        settings.printWidthCm = 30.0f;
-        settings.printHeightCm = 21.0f;
+    // Leaving "Selection zone" keeps the size; leaving "Impression" brings
+    // back the size the user gave before the computation rounded it.
+    settings.printWidthCm = 30.0f;
+    settings.printHeightCm = 21.0f;
+    StepBack(project, settings);
+    EXPECT_EQ(settings.printWidthCm, 30.0f);
+    EXPECT_EQ(settings.printHeightCm, 21.0f);
+    project.mode = kModeCompute;
+    settings.printWidthCm = 12.0f;
+    settings.printHeightCm = 9.0f;
+    settings.lpi = 0.0f;  // refused: no picture
+    RecordingMessageSink messages;
+    const StepOutcome refused = StepForward(project, settings, nullptr);
+    EXPECT_FALSE(refused.modeChanged);
+    EXPECT_EQ(project.mode, kModeCompute);
+    EXPECT_EQ(messages.messages.size(), 1u);
+    project.mode = kModePrint;
+    settings.printWidthCm = 11.97f;
+    StepBack(project, settings);
+    EXPECT_EQ(project.mode, kModeCompute);
+    EXPECT_EQ(settings.printWidthCm, 12.0f);
+    EXPECT_EQ(settings.printHeightCm, 9.0f);
+}
+
+// The margin typed stays; the picture's margin is whole lenses of it.
+TEST(Workflow, ComputationKeepsTheTypedMargin) {
+    TempFolder dir;
+    PrintProject project;
+    PrintSettings settings;
+    ASSERT_EQ(project.AddView(WriteBmp(dir, "a.bmp", PatternPicture(94, 76)), "a"), 0);
+    ASSERT_EQ(project.AddView(WriteBmp(dir, "b.bmp", PatternPicture(94, 76)), "b"), 0);
+    project.mode = kModeCompute;
+    project.sub = {0, 0, 470, 380};
+    for (int round = 0; round < 3; ++round) {
+        const StepOutcome out = StepForward(project, settings, nullptr);
+        ASSERT_TRUE(out.interleave.computed);
+        EXPECT_EQ(settings.marginMm, 5.0f);
+        // 62.4 lpi: 12 whole lenses in 5 mm, as the picture's margin pixels.
+        const double lensesPerCm = 62.4 * 0.39370078;
+        EXPECT_NEAR(settings.printedMarginMm, 12.0 / lensesPerCm * 10.0, 1e-4);
+        EXPECT_EQ(out.interleave.marginPx, 12 * 2 * out.interleave.n);
         StepBack(project, settings);
-        EXPECT_EQ(project.mode, from - 1);
-        EXPECT_EQ(settings.printWidthCm, 14.0f);
-        EXPECT_EQ(settings.printHeightCm, 10.0f);
     }
 }
 

@@ -226,9 +226,10 @@ TEST(ProjectModel, CropToZoneCutsTheDisplayedPictureAndReloadUndoesIt) {
     EXPECT_EQ(project.GetView(1)->posx[2], 235);  // slots are kept
 
     project.ReloadViews();
-    EXPECT_EQ(project.sub, (std::array<int32_t, 4>{0, 0, 0, 0}));
-    EXPECT_EQ(red.GetPixelFast(100, 190), kRed);  // uncropped, without the brightness step
-    EXPECT_EQ(red.GetPixelFast(300, 190), kBlue);
+    EXPECT_EQ(project.sub, (std::array<int32_t, 4>{20, 40, 200, 340}));  // the zone stays
+    // Uncropped, with the view's brightness shown as the print applies it.
+    EXPECT_EQ(red.GetPixelFast(100, 190), 0xCD0505u);
+    EXPECT_EQ(blue.GetPixelFast(300, 190), kBlue);
     EXPECT_EQ(project.GetView(0)->brightness, 5);
 }
 
