@@ -17,6 +17,8 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <utility>
+#include <vector>
 
 #include "AboutDialog.h"
 #include "AppResources.h"
@@ -27,11 +29,42 @@
 #include "FullScreenViewer.h"
 #include "MainWindowControls.h"
 #include "PreviewWidget.h"
+#include "UserMessages.h"
 #include "WebcamHost.h"
 
 namespace pelorin {
 
+namespace {
+
+// The core's messages as message boxes over the window the user works in:
+// the active modal dialog or window, else this main window, never a box of
+// its own somewhere else on the screen.
+class WindowMessageSink : public MessageSink {
+  public:
+    explicit WindowMessageSink(QWidget& mainWindow)
+        : m_mainWindow(mainWindow), m_previous(SetMessageSink(this)) {}
+    ~WindowMessageSink() override { SetMessageSink(m_previous); }
+    WindowMessageSink(const WindowMessageSink&) = delete;
+    WindowMessageSink& operator=(const WindowMessageSink&) = delete;
+
+    void ShowMessage(const std::string& text) override {
+        QWidget* owner = QApplication::activeModalWidget();
+        if (!owner)
+            owner = QApplication::activeWindow();
+        if (!owner)
+            owner = &m_mainWindow;
+        CurrentDesktop().Message(owner, text);
+    }
+
+  private:
+    QWidget& m_mainWindow;
+    MessageSink* m_previous;
+};
+
+}  // namespace
+
 MainWindow::MainWindow(QWidget* parent) : QDialog(parent) {
+    m_messages = std::make_unique<WindowMessageSink>(*this);
     BuildControls();
     setWindowIcon(AppIcon());
     SetButtonPictures();
@@ -145,24 +178,22 @@ bool MainWindow::Exchange(FieldExchange& fx) {
 }
 
 void MainWindow::WriteControls() {
-    // The field being typed into keeps its text while it reads as the value
-    // written ("13." stays "13." rather than becoming "13"), so typing a
-    // number digit by digit works.
-    auto* typing = qobject_cast<QLineEdit*>(QApplication::focusWidget());
-    if (typing && !m_canvas->isAncestorOf(typing))
-        typing = nullptr;
-    const QString typed = typing ? typing->text() : QString();
-    const int cursor = typing ? typing->cursorPosition() : 0;
+    // A field still being typed into keeps its text: it is taken (or
+    // refused) when the user is done with it, never rewritten under the keys.
+    std::vector<std::pair<QLineEdit*, QString>> typing;
+    for (QLineEdit* edit : m_canvas->findChildren<QLineEdit*>()) {
+        if (edit->isModified())
+            typing.emplace_back(edit, edit->text());
+    }
     FieldExchange fx(*m_canvas, FieldExchange::Direction::ToControls);
     Exchange(fx);
-    if (typing && typing->text() != typed) {
-        float before = 0.0f, after = 0.0f;
-        if (FieldExchange::ParseFloat(typed.toStdString(), before) &&
-            FieldExchange::ParseFloat(typing->text().toStdString(), after) && before == after) {
-            typing->setText(typed);
-            typing->setCursorPosition(cursor);
-        }
+    for (auto& [edit, text] : typing) {
+        const int cursor = edit->cursorPosition();
+        edit->setText(text);
+        edit->setCursorPosition(cursor);
+        edit->setModified(true);
     }
+    ShowFieldStates();
 }
 
 bool MainWindow::ReadControls() {
@@ -197,9 +228,10 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
-            // Enter takes the typed values (with their range checks) but does
-            // not end the program: a stray Enter must not lose the project.
-            ReadControls();
+            // Enter takes the typed values (with their checks) but does not
+            // end the program: a stray Enter must not lose the project.
+            if (FinishTyping())
+                ReadControls();
             return;
         case Qt::Key_Escape:
             // Likewise Escape; the window closes by its close box.

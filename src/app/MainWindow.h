@@ -6,8 +6,10 @@
 // list box, the controls and the preview in step with them.
 #include <QDialog>
 #include <QImage>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "PrintProject.h"
 #include "PrintSettings.h"
@@ -21,9 +23,16 @@ namespace pelorin {
 
 struct CommandLine;
 class FieldExchange;
+class MessageSink;
 class FullScreenViewer;
 class PreviewWidget;
 class WebcamHost;
+
+// The status line's report of a written picture (path, size in pixels,
+// resolution) and of several written files.
+std::string WrittenPictureReport(const std::string& path, uint32_t width, uint32_t height,
+                                 double dpi);
+std::string WrittenFilesReport(const std::vector<std::string>& files);
 
 class MainWindow : public QDialog {
     Q_OBJECT
@@ -55,6 +64,13 @@ class MainWindow : public QDialog {
     // returns false.
     void WriteControls();
     bool ReadControls();
+
+    // Takes every field the user typed into and has not finished with, as
+    // when leaving it; false (with a message, the previous value back) when
+    // one is refused: the action that called it then stops.
+    bool FinishTyping();
+    // The status line: what the last export or computation wrote or made.
+    std::string StatusText() const;
 
     // Loads a project file as "Charger" does after its dialog.
     void LoadProjectFrom(const std::string& path);
@@ -120,8 +136,6 @@ class MainWindow : public QDialog {
     void OnRadio3D();
     void OnRadioFlip();
     void OnFixedSize(int clickedId);
-    void OnWidthEdited();
-    void OnHeightEdited();
     void OnLpiEdited();
     void OnCreateRepetition();
     void OnApplyRepetition();
@@ -133,8 +147,19 @@ class MainWindow : public QDialog {
     void OnWebcamCapture();
     void WebcamOff();
 
+    // Typed fields, their checks and the lines that report (MainWindowFields.cpp).
+    QLineEdit* Edit(int id) const;
+    bool FinishField(int id);
+    // The print size rules for a typed width or height; the refusal's
+    // message, or empty when taken.
+    std::string TakePrintSize(bool width, const std::string& text);
+    void ShowFieldStates();
+    void ShowStatus(const std::string& text);
+
     // Files and prints at the printer's resolution (MainWindowPrintFiles.cpp).
     void ExportPrintFile(const std::string& path);
+    double ResultPixelsPerInch() const;
+    std::string ComputedReport() const;
     bool PrintAtPrinterResolution(QPrinter& printer);
 
     // Preview pointer (MainWindowPreview.cpp).
@@ -157,6 +182,8 @@ class MainWindow : public QDialog {
     bool m_zoneDrag = false;
     int m_boundView = -1;  // the view the preview drew last
     QImage m_startPicture;
+    int m_exportType = 0;  // the file type "Exporter" offers first (its filter's index)
+    std::unique_ptr<MessageSink> m_messages;  // the core's messages, over this window
 
     QScrollArea* m_scroll = nullptr;
     QWidget* m_canvas = nullptr;

@@ -66,8 +66,12 @@ inline constexpr int kPrintHeight = 1025;
 inline constexpr int kFixedWidth = 1042;
 inline constexpr int kFixedHeight = 1043;
 inline constexpr int kMargin = 1034;
+inline constexpr int kPrintedMargin = 1121;  // the margin the computed picture carries
 inline constexpr int kSampling = 1027;
 inline constexpr int kAlignmentBar = 1047;
 inline constexpr int kPrinterDpi = 1111;
+
+// What the last export or computation wrote or made.
+inline constexpr int kStatusLine = 1122;
 
 }  // namespace pelorin::main_ctl

@@ -55,6 +55,9 @@ void MainWindow::ExportPrintFile(const std::string& path) {
     // not be written has not.
     if (!outcome.computed && !outcome.reported)
         ShowUserMessage("La sauvegarde a échoué");
+    if (outcome.computed)
+        ShowStatus(WrittenPictureReport(path, static_cast<uint32_t>(outcome.geometry.width),
+                                        static_cast<uint32_t>(outcome.geometry.height), *dpi));
 }
 
 bool MainWindow::PrintAtPrinterResolution(QPrinter& printer) {

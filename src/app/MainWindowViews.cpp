@@ -1,12 +1,14 @@
 // The main window's views: the list box, adding and removing views, the
 // alignment buttons and the full-screen viewer.
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QTimer>
 
 #include "Desktop.h"
 #include "DialogBuilder.h"
@@ -77,16 +79,25 @@ void MainWindow::ConnectControls() {
 
     connect(m_list, &QListWidget::currentRowChanged, this, [this]() { OnListSelection(); });
 
-    // Typing (not the window's own rewriting) drives the edits' rules.
-    auto edited = [this](int id, auto action) {
-        connect(FindControlAs<QLineEdit>(*m_canvas, id), &QLineEdit::textEdited, this, action);
-    };
-    edited(main_ctl::kPrintWidth, [this]() { OnWidthEdited(); });
-    edited(main_ctl::kPrintHeight, [this]() { OnHeightEdited(); });
-    edited(main_ctl::kLpi, [this]() { OnLpiEdited(); });
-    for (int id : {main_ctl::kMargin, main_ctl::kRepeatHeight, main_ctl::kRepeatWidth,
-                   main_ctl::kRepeatCount})
-        edited(id, [this]() { ReadControls(); });
+    // The lens is read as it is typed; every typed field is taken (or
+    // refused) when the user is done with it: Return or leaving it.
+    connect(FindControlAs<QLineEdit>(*m_canvas, main_ctl::kLpi), &QLineEdit::textEdited, this,
+            [this]() { OnLpiEdited(); });
+    for (int id : {main_ctl::kPrintWidth, main_ctl::kPrintHeight, main_ctl::kMargin, main_ctl::kLpi,
+                   main_ctl::kRepeatHeight, main_ctl::kRepeatWidth, main_ctl::kRepeatCount}) {
+        connect(FindControlAs<QLineEdit>(*m_canvas, id), &QLineEdit::editingFinished, this,
+                [this, id]() {
+                    // Left for a button: its action takes the field first (and
+                    // stops when the value is refused); what it leaves is
+                    // taken right after.
+                    if (!Edit(id)->hasFocus() &&
+                        qobject_cast<QAbstractButton*>(QApplication::focusWidget())) {
+                        QTimer::singleShot(0, this, [this, id]() { FinishField(id); });
+                        return;
+                    }
+                    FinishField(id);
+                });
+    }
     connect(FindControlAs<QComboBox>(*m_canvas, main_ctl::kPrinterDpi),
             &QComboBox::currentIndexChanged, this, [this]() { WriteControls(); });
 

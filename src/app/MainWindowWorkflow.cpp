@@ -20,6 +20,7 @@
 #include "PreviewWidget.h"
 #include "PrintFileWriter.h"
 #include "PrintJob.h"
+#include "PrintResult.h"
 #include "PrinterActions.h"
 #include "Repetition.h"
 #include "SamplingDialog.h"
@@ -65,6 +66,8 @@ void MainWindow::ShowModeText(bool indented) {
 
 void MainWindow::OnStepForward() {
     WebcamOff();
+    if (!FinishTyping())
+        return;
     if (m_project.mode == kModeLoading && m_list->count() == 0)
         return;
     StepOutcome outcome;
@@ -74,13 +77,18 @@ void MainWindow::OnStepForward() {
             return;
         PreviewProgress progress(m_preview);
         RunWhileBusy([&]() { outcome = StepForward(m_project, m_settings, &progress); });
+        if (outcome.interleave.computed)
+            ShowStatus(ComputedReport());
     } else {
         outcome = StepForward(m_project, m_settings, nullptr);
     }
     if (outcome.settingsChanged)
         WriteControls();
     if (!outcome.modeChanged && !outcome.printRequested) {
-        // "Selection zone" without a zone stays; its sizes are now fixed.
+        // "Selection zone" without a zone stays, its sizes now fixed; a
+        // refused computation stays in "Calcul" with its message, showing the
+        // view again instead of its progress.
+        RedrawPreview(m_currentView);
         return;
     }
     if (outcome.printRequested)
@@ -93,12 +101,25 @@ void MainWindow::OnStepForward() {
 }
 
 void MainWindow::OnStepBack() {
+    if (!FinishTyping())
+        return;
     const StepOutcome outcome = StepBack(m_project, m_settings);
     if (outcome.selectFirstView)
         SelectEntry(0);
     ShowModeText(false);
     RedrawPreview(m_currentView);
     WriteControls();
+}
+
+std::string MainWindow::ComputedReport() const {
+    const CImage& result = m_project.resultImage;
+    return QStringLiteral("Calculé : %1 × %2 pixels, impression %3 × %4 cm, marge imprimée %5 mm")
+        .arg(result.GetWidth())
+        .arg(result.GetHeight())
+        .arg(m_settings.printWidthCm, 0, 'f', 2)
+        .arg(m_settings.printHeightCm, 0, 'f', 2)
+        .arg(m_settings.printedMarginMm, 0, 'f', 2)
+        .toStdString();
 }
 
 void MainWindow::PrintResult() {
@@ -108,7 +129,9 @@ void MainWindow::PrintResult() {
     PrintGeometry geometry;
     geometry.widthCm = m_settings.printWidthCm;
     geometry.heightCm = m_settings.printHeightCm;
-    geometry.marginMm = m_settings.marginMm;
+    // The margin the picture was computed with (whole lenses), so that every
+    // lens block of it prints at the sheet's pitch.
+    geometry.marginMm = m_settings.printedMarginMm;
     geometry.flip = m_settings.flip;
     QPrinter printer(QPrinter::HighResolution);
     if (!CurrentDesktop().ChoosePrinterAndResolution(this, printer, m_printAtDeviceResolution))
@@ -122,6 +145,8 @@ void MainWindow::PrintResult() {
 }
 
 void MainWindow::OnLoadProject() {
+    if (!FinishTyping())
+        return;
     const std::vector<std::string> paths =
         CurrentDesktop().OpenFiles(this, kProjectFilter, "*.pip", false);
     if (paths.empty())
@@ -158,6 +183,8 @@ void MainWindow::LoadProjectFrom(const std::string& path) {
 }
 
 void MainWindow::OnSaveProject() {
+    if (!FinishTyping())
+        return;
     const std::optional<std::string> path =
         CurrentDesktop().SaveFile(this, kProjectFilter, "*.pip");
     if (path) {
@@ -169,14 +196,20 @@ void MainWindow::OnSaveProject() {
 }
 
 void MainWindow::OnExport() {
+    if (!FinishTyping())
+        return;
     if (m_project.mode < kModeFixedPoints)
         return;
     // In "Impression" the export is the computed picture; a stopped
     // computation left none.
     if (m_project.mode == kModePrint && m_project.resultImage.IsEmpty())
         return;
-    const std::optional<std::string> path = CurrentDesktop().SaveFile(
-        this, m_project.mode == kModePrint ? kPrintFileFilter : kBitmapFilter, "*.bmp");
+    // The type chosen last is offered first (in "Impression", where there is
+    // a choice).
+    const bool printFile = m_project.mode == kModePrint;
+    const int type = printFile ? m_exportType : 0;
+    const std::optional<std::string> path = CurrentDesktop().SaveFileOfType(
+        this, printFile ? kPrintFileFilter : kBitmapFilter, "*.bmp", type);
     if (!path) {
         RedrawPreview(m_currentView);
         return;
@@ -187,16 +220,58 @@ void MainWindow::OnExport() {
         // The prepared views, one file each, named after the chosen path.
         PreviewProgress progress(m_preview);
         float noMargin = 0.0f;
+        InterleaveOutcome outcome;
         RunWhileBusy([&]() {
-            ComputeInterleave(m_project, m_settings.printWidthCm, m_settings.printHeightCm,
-                              m_settings.lpi, true, *path, false, &progress, noMargin);
+            outcome =
+                ComputeInterleave(m_project, m_settings.printWidthCm, m_settings.printHeightCm,
+                                  m_settings.lpi, true, *path, false, &progress, noMargin);
         });
-    } else if (m_project.mode == kModePrint && PrintFileFormatOf(*path) != PrintFileFormat::kNone) {
-        ExportPrintFile(*path);
-    } else if (m_project.mode == kModePrint) {
-        SaveResult(m_project, *path);
+        if (!outcome.files.empty())
+            ShowStatus(WrittenFilesReport(outcome.files));
+    } else if (printFile) {
+        const PrintFileFormat format = PrintFileFormatOf(*path);
+        m_exportType = format == PrintFileFormat::kTiff  ? 1
+                       : format == PrintFileFormat::kPng ? 2
+                                                         : 0;
+        if (format != PrintFileFormat::kNone) {
+            ExportPrintFile(*path);
+        } else if (SaveResult(m_project, *path)) {
+            ShowStatus(WrittenPictureReport(*path, m_project.resultImage.GetWidth(),
+                                            m_project.resultImage.GetHeight(),
+                                            ResultPixelsPerInch()));
+        }
     }
     RedrawPreview(m_currentView);
+}
+
+double MainWindow::ResultPixelsPerInch() const {
+    // Across the lenses, as the picture prints at its physical size.
+    PrintGeometry geometry;
+    geometry.widthCm = m_settings.printWidthCm;
+    geometry.heightCm = m_settings.printHeightCm;
+    geometry.marginMm = m_settings.printedMarginMm;
+    geometry.flip = m_settings.flip;
+    const QRectF inches = PrintedPictureRect(geometry, 1.0, 1.0);
+    const CImage& result = m_project.resultImage;
+    return m_settings.flip ? result.GetHeight() / inches.height()
+                           : result.GetWidth() / inches.width();
+}
+
+std::string WrittenPictureReport(const std::string& path, uint32_t width, uint32_t height,
+                                 double dpi) {
+    return QStringLiteral("Écrit : %1 (%2 × %3 pixels, %4 ppp)")
+        .arg(QString::fromStdString(path))
+        .arg(width)
+        .arg(height)
+        .arg(dpi, 0, 'f', 1)
+        .toStdString();
+}
+
+std::string WrittenFilesReport(const std::vector<std::string>& files) {
+    if (files.size() == 1)
+        return "Écrit : " + files.front();
+    return "Écrit : " + std::to_string(files.size()) + " fichiers, de " + files.front() + " à " +
+           files.back();
 }
 
 void MainWindow::OnSampling() {
@@ -211,6 +286,7 @@ void MainWindow::OnSampling() {
 }
 
 void MainWindow::OnRadio3D() {
+    FinishTyping();
     ReadControls();
     m_settings.flip = false;
     WriteControls();
@@ -218,12 +294,14 @@ void MainWindow::OnRadio3D() {
 }
 
 void MainWindow::OnRadioFlip() {
+    FinishTyping();
     ReadControls();
     m_settings.flip = true;
     RedrawPreview(m_currentView);
 }
 
 void MainWindow::OnFixedSize(int clickedId) {
+    FinishTyping();
     ReadControls();
     if (m_project.mode >= kModeCompute) {
         m_settings.fixedWidth = true;
@@ -238,68 +316,14 @@ void MainWindow::OnFixedSize(int clickedId) {
     RedrawPreview(m_currentView);
 }
 
-void MainWindow::OnWidthEdited() {
-    const int mode = m_project.mode;
-    if (mode == kModePrint || (mode != kModeCompute && m_settings.fixedWidth)) {
-        // A fixed width does not follow the keyboard: undo at once.
-        WriteControls();
-        return;
-    }
-    const float oldWidth = m_settings.printWidthCm;
-    const double ratio = static_cast<double>(m_settings.printWidthCm) /
-                         static_cast<double>(m_settings.printHeightCm);
-    m_settings.printWidthCm =
-        static_cast<float>(TypedNumber(FindControlAs<QLineEdit>(*m_canvas, main_ctl::kPrintWidth)));
-    if (m_settings.printWidthCm == 0.0f) {
-        m_settings.printWidthCm = oldWidth;
-    } else {
-        if (!m_settings.fixedHeight || mode == kModeCompute) {
-            m_settings.printHeightCm = static_cast<float>(m_settings.printWidthCm / ratio);
-        }
-        if (!m_settings.fixedWidth) {
-            // The zone follows the new width.
-            const int x0 = m_project.sub[0], x1 = m_project.sub[2];
-            m_project.sub[2] = static_cast<int>(x0 + static_cast<double>(x1 - x0) *
-                                                         m_settings.printWidthCm / oldWidth);
-            RedrawPreview(-1);
-        }
-    }
-    WriteControls();
-}
-
-void MainWindow::OnHeightEdited() {
-    const int mode = m_project.mode;
-    if (mode == kModePrint || (mode != kModeCompute && m_settings.fixedHeight)) {
-        WriteControls();
-        return;
-    }
-    const float oldHeight = m_settings.printHeightCm;
-    const double ratio = static_cast<double>(m_settings.printWidthCm) /
-                         static_cast<double>(m_settings.printHeightCm);
-    m_settings.printHeightCm = static_cast<float>(
-        TypedNumber(FindControlAs<QLineEdit>(*m_canvas, main_ctl::kPrintHeight)));
-    if (m_settings.printHeightCm == 0.0f) {
-        m_settings.printHeightCm = oldHeight;
-    } else {
-        if (!m_settings.fixedWidth || mode == kModeCompute) {
-            m_settings.printWidthCm = static_cast<float>(m_settings.printHeightCm * ratio);
-        }
-        if (!m_settings.fixedHeight) {
-            const int y0 = m_project.sub[1], y1 = m_project.sub[3];
-            m_project.sub[3] = static_cast<int>(y0 + static_cast<double>(y1 - y0) *
-                                                         m_settings.printHeightCm / oldHeight);
-            RedrawPreview(-1);
-        }
-    }
-    WriteControls();
-}
-
 void MainWindow::OnLpiEdited() {
     m_settings.lpi =
         static_cast<float>(TypedNumber(FindControlAs<QLineEdit>(*m_canvas, main_ctl::kLpi)));
 }
 
 void MainWindow::OnCreateRepetition() {
+    if (!FinishTyping())
+        return;
     if (m_currentView < 0)
         return;
     CreateRepetitionSource(m_project, m_currentView, m_repeatCount, ShowEachNewView());
@@ -307,6 +331,8 @@ void MainWindow::OnCreateRepetition() {
 }
 
 void MainWindow::OnApplyRepetition() {
+    if (!FinishTyping())
+        return;
     if (m_project.viewCount == 0)
         return;
     ApplyRepetition(m_project, m_repeatWidth, m_repeatHeight, m_repeatCount, ShowEachNewView());

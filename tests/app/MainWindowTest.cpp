@@ -169,17 +169,16 @@ class MainWindowTest : public QObject {
         QCOMPARE(m_window->CurrentView(), 2);
     }
 
-    void backInLoadingClearsSlotsOneAndTwo() {
+    // "back" in "Chargement" has nothing to undo: every adjustment stays.
+    void backInLoadingKeepsTheAdjustments() {
         AddGeneratedViews(2);
         ViewEntry& v = m_window->Project().views[1];
         v.posx = {1, 2, 3, 4, 5};
-        v.posy = {6, 7, 8, 9, 10};
         v.angle = {0.1f, 0.2f, 0.3f, 0.4f, 0.5f};
         Click(1039);
         QCOMPARE(m_window->Project().mode, 0);
-        QCOMPARE(v.posx, (std::array<int32_t, 5>{1, 0, 0, 4, 5}));
-        QCOMPARE(v.posy, (std::array<int32_t, 5>{6, 0, 0, 9, 10}));
-        QCOMPARE(v.angle, (std::array<float, 5>{0.1f, 0.0f, 0.0f, 0.4f, 0.5f}));
+        QCOMPARE(v.posx, (std::array<int32_t, 5>{1, 2, 3, 4, 5}));
+        QCOMPARE(v.angle, (std::array<float, 5>{0.1f, 0.2f, 0.3f, 0.4f, 0.5f}));
     }
 
     void fixedPointIsThePixelUnderThePointer() {
@@ -283,6 +282,7 @@ class MainWindowTest : public QObject {
         QVERIFY(!m_window->Settings().fixedWidth);
         width->selectAll();
         QTest::keyClicks(width, "21");
+        QTest::keyClick(width, Qt::Key_Return);  // taken when the typing is done
         QCOMPARE(m_window->Settings().printWidthCm, 21.0f);
         QCOMPARE(m_window->Settings().printHeightCm, 10.0f);
         QCOMPARE(width->text(), QStringLiteral("21"));
@@ -432,7 +432,8 @@ class MainWindowTest : public QObject {
         const double ppiX = f[12].toDouble(), ppiY = f[13].toDouble();
         QCOMPARE(pixelsWide, double(result.GetWidth()));
         const PrintSettings& s = m_window->Settings();
-        const double expectW = s.printWidthCm + s.marginMm * 0.1;  // 3D: margin on the width
+        // 3D: the margin on the width, whole lenses of it.
+        const double expectW = s.printWidthCm + s.printedMarginMm * 0.1;
         const double expectH = s.printHeightCm;
         // pdfimages rounds the resolution to whole pixels per inch.
         QVERIFY(std::abs(pixelsWide / ppiX * 2.54 - expectW) < 0.01 * expectW);
@@ -457,7 +458,11 @@ class MainWindowTest : public QObject {
         QVERIFY(offered >= 10 && offered <= 9600);
         CImage tiff;
         QVERIFY(LoadImageFile(Path("result.tif").toStdString(), tiff));
-        QCOMPARE(int(tiff.GetWidth()), int(std::lround(expectW / 2.54 * 200)));
+        // At a chosen resolution the picture carries the typed margin on
+        // tenths of a lens.
+        const double L = double(s.lpi) * double(0.39370078f);
+        const double deviceW = s.printWidthCm + std::trunc(L * s.marginMm) / L * 0.1;
+        QCOMPARE(int(tiff.GetWidth()), int(std::lround(deviceW / 2.54 * 200)));
         QCOMPARE(int(tiff.GetHeight()), int(std::lround(expectH / 2.54 * 200)));
         QCOMPARE(m_window->Settings().printWidthCm, s.printWidthCm);  // the fields stay
 
@@ -477,7 +482,7 @@ class MainWindowTest : public QObject {
         QPrinter reference(QPrinter::HighResolution);
         reference.setOutputFormat(QPrinter::PdfFormat);
         const double deviceDpi = reference.logicalDpiX();
-        QCOMPARE(d[3].toDouble(), std::round(expectW / 2.54 * deviceDpi));
+        QCOMPARE(d[3].toDouble(), std::round(deviceW / 2.54 * deviceDpi));
         QCOMPARE(d[12].toDouble(), deviceDpi);
 
         // A lens test page leaves the computed picture and its preview alone.
@@ -503,11 +508,11 @@ class MainWindowTest : public QObject {
         Click(1109);  // "Create": scroll frames of the current view
         QCOMPARE(m_window->Project().viewCount, 3);
         QCOMPARE(List()->count(), 3);
-        QVERIFY(List()->item(2)->text().endsWith(QStringLiteral("/infini2.bmp")));
+        QCOMPARE(List()->item(2)->text(), QStringLiteral("infini2.bmp"));
         QCOMPARE(m_window->CurrentView(), 2);
         Click(1108);  // "Appliquer": a mosaic of every view
         QCOMPARE(m_window->Project().viewCount, 3);
-        QVERIFY(List()->item(0)->text().endsWith(QStringLiteral("/res_infini0.bmp")));
+        QCOMPARE(List()->item(0)->text(), QStringLiteral("res_infini0.bmp"));
         QCOMPARE(m_window->Project().views[0].sourceImage.GetWidth(), 470u);
         QCOMPARE(Ctl<QLabel>(1041)->text(), QStringLiteral("Chargement"));
     }
@@ -520,7 +525,7 @@ class MainWindowTest : public QObject {
         auto* count = Ctl<QLineEdit>(1110);
         count->selectAll();
         QTest::keyClicks(count, "0");
-        Click(1108);  // "Appliquer" with no frames: nothing to replace
+        Click(1108);  // "Appliquer" with no frames: nothing to replace, and why
         QCOMPARE(m_window->Project().viewCount, 3);
         QCOMPARE(List()->count(), 3);
         QCOMPARE(List()->item(2)->text(), QStringLiteral("view2.bmp"));
@@ -530,6 +535,7 @@ class MainWindowTest : public QObject {
         count->selectAll();
         QTest::keyClicks(count, "2");
         QVERIFY(QFile::remove(Path("view1.bmp")));
+        m_desktop->messages.clear();
         Click(1109);  // "Create" from a view whose file is gone
         QCOMPARE(m_desktop->messages, std::vector<std::string>{"Loading failed"});
         QCOMPARE(m_window->Project().viewCount, 3);
@@ -546,7 +552,7 @@ class MainWindowTest : public QObject {
         QCOMPARE(List()->item(3)->text(), QStringLiteral("more.bmp"));
     }
 
-    // A refused computation leaves no picture to print or export.
+    // A refused computation leaves no picture to print or show.
     void refusedComputationOffersNoStalePicture() {
         AddGeneratedViews(2);
         StepTo(2);
@@ -555,6 +561,7 @@ class MainWindowTest : public QObject {
         QVERIFY(!m_window->Project().resultImage.IsEmpty());
         Click(1039);  // back to "Calcul"
         QCOMPARE(m_window->Project().mode, 3);
+        const QImage view = Preview()->Surface();
         auto* lpi = Ctl<QLineEdit>(1028);
         lpi->selectAll();
         QTest::keyClicks(lpi, "0");
@@ -567,16 +574,12 @@ class MainWindowTest : public QObject {
         QVERIFY(m_window->Project().resultPreview.IsEmpty());
         const size_t asked = m_desktop->requests.size();
         m_desktop->Queue(ScriptedDesktop::Answer::PrintToPdf(Path("stale.pdf").toStdString()));
-        Click(1038);  // nothing to print: no printer dialog
-        m_desktop->Queue(ScriptedDesktop::Answer::Files({Path("stale.bmp").toStdString()}));
-        Click(1029);  // nothing to export: no file dialog
+        Click(1038);  // still refused: no printer dialog
         QCOMPARE(m_desktop->requests.size(), asked);
         QVERIFY(!QFile::exists(Path("stale.pdf")));
-        QVERIFY(!QFile::exists(Path("stale.bmp")));
-        // The preview shows no earlier result either.
-        QImage black(470, 380, QImage::Format_RGB32);
-        black.fill(Qt::black);
-        QCOMPARE(Preview()->Surface(), black);
+        QCOMPARE(m_window->Project().mode, 3);
+        // The preview shows the view, no earlier result.
+        QCOMPARE(Preview()->Surface(), view);
     }
 
     // Fixed points are taken on every pixel of the preview but its outermost

@@ -32,6 +32,16 @@ class Desktop {
     virtual std::optional<std::string> SaveFile(QWidget* owner, const std::string& filter,
                                                 const std::string& defaultExt) = 0;
 
+    // The save-file dialog with the filter's type typeIndex (0 = the first
+    // "Description|patterns" pair) chosen when it opens; a name typed without
+    // an extension takes the chosen type's. By default the plain dialog.
+    virtual std::optional<std::string> SaveFileOfType(QWidget* owner, const std::string& filter,
+                                                      const std::string& defaultExt,
+                                                      int typeIndex) {
+        (void)typeIndex;
+        return SaveFile(owner, filter, defaultExt);
+    }
+
     // Colour choice, colours as 0x00RRGGBB. nullopt when cancelled.
     virtual std::optional<uint32_t> ChooseColour(QWidget* owner, uint32_t initial) = 0;
 

@@ -38,6 +38,11 @@ std::vector<std::string> QtDesktop::OpenFiles(QWidget* owner, const std::string&
 
 std::optional<std::string> QtDesktop::SaveFile(QWidget* owner, const std::string& filter,
                                                const std::string& defaultExt) {
+    return SaveFileOfType(owner, filter, defaultExt, 0);
+}
+
+std::optional<std::string> QtDesktop::SaveFileOfType(QWidget* owner, const std::string& filter,
+                                                     const std::string& defaultExt, int typeIndex) {
     QFileDialog dialog(owner);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
@@ -45,6 +50,13 @@ std::optional<std::string> QtDesktop::SaveFile(QWidget* owner, const std::string
     // Qt appends the suffix before its overwrite question, so the question is
     // asked about the file that will really be written.
     dialog.setDefaultSuffix(QString::fromStdString(NormaliseDefaultExtension(defaultExt)));
+    const QStringList types = dialog.nameFilters();
+    if (typeIndex > 0 && typeIndex < types.size()) {
+        dialog.selectNameFilter(types[typeIndex]);
+        const std::string ext = FirstExtensionOfFilter(types[typeIndex].toStdString());
+        if (!ext.empty())
+            dialog.setDefaultSuffix(QString::fromStdString(ext));
+    }
     // Where the filters offer several formats, a name typed without an
     // extension takes the one of the filter the user chose.
     QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& f) {

@@ -12,6 +12,9 @@ class QtDesktop : public Desktop {
                                        const std::string& defaultExt, bool multiple) override;
     std::optional<std::string> SaveFile(QWidget* owner, const std::string& filter,
                                         const std::string& defaultExt) override;
+    std::optional<std::string> SaveFileOfType(QWidget* owner, const std::string& filter,
+                                              const std::string& defaultExt,
+                                              int typeIndex) override;
     std::optional<uint32_t> ChooseColour(QWidget* owner, uint32_t initial) override;
     bool ChoosePrinter(QWidget* owner, QPrinter& printer) override;
     bool ChoosePrinterAndResolution(QWidget* owner, QPrinter& printer,

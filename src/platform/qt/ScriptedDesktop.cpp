@@ -38,6 +38,15 @@ std::vector<std::string> ScriptedDesktop::OpenFiles(QWidget*, const std::string&
     return a.paths;
 }
 
+std::optional<std::string> ScriptedDesktop::SaveFileOfType(QWidget* owner,
+                                                           const std::string& filter,
+                                                           const std::string& defaultExt,
+                                                           int typeIndex) {
+    std::optional<std::string> path = SaveFile(owner, filter, defaultExt);
+    requests.back().typeIndex = typeIndex;
+    return path;
+}
+
 std::optional<std::string> ScriptedDesktop::SaveFile(QWidget*, const std::string& filter,
                                                      const std::string& defaultExt) {
     requests.push_back({"save", filter, defaultExt, false});

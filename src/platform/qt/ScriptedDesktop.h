@@ -33,6 +33,7 @@ class ScriptedDesktop : public Desktop, public MessageSink {
         std::string filter;
         std::string defaultExt;
         bool multiple = false;
+        int typeIndex = 0;  // save: the file type offered first
     };
 
     ScriptedDesktop();
@@ -47,6 +48,9 @@ class ScriptedDesktop : public Desktop, public MessageSink {
                                        const std::string& defaultExt, bool multiple) override;
     std::optional<std::string> SaveFile(QWidget* owner, const std::string& filter,
                                         const std::string& defaultExt) override;
+    std::optional<std::string> SaveFileOfType(QWidget* owner, const std::string& filter,
+                                              const std::string& defaultExt,
+                                              int typeIndex) override;
     std::optional<uint32_t> ChooseColour(QWidget* owner, uint32_t initial) override;
     bool ChoosePrinter(QWidget* owner, QPrinter& printer) override;
     bool ChoosePrinterAndResolution(QWidget* owner, QPrinter& printer,
