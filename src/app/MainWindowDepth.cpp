@@ -18,7 +18,7 @@ constexpr const char* kDepthViewsBase = "profondeur";
 }  // namespace
 
 void MainWindow::OnDepthViews() {
-    if (m_project.mode != kModeLoading || !ReadControls())
+    if (m_project.mode != kModeLoading || !FinishTyping() || !ReadControls())
         return;
     DepthDialog::Print print;
     // A project of several views asks for that many; otherwise the default.
