@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <QMetaObject>
 #include <QThread>
 #include <QWidget>
@@ -22,7 +23,7 @@ bool g_busy = false;
 // windows opened meanwhile (a message box the job asks for) take input.
 class InputBlocker : public QObject {
   public:
-    InputBlocker() {
+    explicit InputBlocker(std::atomic<bool>* cancel) : m_cancel(cancel) {
         for (QWidget* w : QApplication::topLevelWidgets())
             m_blocked.insert(w);
     }
@@ -30,6 +31,9 @@ class InputBlocker : public QObject {
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (!Blocked(watched))
             return QObject::eventFilter(watched, event);
+        if (m_cancel && event->type() == QEvent::KeyPress &&
+            static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+            m_cancel->store(true);
         switch (event->type()) {
             case QEvent::MouseButtonPress:
             case QEvent::MouseButtonRelease:
@@ -66,6 +70,7 @@ class InputBlocker : public QObject {
     }
 
     std::set<QWidget*> m_blocked;
+    std::atomic<bool>* m_cancel;
 };
 
 // Message boxes belong to the user-interface thread: a message from the worker
@@ -100,14 +105,14 @@ bool IsBusy() {
     return g_busy;
 }
 
-void RunWhileBusy(const std::function<void()>& job) {
+void RunWhileBusy(const std::function<void()>& job, std::atomic<bool>* cancel) {
     if (g_busy || !qApp) {
         // Nested or without an application: run in place.
         job();
         return;
     }
     g_busy = true;
-    InputBlocker blocker;
+    InputBlocker blocker(cancel);
     qApp->installEventFilter(&blocker);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     {

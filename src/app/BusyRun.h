@@ -2,6 +2,7 @@
 // Long computations (the interleave of full-resolution views) run off the
 // user-interface thread so the window keeps repainting and shows their
 // progress; meanwhile it takes no input, as if the computation blocked it.
+#include <atomic>
 #include <functional>
 
 namespace pelorin {
@@ -11,7 +12,9 @@ namespace pelorin {
 // pointer input and refuses to close windows. Messages the job shows to the
 // user are shown by the user-interface thread, one at a time, while the job
 // waits for each.
-void RunWhileBusy(const std::function<void()>& job);
+// With cancel given, the Escape key sets it meanwhile: the job polls it and
+// stops early.
+void RunWhileBusy(const std::function<void()>& job, std::atomic<bool>* cancel = nullptr);
 
 // True while RunWhileBusy is running a job.
 bool IsBusy();

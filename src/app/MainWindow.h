@@ -124,6 +124,10 @@ class MainWindow : public QDialog {
     void OnAnaglyph();
     void OpenViewer();
 
+    // Automatic alignment in "Points fixes" (MainWindowAlign.cpp).
+    void ConnectAutoAlign();
+    void OnAutoAlign();
+
     // Workflow, projects and printing (MainWindowWorkflow.cpp).
     void OnStepForward();
     void OnStepBack();
@@ -180,6 +184,8 @@ class MainWindow : public QDialog {
     std::string m_modeText;
     bool m_printAtDeviceResolution = false;  // the printer dialog's last choice
     bool m_zoneDrag = false;
+    bool m_autoAlignRotation = false;  // "Auto" also turns and zooms the views
+    bool m_autoAlignZoom = false;
     int m_boundView = -1;  // the view the preview drew last
     QImage m_startPicture;
     int m_exportType = 0;  // the file type "Exporter" offers first (its filter's index)

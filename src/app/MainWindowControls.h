@@ -59,6 +59,7 @@ inline constexpr int kContrastUp = 1117;
 inline constexpr int kContrastDown = 1118;
 inline constexpr int kBrightnessDown = 1119;
 inline constexpr int kBrightnessUp = 1120;
+inline constexpr int kAutoAlign = 1130;
 
 // Print size.
 inline constexpr int kPrintWidth = 1023;

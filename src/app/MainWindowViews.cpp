@@ -52,6 +52,7 @@ void MainWindow::ConnectControls() {
     OnButton(main_ctl::kWebcamCapture, &MainWindow::OnWebcamCapture);
     OnButton(main_ctl::kRadio3D, &MainWindow::OnRadio3D);
     OnButton(main_ctl::kRadioFlip, &MainWindow::OnRadioFlip);
+    ConnectAutoAlign();
 
     struct Move {
         int id, dx, dy;

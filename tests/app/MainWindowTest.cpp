@@ -599,6 +599,43 @@ class MainWindowTest : public QObject {
         QCOMPARE(v.fixed_x, 468);
     }
 
+    // "Auto" in "Points fixes" finds each view's fixed point on view 0's and
+    // changes nothing until it is done; elsewhere it changes nothing.
+    void autoAlignFindsTheFixedPointsInPointsFixes() {
+        // Views cut from one textured picture at known shifts.
+        CImage base(900, 700, 24);
+        uint32_t seed = 12345;
+        for (uint32_t y = 0; y < 700; ++y)
+            for (uint32_t x = 0; x < 900 * 3; ++x) {
+                seed = seed * 1103515245u + 12345u;
+                base.Row(y)[x] = static_cast<uint8_t>((x / 3 * 5 + y * 3 + (seed >> 24)) & 0xff);
+            }
+        QStringList names;
+        const int shifts[3][2] = {{0, 0}, {24, -10}, {-30, 14}};
+        for (int i = 0; i < 3; ++i) {
+            CImage view;
+            QVERIFY(view.CopySubImage(base, 100 + shifts[i][0], 100 + shifts[i][1],
+                                      100 + shifts[i][0] + 640, 100 + shifts[i][1] + 480));
+            const QString name = QStringLiteral("shifted%1.bmp").arg(i);
+            QVERIFY(view.Save(Path(name).toStdString()));
+            names << name;
+        }
+        AddViews(names);
+        const int before = m_window->Project().views[1].fixed_x;
+        Click(1130);
+        QCOMPARE(m_window->Project().views[1].fixed_x, before);
+        StepTo(1);
+        Click(1130);
+        // 640 picture pixels across 470 preview pixels.
+        const double scale = 470.0 / 640.0;
+        for (int i = 1; i < 3; ++i) {
+            const ViewEntry& v = m_window->Project().views[static_cast<size_t>(i)];
+            QCOMPARE(v.fixed_x, static_cast<int>(std::lround(235 - shifts[i][0] * scale)));
+            QCOMPARE(v.fixed_y, static_cast<int>(std::lround(190 - shifts[i][1] * scale)));
+        }
+        QVERIFY(m_window->StatusText().find("2 of 2 views aligned") != std::string::npos);
+    }
+
     // A fixed-size window with a minimize box.
     void windowHasAMinimizeBoxAndAFixedSize() {
         const Qt::WindowFlags flags = m_window->windowFlags();
