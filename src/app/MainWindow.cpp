@@ -30,7 +30,7 @@
 #include "MainWindowControls.h"
 #include "PreviewWidget.h"
 #include "UserMessages.h"
-#include "WebcamHost.h"
+#include "WebcamPanel.h"
 
 namespace pelorin {
 
@@ -80,7 +80,7 @@ MainWindow::MainWindow(QWidget* parent) : QDialog(parent) {
     m_settings.marginMm = 5.0f;
     WriteControls();
     m_viewer = std::make_unique<FullScreenViewer>(m_project, this);
-    m_webcam = std::make_unique<WebcamHost>(*m_preview);
+    ConnectWebcam();
     ConnectControls();
     RedrawPreview(-1);
 }

@@ -26,7 +26,7 @@ class FieldExchange;
 class MessageSink;
 class FullScreenViewer;
 class PreviewWidget;
-class WebcamHost;
+class WebcamPanel;
 
 // The status line's report of a written picture (path, size in pixels,
 // resolution) and of several written files.
@@ -147,6 +147,7 @@ class MainWindow : public QDialog {
     void AfterRepetition();
     void OnComposer();
     void OnDepthViews();
+    void ConnectWebcam();
     void OnWebcamStart();
     void OnWebcamCapture();
     void WebcamOff();
@@ -196,7 +197,7 @@ class MainWindow : public QDialog {
     PreviewWidget* m_preview = nullptr;
     QListWidget* m_list = nullptr;
     std::unique_ptr<FullScreenViewer> m_viewer;
-    std::unique_ptr<WebcamHost> m_webcam;
+    std::unique_ptr<WebcamPanel> m_webcam;
 };
 
 }  // namespace pelorin

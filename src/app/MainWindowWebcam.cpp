@@ -1,15 +1,29 @@
 // The main window's webcam buttons: "Cam" shows the live picture over the
-// preview, "capture" adds the current frame as a view.
+// preview (a right-click chooses the camera and its size), "capture" adds the
+// current frame as a view.
+#include <algorithm>
+
 #include <QLabel>
 #include <QListWidget>
 
+#include "CameraChoice.h"
 #include "DialogBuilder.h"
 #include "MainWindow.h"
 #include "MainWindowControls.h"
-#include "WebcamHost.h"
-#include "WorkFolder.h"
+#include "PreviewWidget.h"
+#include "WebcamPanel.h"
 
 namespace pelorin {
+
+void MainWindow::ConnectWebcam() {
+    m_webcam = std::make_unique<WebcamPanel>(m_preview);
+    connect(m_webcam.get(), &WebcamPanel::CameraLost, this, [this] { WebcamOff(); });
+    // A new choice takes effect at once when the live picture runs.
+    OfferCameraChoice(Control(main_ctl::kWebcamStart), [this] {
+        if (m_viewMode == 2 && !m_webcam->Start())
+            WebcamOff();
+    });
+}
 
 void MainWindow::OnWebcamStart() {
     if (!m_webcam->Start())
@@ -19,13 +33,14 @@ void MainWindow::OnWebcamStart() {
 }
 
 void MainWindow::OnWebcamCapture() {
-    // Named after the number of views, like every grabbed frame.
-    const std::string path = WorkPath("webcam" + std::to_string(m_project.viewCount) + ".bmp");
+    const std::string path = WebcamPanel::FramePath(m_project.viewCount, [&](const std::string& p) {
+        return std::any_of(m_project.views.begin(), m_project.views.end(),
+                           [&](const ViewEntry& view) { return view.path == p; });
+    });
     if (!m_webcam->SaveFrame(path))
         return;
     if (m_project.AddView(path, path) == 0)
         AppendListEntry(path);
-    // Saving a frame stops the live picture.
     m_webcam->Show();
 }
 

@@ -1,349 +1,310 @@
 #include "WebcamCapture.h"
 
-#include <algorithm>
-#include <cmath>
+#include <chrono>
 #include <cstring>
+#include <filesystem>
 
-#include "CaptureWindow.h"
-#include "DriverTable.h"
-#include "GstSupport.h"
-#include "PreviewHost.h"
-#include "VideoSources.h"
+#include <gst/app/gstappsink.h>
+#include <gst/app/gstappsrc.h>
+#include <gst/video/video.h>
+#include <strings.h>
 
 namespace pelorin {
+
+namespace {
+using Clock = std::chrono::steady_clock;
+
+std::string ErrorText(GstMessage* message) {
+    if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_EOS)
+        return "its stream ended";
+    g_autoptr(GError) error = nullptr;
+    gst_message_parse_error(message, &error, nullptr);
+    return error ? error->message : "unknown error";
+}
+
+// Calls use with the sample's picture, mapped for reading while it runs.
+template <class Use>
+bool WithFrame(GstSample* sample, const Use& use) {
+    GstVideoInfo info;
+    GstVideoFrame frame;
+    if (!gst_video_info_from_caps(&info, gst_sample_get_caps(sample)) ||
+        !gst_video_frame_map(&frame, &info, gst_sample_get_buffer(sample), GST_MAP_READ))
+        return false;
+    use(VideoFrame{static_cast<const uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 0)),
+                   GST_VIDEO_FRAME_WIDTH(&frame), GST_VIDEO_FRAME_HEIGHT(&frame),
+                   size_t(GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 0))});
+    gst_video_frame_unmap(&frame);
+    return true;
+}
+}  // namespace
+
+// A sequence being recorded into a Motion-JPEG AVI file. Frame n of the file
+// is the camera's newest frame n periods after the start, so the file keeps
+// time when the camera skips. It is written under a temporary name and takes
+// the path only once the muxer has written its index: what is there plays.
+struct WebcamCapture::Recording {
+    std::string path;
+    std::string temporary;
+    uint64_t periodUs = 0;
+    int wanted = 0;
+    int written = 0;
+    bool failed = false;
+    Clock::time_point start;
+    GstElement* pipeline = nullptr;
+    GstElement* source = nullptr;  // owned by pipeline
+
+    ~Recording() {
+        if (pipeline) {
+            gst_element_set_state(pipeline, GST_STATE_NULL);
+            gst_object_unref(pipeline);
+        }
+        std::error_code ignored;
+        std::filesystem::remove(temporary, ignored);
+    }
+    bool Open(int width, int height) {
+        // appsrc never blocks the camera's thread: frames queue for the encoder.
+        pipeline = gst_parse_launch(
+            "appsrc name=frames format=time block=false max-bytes=0"
+            " ! videoconvert ! jpegenc ! avimux ! filesink name=file",
+            nullptr);
+        if (!pipeline)
+            return false;
+        source = gst_bin_get_by_name(GST_BIN(pipeline), "frames");
+        gst_object_unref(source);
+        GstElement* file = gst_bin_get_by_name(GST_BIN(pipeline), "file");
+        g_object_set(file, "location", temporary.c_str(), nullptr);
+        gst_object_unref(file);
+        g_autoptr(GstCaps) caps = gst_caps_new_simple(
+            "video/x-raw", "format", G_TYPE_STRING, "BGR", "width", G_TYPE_INT, width, "height",
+            G_TYPE_INT, height, "framerate", GST_TYPE_FRACTION, 1000000, int(periodUs), nullptr);
+        g_object_set(source, "caps", caps, nullptr);
+        return gst_element_set_state(pipeline, GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE;
+    }
+    // Every period begun since the last frame gets this one.
+    void Offer(GstBuffer* frame) {
+        const auto due = (Clock::now() - start) / std::chrono::microseconds(periodUs);
+        while (!failed && written < wanted && written <= due) {
+            GstBuffer* stamped = gst_buffer_copy(frame);  // the same pixels, a time of its own
+            GST_BUFFER_PTS(stamped) = written * periodUs * 1000;
+            GST_BUFFER_DTS(stamped) = GST_CLOCK_TIME_NONE;
+            GST_BUFFER_DURATION(stamped) = periodUs * 1000;
+            failed = gst_app_src_push_buffer(GST_APP_SRC(source), stamped) != GST_FLOW_OK;
+            written += failed ? 0 : 1;
+        }
+    }
+    bool Finish() {
+        bool ok =
+            !failed && written > 0 && gst_app_src_end_of_stream(GST_APP_SRC(source)) == GST_FLOW_OK;
+        if (ok) {
+            g_autoptr(GstBus) bus = gst_element_get_bus(pipeline);
+            g_autoptr(GstMessage) end = gst_bus_timed_pop_filtered(
+                bus, 30 * GST_SECOND, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
+            ok = end && GST_MESSAGE_TYPE(end) == GST_MESSAGE_EOS;
+        }
+        gst_element_set_state(pipeline, GST_STATE_NULL);
+        std::error_code error;
+        if (ok)
+            std::filesystem::rename(temporary, path, error);
+        return ok && !error;
+    }
+};
+
+struct CaptureCallbacks {
+    static GstFlowReturn OnSample(GstAppSink* sink, gpointer self) {
+        if (GstSample* sample = gst_app_sink_pull_sample(sink)) {
+            static_cast<WebcamCapture*>(self)->TakeSample(sample);
+            gst_sample_unref(sample);
+        }
+        return GST_FLOW_OK;
+    }
+    // Watches the bus on the thread that posts to it; nothing else reads the
+    // bus, so every message is dropped once seen.
+    static GstBusSyncReply OnBusMessage(GstBus*, GstMessage* message, gpointer self) {
+        const auto type = GST_MESSAGE_TYPE(message);
+        if (type == GST_MESSAGE_ERROR || type == GST_MESSAGE_EOS)
+            static_cast<WebcamCapture*>(self)->SourceStopped(ErrorText(message));
+        return GST_BUS_DROP;
+    }
+};
 
 WebcamCapture::~WebcamCapture() {
     Stop();
 }
 
-BitmapInfoHeader WebcamCapture::VideoFormat() const {
-    std::lock_guard lock(frameMutex);
-    return videoFormat;
+std::string WebcamCapture::Error() const {
+    std::lock_guard lock(m_mutex);
+    return m_error;
 }
 
-// ---------------------------------------------------------------------------
-// Worker thread
-
-void WebcamCapture::WorkerMain(WebcamCapture* self, std::shared_ptr<std::atomic<bool>> finished) {
-    std::shared_ptr<CaptureWindow> window = CaptureWindow::Create();
-    self->captureWindow = window;
-    // From here on `self` is not touched: Start reads captureWindow once this
-    // fires, and a worker let go by Stop may outlive its WebcamCapture.
-    self->frameReady.Set();
-    if (window) {
-        window->RunMessageLoop();
-        window->Destroy();
-    }
-    window.reset();
-    *finished = true;
+bool WebcamCapture::Fail(const std::string& error) {
+    std::lock_guard lock(m_mutex);
+    m_error = error;
+    return false;
 }
 
-// ---------------------------------------------------------------------------
-// Callbacks (worker thread, with the window's registrations locked)
-
-int WebcamCapture::OnError(CaptureWindow&, int, const std::string& text) {
-    gst::CaptureLog(text);
-    return 1;
-}
-
-int WebcamCapture::OnStatus(CaptureWindow&, int, const std::string&) {
-    return 1;
-}
-
-int WebcamCapture::OnVideoStream(CaptureWindow&, const VideoFrame&) {
-    return 1;
-}
-
-int WebcamCapture::OnCaptureControl(CaptureWindow& window, CaptureState state) {
-    auto* self = static_cast<WebcamCapture*>(window.UserData());
-    if (!self)
-        return 1;
-    if (state == CaptureState::Preroll) {
-        self->stopCapture.Reset();
-        return 1;
-    }
-    return self->stopCapture.WaitFor(std::chrono::milliseconds(0)) ? 0 : 1;
-}
-
-int WebcamCapture::OnFrame(CaptureWindow& window, const VideoFrame& frame) {
-    auto* self = static_cast<WebcamCapture*>(window.UserData());
-    if (!self || !window.Exists())
-        return 0;
-    {
-        std::lock_guard lock(self->frameMutex);
-        if (self->frameBuffer) {
-            const auto header = SerializeHeader(self->videoFormat);
-            // A caller's buffer smaller than the header gets what fits.
-            std::memcpy(self->frameBuffer, header.data(),
-                        std::min<size_t>(header.size(), self->frameBufferSize));
-            const uint64_t h = FramePictureOffset(self->videoFormat);
-            if (self->frameBufferSize > h) {
-                const size_t stride =
-                    DibRowStride(self->videoFormat.width, self->videoFormat.bitCount);
-                CopyFrameBottomUp(frame, self->frameBuffer + h, self->frameBufferSize - h, stride);
-            }
-        }
-    }
-    self->frameReady.Set();
-    return 1;
-}
-
-void WebcamCapture::RegisterCallbacks() {
-    // Each registration only while the window still exists.
-    CaptureWindow& w = *captureWindow;
-    if (w.Exists())
-        w.SetUserData(this);
-    if (w.Exists())
-        w.SetErrorCallback(&OnError);
-    if (w.Exists())
-        w.SetCaptureControlCallback(&OnCaptureControl);
-    if (w.Exists())
-        w.SetStatusCallback(&OnStatus);
-    if (w.Exists())
-        w.SetFrameCallback(&OnFrame);
-    if (w.Exists())
-        w.SetVideoStreamCallback(&OnVideoStream);
-}
-
-void WebcamCapture::UnregisterCallbacks() {
-    // Done here rather than through the worker so that it holds even when the
-    // worker no longer answers: after this no callback can reach `this`.
-    CaptureWindow& w = *captureWindow;
-    w.SetErrorCallback(nullptr);
-    w.SetCaptureControlCallback(nullptr);
-    w.SetStatusCallback(nullptr);
-    w.SetFrameCallback(nullptr);
-    w.SetVideoStreamCallback(nullptr);
-    w.SetUserData(nullptr);
-}
-
-// ---------------------------------------------------------------------------
-// Start, Stop, drivers
-
-void WebcamCapture::ListDrivers() {
-    driver_table::FillIfEmpty([this](const auto& append) {
-        const std::vector<VideoSourceInfo> sources = ListVideoSources();
-        const int n = std::min<int>(kMaxCaptureDrivers, static_cast<int>(sources.size()));
-        for (int i = 0; i < n; ++i) {
-            const VideoSourceInfo source = sources[static_cast<size_t>(i)];
-            // Listed only when it can actually be opened.
-            if (captureWindow->Send(
-                    [source](CaptureWindow& w) { return w.DriverConnect(source); })) {
-                append(CaptureDriver{i, source});
-                captureWindow->Send([](CaptureWindow& w) { return w.DriverDisconnect(); });
-            }
-        }
-    });
-}
-
-int WebcamCapture::Start(int driverIndex) {
+bool WebcamCapture::Start(const Camera& camera, const CameraMode& mode) {
     Stop();
-    frameReady.Reset();
-    auto finished = std::make_shared<std::atomic<bool>>(false);
-    auto worker = std::make_unique<Worker>();
-    worker->finished = finished;
-    try {
-        worker->thread = std::thread(&WebcamCapture::WorkerMain, this, finished);
-    } catch (const std::system_error&) {
-        gst::CaptureLog("cannot start the capture thread");
-        return 0;
-    }
-    workerThread = std::move(worker);
-    frameReady.Wait();
-    if (!captureWindow) {
+    const std::string description = camera.source + " ! " + mode.Caps() +
+                                    (mode.IsMjpeg() ? " ! jpegdec" : "") +
+                                    " ! videoconvert ! video/x-raw,format=BGR"
+                                    " ! appsink name=sink max-buffers=1 drop=true sync=false";
+    g_autoptr(GError) parseError = nullptr;
+    if (StartGStreamer())
+        m_pipeline = gst_parse_launch(description.c_str(), &parseError);
+    if (!m_pipeline || parseError) {
+        // A source or decoder that is not installed ends here.
+        const std::string why = parseError ? parseError->message : "GStreamer cannot start";
         Stop();
-        return 0;
+        return Fail(camera.name + ": " + why);
     }
-    RegisterCallbacks();
-    if (driver_table::Count() == 0)
-        ListDrivers();
-    const int r = ConnectDriver(driverIndex);
-    if (r)
-        return r;
+    g_autoptr(GstBus) bus = gst_element_get_bus(m_pipeline);
+    gst_bus_set_sync_handler(bus, &CaptureCallbacks::OnBusMessage, this, nullptr);
+    GstElement* sink = gst_bin_get_by_name(GST_BIN(m_pipeline), "sink");
+    GstAppSinkCallbacks callbacks{};
+    callbacks.new_sample = &CaptureCallbacks::OnSample;
+    gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, this, nullptr);
+    gst_object_unref(sink);
+
+    gst_element_set_state(m_pipeline, GST_STATE_PLAYING);
+    std::unique_lock lock(m_mutex);
+    if (m_changed.wait_for(lock, std::chrono::seconds(5),
+                           [&] { return m_frameCount > 0 || m_stopReason; }) &&
+        !m_stopReason)
+        return true;
+    const std::string why = m_stopReason ? *m_stopReason : "no picture within 5 seconds";
+    lock.unlock();
     Stop();
-    return 0;
-}
-
-int WebcamCapture::ConnectDriver(int index) {
-    const int16_t i = static_cast<int16_t>(index);
-    // A negative index is refused too: it would name no table entry.
-    const std::optional<CaptureDriver> driver = driver_table::Entry(i);
-    if (i >= driver_table::Count() || !driver)
-        return 0;
-    if (!captureWindow || !captureWindow->Exists() || i == currentDriver)
-        return 1;
-
-    CaptureWindow& w = *captureWindow;
-    if (w.Parent())
-        w.Send([](CaptureWindow& cw) { return cw.SetPreview(false); });
-    HidePreview();
-    w.Send([](CaptureWindow& cw) { return cw.Abort(); });
-
-    const VideoSourceInfo source = driver->source;
-    const int r = w.Send([source](CaptureWindow& cw) { return cw.DriverConnect(source); });
-    if (!r)
-        return 0;
-
-    auto format = std::make_shared<BitmapInfoHeader>();
-    w.Send([format](CaptureWindow& cw) { return cw.GetVideoFormat(*format); });
-    {
-        std::lock_guard lock(frameMutex);
-        videoFormat = *format;
-    }
-
-    auto setup = std::make_shared<SequenceSetup>();
-    w.Send([setup](CaptureWindow& cw) { return cw.GetSequenceSetup(*setup); });
-    setup->abortLeftMouse = false;
-    setup->abortRightMouse = false;
-    setup->yield = true;
-    setup->captureAudio = false;
-    setup->percentDropForError = 100;
-    const SequenceSetup written = *setup;
-    w.Send([written](CaptureWindow& cw) { return cw.SetSequenceSetup(written); });
-
-    currentDriver = i;
-    if (w.Parent())
-        w.Send([](CaptureWindow& cw) { return cw.SetPreview(true); });
-    return r;
+    return Fail(camera.name + ": " + why);
 }
 
 void WebcamCapture::Stop() {
-    if (captureWindow && captureWindow->Exists()) {
-        HidePreview();
-        captureWindow->Send([](CaptureWindow& w) { return w.Abort(); });
-        UnregisterCallbacks();
-        captureWindow->Send([](CaptureWindow& w) { return w.DriverDisconnect(); });
-    } else if (captureWindow) {
-        UnregisterCallbacks();
-    }
-    if (workerThread) {
-        if (captureWindow)
-            captureWindow->PostQuit(0);
-        bool ended = false;
-        for (int poll = 0; poll < kStopPolls; ++poll) {
-            if ((ended = workerThread->finished->load()))
-                break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(kStopPollMs));
-        }
-        ended = ended || workerThread->finished->load();
-        if (ended) {
-            workerThread->thread.join();
-        } else {
-            // Waiting longer would hang the window. The worker holds its own
-            // references to the session, and nothing of this object, so it can
-            // finish on its own.
-            gst::CaptureLog(
-                "the capture thread did not end within 5 seconds; it is left to finish on its own");
-            workerThread->thread.detach();
-        }
-        workerThread.reset();
-        captureWindow.reset();
-    }
-    std::lock_guard lock(frameMutex);
-    frameBuffer = nullptr;
-    frameBufferSize = 0;
-    captureWindow.reset();
-    currentDriver = -1;
-    videoFormat = BitmapInfoHeader{};
-}
-
-// ---------------------------------------------------------------------------
-// Preview
-
-int WebcamCapture::ShowPreview(PreviewHost* parent, int x, int y, int width, int height,
-                               int rateMs) {
-    if (!captureWindow || !captureWindow->Exists())
-        return 0;
-    PreviewHost* previous = captureWindow->Parent();
-    if (previous && previous != parent)
-        previous->DetachPreview();
-    captureWindow->SetParent(parent);
-    if (parent)
-        parent->AttachPreview(x, y, width, height);
-    captureWindow->Send([rateMs](CaptureWindow& w) { return w.SetPreviewRate(rateMs); });
-    return captureWindow->Send([](CaptureWindow& w) { return w.SetPreview(true); });
-}
-
-int WebcamCapture::HidePreview() {
-    if (!captureWindow || !captureWindow->Exists())
-        return 0;
-    const int r = captureWindow->Send([](CaptureWindow& w) { return w.SetPreview(false); });
-    if (PreviewHost* parent = captureWindow->Parent())
-        parent->DetachPreview();
-    captureWindow->SetParent(nullptr);
-    return r;
-}
-
-// ---------------------------------------------------------------------------
-// Frames and sequences
-
-int WebcamCapture::GrabFrame(std::unique_ptr<uint8_t[]>& buffer, uint32_t bufferSize,
-                             uint32_t* frameSize) {
-    const BitmapInfoHeader format = VideoFormat();
-    const uint64_t n64 = FrameSize(format);
-    if (n64 > UINT32_MAX)
-        return 0;
-    const auto n = static_cast<uint32_t>(n64);
-    uint32_t size = bufferSize;
-    if (!buffer && n != 0) {
-        buffer = std::make_unique<uint8_t[]>(n);
-        const auto header = SerializeHeader(format);
-        std::memcpy(buffer.get(), header.data(), header.size());
-        size = n;
-    }
-    if (!buffer || n == 0) {
-        if (frameSize)
-            *frameSize = 0;
-        return 0;
-    }
-    if (frameSize)
-        *frameSize = n;
     {
-        std::lock_guard lock(frameMutex);
-        frameBuffer = buffer.get();
-        frameBufferSize = size;
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;  // errors of the shutdown itself are no news
     }
-    frameReady.Reset();
-    bool ok = false;
-    if (captureWindow && captureWindow->Send([](CaptureWindow& w) { return w.GrabFrame(); }))
-        ok = frameReady.WaitFor(std::chrono::milliseconds(kGrabTimeoutMs));
-    {
-        std::lock_guard lock(frameMutex);
-        frameBuffer = nullptr;
-        frameBufferSize = 0;
+    if (m_pipeline) {
+        // Joins the streaming threads: no handler runs after this.
+        gst_element_set_state(m_pipeline, GST_STATE_NULL);
+        g_autoptr(GstBus) bus = gst_element_get_bus(m_pipeline);
+        gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
+        gst_object_unref(m_pipeline);
+        m_pipeline = nullptr;
     }
-    if (!ok && frameSize)
-        *frameSize = 0;
-    return ok ? 1 : 0;
+    std::lock_guard lock(m_mutex);
+    if (m_latest)
+        gst_sample_unref(m_latest);
+    m_latest = nullptr;
+    m_frameCount = 0;
+    m_stopReason.reset();
+    m_error.clear();
+    m_stopping = false;
 }
 
-int WebcamCapture::RecordSequence(const std::string& path, double framesPerSecond, int seconds) {
-    if (!captureWindow || !captureWindow->Exists())
-        return 0;
-    // 1,000,000 / rate must be a whole positive number of microseconds.
-    if (!(framesPerSecond >= 1e-3 && framesPerSecond <= 1e6) || seconds <= 0)
-        return 0;
-    stopCapture.Reset();
-    auto kept = std::make_shared<SequenceSetup>();
-    captureWindow->Send([kept](CaptureWindow& w) { return w.GetSequenceSetup(*kept); });
+void WebcamCapture::SourceStopped(const std::string& reason) {
+    bool tell = false;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_stopping || m_stopReason)
+            return;
+        m_stopReason = reason;
+        m_error = "The camera stopped: " + reason;
+        tell = m_frameCount > 0;  // before the first frame Start reports it
+    }
+    m_changed.notify_all();
+    if (tell && m_onStop)
+        m_onStop(reason);
+}
 
-    SequenceSetup work = *kept;
-    work.microSecPerFrame = static_cast<uint32_t>(1000000.0 / framesPerSecond);
-    work.limitEnabled = true;
-    work.timeLimit = static_cast<uint32_t>(seconds);
-    work.yield = false;
-    work.percentDropForError = 100;
-    captureWindow->Send([work](CaptureWindow& w) { return w.SetSequenceSetup(work); });
+void WebcamCapture::TakeSample(GstSample* sample) {
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_latest)
+            gst_sample_unref(m_latest);
+        m_latest = gst_sample_ref(sample);
+        ++m_frameCount;
+        if (m_recording)
+            m_recording->Offer(gst_sample_get_buffer(sample));
+    }
+    m_changed.notify_all();
+    if (m_onFrame)
+        WithFrame(sample, m_onFrame);
+}
 
-    // The caller waits for the whole sequence, plus time to finish the file.
-    const auto timeout = std::chrono::seconds(seconds) + std::chrono::seconds(40);
-    int r = captureWindow->Send([](CaptureWindow& w) { return w.Sequence(); }, timeout);
-    if (r)
-        r = captureWindow->Send([path](CaptureWindow& w) { return w.FileSaveAs(path); });
+bool WebcamCapture::GrabFrame(CStdImage& picture) {
+    std::unique_lock lock(m_mutex);
+    const uint64_t seen = m_frameCount;
+    const bool came = m_pipeline && !m_stopReason &&
+                      m_changed.wait_for(lock, std::chrono::milliseconds(kGrabTimeoutMs),
+                                         [&] { return m_frameCount > seen || m_stopReason; }) &&
+                      !m_stopReason;
+    if (!came) {
+        m_error = m_stopReason ? "The camera stopped: " + *m_stopReason
+                  : m_pipeline ? "The camera gave no frame within 2 seconds"
+                               : "The camera is not running";
+        return false;
+    }
+    GstSample* sample = gst_sample_ref(m_latest);
+    lock.unlock();
+    CStdImage copy;
+    WithFrame(sample, [&](const VideoFrame& f) {
+        if (copy.AllocUninitialised(uint32_t(f.width), uint32_t(f.height), 24))
+            for (int y = 0; y < f.height; ++y)
+                std::memcpy(copy.Row(uint32_t(y)), f.data + size_t(y) * f.stride,
+                            size_t(f.width) * 3);
+    });
+    gst_sample_unref(sample);
+    if (copy.IsEmpty())
+        return Fail("The camera's frame cannot be read");
+    picture = std::move(copy);
+    return true;
+}
 
-    const SequenceSetup restore = *kept;
-    captureWindow->Send([restore](CaptureWindow& w) { return w.SetSequenceSetup(restore); });
-    return r;
+bool WebcamCapture::RecordSequence(const std::string& path, double framesPerSecond, int seconds) {
+    if (!(framesPerSecond >= 0.01 && framesPerSecond <= 1000) || seconds <= 0 || seconds > 3600)
+        return Fail("A sequence lasts 1 to 3600 seconds at 0.01 to 1000 frames per second");
+    Recording recording;
+    recording.path = path;
+    recording.temporary = path + ".recording";
+    recording.periodUs = uint64_t(1000000.0 / framesPerSecond);
+    recording.wanted = int(uint64_t(seconds) * 1000000 / recording.periodUs);
+    int width = 0, height = 0;
+    std::unique_lock lock(m_mutex);
+    if (!m_latest || m_stopReason) {
+        lock.unlock();
+        return m_pipeline ? false : Fail("The camera is not running");
+    }
+    WithFrame(m_latest, [&](const VideoFrame& f) { width = f.width, height = f.height; });
+    lock.unlock();
+    if (!recording.Open(width, height))
+        return Fail("Unable to create file");
+    lock.lock();
+    recording.start = Clock::now();
+    m_recording = &recording;
+    // A little beyond the end, for a camera whose last frame comes late.
+    m_changed.wait_for(
+        lock, std::chrono::microseconds(recording.periodUs * (recording.wanted + 2)),
+        [&] { return recording.written >= recording.wanted || recording.failed || m_stopReason; });
+    m_recording = nullptr;
+    const std::string stopped = m_stopReason ? ": " + *m_stopReason : "";
+    lock.unlock();
+    const int frames = recording.written;
+    const bool saved = recording.Finish();
+    if (frames < recording.wanted)
+        return Fail("The camera stopped after " + std::to_string(frames) + " of " +
+                    std::to_string(recording.wanted) + " frames" + stopped +
+                    (saved ? "; the part recorded is kept" : ""));
+    return saved || Fail("Unable to create file");
+}
+
+bool WebcamCapture::SaveFrame(const std::string& path) {
+    const size_t dot = path.find_last_of("./");
+    const char* extension = dot == std::string::npos ? "" : path.c_str() + dot;
+    if (!strcasecmp(extension, ".avi"))
+        return RecordSequence(path, 4.0, 10);
+    if (strcasecmp(extension, ".bmp"))
+        return Fail("Frames are saved as .bmp or .avi files");
+    CStdImage frame;
+    return GrabFrame(frame) && (frame.Save(path) || Fail("Unable to create file"));
 }
 
 }  // namespace pelorin

@@ -1,86 +1,93 @@
 #pragma once
-// The capture engine behind a window's live webcam picture: a worker thread
-// that owns the capture session, a connected driver from the shared driver
-// table, a live preview handed to a PreviewHost, single frames grabbed as
-// device-independent bitmaps and timed sequences recorded to AVI.
+// One camera at work: a GStreamer pipeline from the camera's source through
+// the mode's caps (and a JPEG decoder for MJPEG) to an appsink that hands
+// every frame, as 24-bit BGR, to a handler; single frames grabbed into a
+// picture; timed sequences recorded as AVI files.
 //
-// Every operation is meant for the owner's (user-interface) thread and returns
-// nonzero on success. The frame buffer is shared with the worker under
-// frameMutex; frameReady signals first "the worker is ready", then "a frame
-// arrived".
-#include <atomic>
+// The operations belong to the owner's thread. The handlers run on
+// GStreamer's streaming thread: they copy what they need, return quickly and
+// never call back into the capture.
+#include <condition_variable>
 #include <cstdint>
-#include <memory>
+#include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
-#include <thread>
 
-#include "AutoResetEvent.h"
-#include "Dib.h"
+#include "Cameras.h"
+#include "StdImage.h"
+
+typedef struct _GstElement GstElement;
+typedef struct _GstSample GstSample;
 
 namespace pelorin {
 
-class CaptureWindow;
-class PreviewHost;
-struct VideoFrame;
-enum class CaptureState;
+// A frame as delivered: rows top-down, blue, green, red.
+struct VideoFrame {
+    const uint8_t* data = nullptr;
+    int width = 0;
+    int height = 0;
+    size_t stride = 0;  // bytes from one row to the next
+};
 
 class WebcamCapture {
   public:
+    // A grab waits this long for the camera's next frame.
+    static constexpr int kGrabTimeoutMs = 2000;
+
     WebcamCapture() = default;
     ~WebcamCapture();
     WebcamCapture(const WebcamCapture&) = delete;
     WebcamCapture& operator=(const WebcamCapture&) = delete;
 
-    // Starts the worker and connects driver table entry driverIndex; lists the
-    // drivers first when the table is empty.
-    int Start(int driverIndex);
-    // Ends everything Start set up; harmless when nothing runs.
+    // Set while stopped. The stop handler hears of a camera that stops
+    // delivering (unplugged, stream ended) after a successful Start.
+    void SetFrameHandler(std::function<void(const VideoFrame&)> handler) {
+        m_onFrame = std::move(handler);
+    }
+    void SetStopHandler(std::function<void(const std::string& reason)> handler) {
+        m_onStop = std::move(handler);
+    }
+
+    // Opens the camera in that mode and waits (5 s at most) for its first frame.
+    bool Start(const Camera& camera, const CameraMode& mode);
+    // Ends the pipeline; no handler runs after it returns. Harmless when stopped.
     void Stop();
-    int ConnectDriver(int index);
-    // parent may be null: the preview then runs without being shown.
-    int ShowPreview(PreviewHost* parent, int x, int y, int width, int height, int rateMs);
-    int HidePreview();
-    // One frame (header, then picture bytes bottom-up) into buffer, or into a
-    // new buffer of the frame's size when buffer is null. frameSize gets the
-    // frame's size, 0 on failure.
-    int GrabFrame(std::unique_ptr<uint8_t[]>& buffer, uint32_t bufferSize, uint32_t* frameSize);
-    // Records `seconds` seconds at framesPerSecond and saves them as path (AVI).
-    int RecordSequence(const std::string& path, double framesPerSecond, int seconds);
+    bool Running() const { return m_pipeline != nullptr; }
+    // Why the last Start, grab or recording failed, or the camera stopped.
+    std::string Error() const;
 
-    int CurrentDriver() const { return currentDriver; }
-    BitmapInfoHeader VideoFormat() const;
-    bool Running() const { return captureWindow != nullptr; }
-
-    // A worker that has not ended this long after Stop asked it to is let go.
-    static constexpr int kStopPolls = 50;
-    static constexpr int kStopPollMs = 100;
-    static constexpr int kGrabTimeoutMs = 2000;
+    // The camera's next frame into picture (24 bits, row 0 at the top).
+    // False, picture unchanged, when none comes within kGrabTimeoutMs or the
+    // camera has stopped.
+    bool GrabFrame(CStdImage& picture);
+    // Records `seconds` seconds at framesPerSecond into an AVI file at path,
+    // waiting for the end. A camera that stops midway leaves a playable file
+    // of the frames recorded, and false.
+    bool RecordSequence(const std::string& path, double framesPerSecond, int seconds);
+    // ".bmp" (any case): one frame as a BMP file; ".avi": ten seconds at four
+    // frames per second; false for any other extension.
+    bool SaveFrame(const std::string& path);
 
   private:
-    struct Worker {
-        std::thread thread;
-        std::shared_ptr<std::atomic<bool>> finished;
-    };
-    static void WorkerMain(WebcamCapture* self, std::shared_ptr<std::atomic<bool>> finished);
-    static int OnError(CaptureWindow& window, int id, const std::string& text);
-    static int OnStatus(CaptureWindow& window, int id, const std::string& text);
-    static int OnCaptureControl(CaptureWindow& window, CaptureState state);
-    static int OnFrame(CaptureWindow& window, const VideoFrame& frame);
-    static int OnVideoStream(CaptureWindow& window, const VideoFrame& frame);
-    void RegisterCallbacks();
-    void UnregisterCallbacks();
-    void ListDrivers();
+    struct Recording;
+    friend struct CaptureCallbacks;  // GStreamer's entry points, in the .cpp
+    void TakeSample(GstSample* sample);
+    void SourceStopped(const std::string& reason);
+    bool Fail(const std::string& error);
 
-    std::shared_ptr<CaptureWindow> captureWindow;
-    mutable std::mutex frameMutex;
-    AutoResetEvent frameReady;
-    AutoResetEvent stopCapture;
-    BitmapInfoHeader videoFormat;  // guarded by frameMutex: the worker reads it per frame
-    uint8_t* frameBuffer = nullptr;
-    uint32_t frameBufferSize = 0;
-    std::unique_ptr<Worker> workerThread;
-    int32_t currentDriver = -1;
+    std::function<void(const VideoFrame&)> m_onFrame;
+    std::function<void(const std::string&)> m_onStop;
+    GstElement* m_pipeline = nullptr;
+
+    mutable std::mutex m_mutex;         // guards what follows, shared with the streaming thread
+    std::condition_variable m_changed;  // a frame came or the camera stopped
+    GstSample* m_latest = nullptr;
+    uint64_t m_frameCount = 0;
+    bool m_stopping = false;
+    std::optional<std::string> m_stopReason;
+    std::string m_error;
+    Recording* m_recording = nullptr;
 };
 
 }  // namespace pelorin

@@ -114,15 +114,18 @@ const Command kCommands[] = {
      RunLayer},
 #endif
 #ifdef PELORIN_HAVE_CAPTURE
-    {"cameras", "list the webcams that can be opened as JSON",
+    {"cameras", "list the webcams with their sizes and formats as JSON",
      "usage: pelorin-cli cameras\n"
-     "Prints [{\"index\":N,\"name\":..,\"device\":..},...]: the driver table that\n"
-     "\"grab --driver N\" uses. With PELORIN_TEST_CAMERA=1 a test pattern comes first.\n",
+     "Prints [{\"index\":N,\"name\":..,\"device\":..,\"modes\":[{\"width\":..,\"height\":..,\n"
+     "\"format\":..,\"fps\":..},...]},...], largest size first: the cameras\n"
+     "\"grab --camera N\" opens. With PELORIN_TEST_CAMERA=1 two test cameras come first.\n",
      RunCameras},
     {"grab", "save the current webcam frame as BMP, or 10 seconds as AVI",
-     "usage: pelorin-cli grab [--driver N] -o OUT.bmp|OUT.avi\n"
-     "Starts driver N (default 0) and saves one frame (.bmp) or a 10-second\n"
-     "sequence at 4 frames per second (.avi). Exit 0 when the file was written.\n",
+     "usage: pelorin-cli grab [--camera N] [--size WxH] -o OUT.bmp|OUT.avi\n"
+     "Opens camera N (default 0) at size WxH (default its largest) and saves one\n"
+     "frame (.bmp) or a 10-second sequence at 4 frames per second (.avi). Exit 0\n"
+     "when the file was written whole; a camera that stops during a sequence\n"
+     "leaves the recorded part in a playable file, with a message and exit 1.\n",
      RunGrab},
 #endif
 #ifdef PELORIN_HAVE_PRINT_COMMANDS

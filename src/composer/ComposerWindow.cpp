@@ -25,7 +25,6 @@
 #include "UserMessages.h"
 #include "ViewExport.h"
 #include "WebcamPanel.h"
-#include "WebcamPreviewWidget.h"
 
 namespace pelorin {
 
@@ -238,8 +237,7 @@ void ComposerWindow::ConnectControls() {
     button(composer_ctl::kSaveScene, [this] { OnSaveScene(); });
     button(composer_ctl::kCameraFixedPoint, [this] { OnCameraChoice(0); });
     button(composer_ctl::kCameraNatural, [this] { OnCameraChoice(1); });
-    button(composer_ctl::kWebcamShow, [this] { OnWebcamShow(); });
-    button(composer_ctl::kWebcamGrab, [this] { OnWebcamGrab(); });
+    ConnectWebcam();
     button(composer_ctl::kCalculate, [this] { OnCalculate(); });
     button(composer_ctl::kOk, [this] { OnOk(); });
 

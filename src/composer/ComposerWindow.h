@@ -20,7 +20,6 @@ namespace pelorin {
 class ColourSwatch;
 class ComposerView;
 class WebcamPanel;
-class WebcamPreviewWidget;
 class FieldExchange;
 class PrintProject;
 
@@ -153,8 +152,10 @@ class ComposerWindow : public QDialog {
     void Wheel(int delta);
 
     // The webcam (ComposerWebcam.cpp).
+    void ConnectWebcam();
     void OnWebcamShow();
     void OnWebcamGrab();
+    void LeaveWebcamView();
     void ReleaseWebcam();
 
     // "Calculate" and "OK" (ComposerCalculate.cpp).
@@ -194,9 +195,7 @@ class ComposerWindow : public QDialog {
     int m_brightnessSlider = 50, m_contrastSlider = 50, m_transparencySlider = 0;
     bool m_exchanging = false;  // the window itself moves the controls
     bool m_calculated = false;
-    // The live picture over the view and the capture that feeds it (which
-    // goes first); made when "web" is first pressed.
-    std::unique_ptr<WebcamPreviewWidget> m_webcamWidget;
+    // The live picture over the view; its camera starts at the first "web".
     std::unique_ptr<WebcamPanel> m_webcam;
 };
 

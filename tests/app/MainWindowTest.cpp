@@ -390,6 +390,22 @@ class MainWindowTest : public QObject {
         QCOMPARE(m_window->CurrentView(), 0);
     }
 
+    void captureAfterARemovalKeepsTheFilesOfTheViewsLeft() {
+        qputenv("PELORIN_TEST_CAMERA", "1");
+        Click(1052);
+        Click(1053);
+        Click(1053);  // webcam0.bmp, webcam1.bmp
+        List()->setCurrentRow(0);
+        Click(1033);  // one view left: webcam1.bmp
+        QCOMPARE(m_window->Project().viewCount, 1);
+        Click(1052);
+        Click(1053);
+        // Named after the number of views, unless a view still uses that name.
+        QCOMPARE(m_window->Project().viewCount, 2);
+        QVERIFY(List()->item(0)->text().endsWith(QStringLiteral("/webcam1.bmp")));
+        QVERIFY(List()->item(1)->text().endsWith(QStringLiteral("/webcam2.bmp")));
+    }
+
     // The whole road: views in, fixed points, zone, computation, print to PDF
     // at the corrected physical size.
     void throughAllFiveModesToAPrintedPage() {

@@ -20,12 +20,10 @@
 #include "ColourSwatch.h"
 #include "ComposerView.h"
 #include "ComposerWindow.h"
-#include "DriverTable.h"
 #include "ImageFile.h"
 #include "PrintProject.h"
 #include "ScriptedDesktop.h"
 #include "StdImage.h"
-#include "VideoSources.h"
 #include "WorkFolder.h"
 
 using namespace pelorin;
@@ -677,8 +675,7 @@ class ComposerWindowTest : public QObject {
     }
 
     void webcamFrameBecomesALayer() {
-        driver_table::ResetForTesting();
-        SetVideoSourcesForTesting(std::vector<VideoSourceInfo>{TestPatternSource()});
+        qputenv("PELORIN_TEST_CAMERA", "1");
         // Nothing to grab before the camera runs.
         Click(1071);
         QCOMPARE(List()->count(), 0);
@@ -690,8 +687,7 @@ class ComposerWindowTest : public QObject {
         QCOMPARE(m_window->ViewMode(), int(VIEW_IMAGE));
         QCOMPARE(m_window->SelectedLayer(), 0);
         m_window.reset();
-        SetVideoSourcesForTesting(std::nullopt);
-        driver_table::ResetForTesting();
+        qunsetenv("PELORIN_TEST_CAMERA");
     }
 
     void enterDoesNotEndTheComposerEscapeCancels() {

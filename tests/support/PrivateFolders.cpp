@@ -29,6 +29,10 @@ void UsePrivateFolders() {
     // gtest's TempDir() expects the trailing separator.
     ::setenv("TEST_TMPDIR", (TempFolder().string() + "/").c_str(), 1);
 
+    // Settings the program remembers (the chosen camera) stay out of the
+    // user's own.
+    ::setenv("XDG_CONFIG_HOME", (TempFolder() / "config").c_str(), 1);
+
     // The work folder named by the build stays the parent, so its files are
     // still found beside the test program; each process works one level down.
     if (const char* work = std::getenv("PELORIN_WORK_DIR"); work && *work)

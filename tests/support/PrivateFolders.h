@@ -4,7 +4,8 @@
 // or overwrite another's files, so each process takes folders of its own.
 namespace pelorin::test {
 
-// Points gtest's TempDir() (TEST_TMPDIR) and PELORIN_WORK_DIR at folders that
+// Points gtest's TempDir() (TEST_TMPDIR), PELORIN_WORK_DIR and XDG_CONFIG_HOME
+// (the program's settings) at folders that
 // belong to this process alone. Call once from main, before any test runs.
 void UsePrivateFolders();
 
