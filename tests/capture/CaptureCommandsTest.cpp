@@ -69,6 +69,8 @@ TEST_F(CaptureCommandsTest, GrabRefusesWhatCannotBeDoneAndWritesNothing) {
         {{"--size", "800x600", "-o", Path("a.bmp")}, 1, "Test pattern offers no 800x600 size"},
         {{"--camera", "5", "-o", Path("a.bmp")}, 1, "No camera 5"},
         {{"-o", Path("a.png")}, 1, "Frames are saved as .bmp or .avi"},
+        {{"-o", Path("missing/a.bmp")}, 1, "Unable to create file"},
+        {{"-o", Path("missing/a.avi")}, 1, "Unable to create file"},
         {{"--size", "big", "-o", Path("a.bmp")}, 2, nullptr},
         {{"--camera", "1"}, 2, nullptr}};
     for (const Case& c : cases) {
