@@ -1,12 +1,12 @@
 // The scene file: writing the whole text at once, reading it line by line.
 #include "SceneFile.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string_view>
 
 #include "AtomicFile.h"
 #include "PathNames.h"
-#include "TexelOps.h"
 #include "TextLines.h"
 #include "UserMessages.h"
 
@@ -172,12 +172,15 @@ class SceneReader {
                 // The header is taken by position, whatever its keywords.
                 if (lineNo > 1 && !lines.Truncated())
                     ReadHeaderLine(lineNo, line, m_path, m_header);
-                if (lineNo == 5)
-                    HeaderDone();
                 continue;
             }
             const std::string_view keyword = textfile::FirstWord(line);
-            if (keyword == "clone") {
+            if (keyword == "clone" || keyword == "name")
+                HeaderDone();
+            if (!m_headerDone) {
+                if (!lines.Truncated())
+                    ReadSetting(keyword, line);
+            } else if (keyword == "clone") {
                 int32_t k = m_pendingClone;
                 ReadValue(line, k);
                 m_pendingClone = k;
@@ -192,6 +195,24 @@ class SceneReader {
     }
 
   private:
+    // The lines between the header and the first layer.
+    void ReadSetting(std::string_view keyword, std::string_view line) {
+        if (keyword == "Background") {
+            std::array<int32_t, 3> rgb{-1, -1, -1};
+            ReadValues(line, rgb);
+            if (std::all_of(rgb.begin(), rgb.end(), [](int v) { return v >= 0 && v <= 255; })) {
+                m_header.hasBackground = true;
+                m_header.background = {static_cast<uint8_t>(rgb[0]), static_cast<uint8_t>(rgb[1]),
+                                       static_cast<uint8_t>(rgb[2])};
+            }
+        } else if (keyword == "CameraHeight") {
+            int32_t height = -1;
+            ReadValue(line, height);
+            if (height >= 0 && height <= 100)
+                m_header.cameraHeight = height;
+        }
+    }
+
     void HeaderDone() {
         if (m_headerDone)
             return;
@@ -206,15 +227,10 @@ class SceneReader {
         return status;
     }
 
-    // The layer's stored transparency reaches its freshly loaded texels, and
-    // the listener uploads it with its own brightness and contrast.
+    // The layer's lines are read: the listener uploads it with its own look.
     void CompleteCurrent() {
         if (m_current < 0)
             return;
-        SceneLayer& layer = *m_layers.GetLayer(m_current);
-        const int alpha = AlphaForTransparency(layer.transparency);
-        if (alpha >= 0 && layer.isImage && layer.Pixels())
-            SetVisibleAlpha(*layer.Pixels(), static_cast<uint8_t>(alpha));
         if (m_listener)
             m_listener->LayerCompleted(m_current);
         m_current = -1;
@@ -228,7 +244,10 @@ class SceneReader {
         scan.SkipWord();
         scan.Int(kind);
         const std::string name = NameAfterKind(line);
-        const bool isPip = name.size() >= 3 && name.compare(name.size() - 3, 3, "pip") == 0;
+        // A picture layer whose file ends in "pip" is a sequence; a text
+        // layer's text is its text, whatever its ending.
+        const bool isPip =
+            kind != LAYER_TEXT && name.size() >= 3 && name.compare(name.size() - 3, 3, "pip") == 0;
         const int before = m_layers.Count();
         std::string shortName;
         if (m_pendingClone != -1) {
@@ -317,11 +336,7 @@ class SceneReader {
 
 }  // namespace
 
-bool SaveScene(const LayerList& layers, const std::string& path, const SceneHeader& header) {
-    if (!Representable(layers, path, header)) {
-        ShowUserMessage("Unable to create file");
-        return false;
-    }
+std::string SceneText(const LayerList& layers, const std::string& path, const SceneHeader& header) {
     std::string text = "Title " + path + '\n';
     text += "FixedPoint ";
     AppendInt(text, header.cameraMode);
@@ -332,8 +347,30 @@ bool SaveScene(const LayerList& layers, const std::string& path, const SceneHead
     AppendRealLine(text, "Angle", header.angle);
     text += "Ground " + (header.groundPath.empty() ? std::string("NULL") : header.groundPath);
     text += '\n';
+    // Settings before the first layer: a reader that does not know them
+    // ignores them there.
+    if (header.hasBackground) {
+        text += "Background ";
+        AppendInt(text, header.background.r);
+        text += ' ';
+        AppendInt(text, header.background.g);
+        text += ' ';
+        AppendInt(text, header.background.b);
+        text += '\n';
+    }
+    if (header.cameraHeight >= 0)
+        AppendIntLine(text, "CameraHeight", header.cameraHeight);
     for (int i = 0; i < layers.Count(); ++i)
         AppendLayer(text, *layers.GetLayer(i));
+    return text;
+}
+
+bool SaveScene(const LayerList& layers, const std::string& path, const SceneHeader& header) {
+    if (!Representable(layers, path, header)) {
+        ShowUserMessage("Unable to create file");
+        return false;
+    }
+    const std::string text = SceneText(layers, path, header);
     // Written beside the old file and renamed over it.
     if (!WriteFileAtomically(path, text.data(), text.size())) {
         ShowUserMessage("Unable to create file");

@@ -17,6 +17,13 @@ struct SceneHeader {
     float angle = 0.0f;            // viewing angle in degrees
     std::string groundPath;        // the ground image; empty for none ("Ground NULL")
     bool sequenceMode = false;     // the scene holds a sequence layer (set by reading)
+    // The view's background colour and the camera height slider (0..100):
+    // written on lines of their own between the header and the first layer,
+    // where a reader that does not know them passes over them. Read: given
+    // only when the file has them.
+    bool hasBackground = false;
+    Rgb background{255, 255, 255};
+    int cameraHeight = -1;  // -1: not given
 };
 
 // What the window and the viewport do while a scene is read. No graphics
@@ -24,8 +31,9 @@ struct SceneHeader {
 class SceneLoadListener {
   public:
     virtual ~SceneLoadListener() = default;
-    // After the five header lines: apply the settings to the controls and the
-    // camera; load header.groundPath as ground when it is not empty.
+    // After the header lines (and the settings before the first layer):
+    // apply the settings to the controls and the camera; load
+    // header.groundPath as ground when it is not empty.
     virtual void HeaderRead(const SceneHeader& header) { (void)header; }
     // A layer was added at index (a list entry with its short name: the text
     // after the last '/' or '\\', "clone<k>" for a clone). An image or sequence
@@ -36,8 +44,8 @@ class SceneLoadListener {
     // A sequence layer set the number of views (header.imageCount) and turned
     // sequence mode on.
     virtual void SequenceAdded(int imageCount) { (void)imageCount; }
-    // The layer's property lines have been read and its stored transparency
-    // applied to its texels: upload it with its own brightness and contrast.
+    // The layer's property lines have been read: upload it with its own look
+    // (brightness, contrast, transparency).
     virtual void LayerCompleted(int index) { (void)index; }
 };
 
@@ -46,6 +54,9 @@ enum class SceneLoadStatus {
     CannotOpen,      // "Unable to open file"; the scene is empty
     StoppedAtLayer,  // a layer could not be added; the layers before it stay
 };
+
+// The text SaveScene writes for the scene at path.
+std::string SceneText(const LayerList& layers, const std::string& path, const SceneHeader& header);
 
 // Writes the header and every layer. "Unable to create file" and false (an
 // older file kept as it was) when the file cannot be written or a name or

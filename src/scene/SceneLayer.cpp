@@ -2,11 +2,12 @@
 // reading the image names of a sequence.
 #include "SceneLayer.h"
 
+#include <algorithm>
+#include <cmath>
 #include <new>
 #include <utility>
 
 #include "BoxFit.h"
-#include "CoordinateTransform.h"
 #include "ImageFile.h"
 #include "PathNames.h"
 #include "TextLines.h"
@@ -18,6 +19,57 @@ namespace pelorin {
 namespace {
 
 constexpr uint32_t kMagenta = 0xFF00FFu;
+
+// The bilinear value of a 24-bit picture at (xs, ys), its neighbours taken
+// from the picture itself: a sample one step past the edge reads the edge
+// pixel, so no texel mixes the picture with the background around it.
+uint32_t BilinearWithinPicture(const CStdImage& picture, double xs, double ys) {
+    const int w = static_cast<int>(picture.GetWidth());
+    const int h = static_cast<int>(picture.GetHeight());
+    const double fx0 = std::floor(xs), fy0 = std::floor(ys);
+    const double fx = xs - fx0, fy = ys - fy0;
+    auto clampX = [w](double v) {
+        return static_cast<uint32_t>(std::clamp(static_cast<int>(v), 0, w - 1));
+    };
+    auto clampY = [h](double v) {
+        return static_cast<uint32_t>(std::clamp(static_cast<int>(v), 0, h - 1));
+    };
+    const uint32_t x0 = clampX(fx0), x1 = clampX(fx0 + 1), y0 = clampY(fy0), y1 = clampY(fy0 + 1);
+    const uint32_t a = picture.GetPixelFast(x0, y0), b = picture.GetPixelFast(x1, y0);
+    const uint32_t c = picture.GetPixelFast(x0, y1), d = picture.GetPixelFast(x1, y1);
+    uint32_t out = 0;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const double va = (a >> shift) & 0xFF, vb = (b >> shift) & 0xFF;
+        const double vc = (c >> shift) & 0xFF, vd = (d >> shift) & 0xFF;
+        const double v = (1 - fy) * ((1 - fx) * va + fx * vb) + fy * ((1 - fx) * vc + fx * vd);
+        out |= static_cast<uint32_t>(static_cast<int>(v + 0.5)) << shift;
+    }
+    return out;
+}
+
+// The picture scaled by s about its centre (integer halves) into a
+// side x side box: a box pixel whose source position truncates into the
+// picture is picture, every other one magenta.
+bool FitIntoSquare(const CStdImage& picture, int side, double s, CStdImage& fitted) {
+    if (!fitted.Alloc(static_cast<uint32_t>(side), static_cast<uint32_t>(side), 24))
+        return false;
+    const double w = picture.GetWidth(), h = picture.GetHeight();
+    const double cx = static_cast<double>(picture.GetWidth() / 2);
+    const double cy = static_cast<double>(picture.GetHeight() / 2);
+    const int half = side / 2;
+    for (int j = 0; j < side; ++j) {
+        const double ys = (j - half) / s + cy;
+        const double ty = std::trunc(ys);
+        for (int i = 0; i < side; ++i) {
+            const double xs = (i - half) / s + cx;
+            const double tx = std::trunc(xs);
+            const bool inside = tx >= 0 && tx <= w - 1 && ty >= 0 && ty <= h - 1;
+            fitted.SetPixelFast(static_cast<uint32_t>(i), static_cast<uint32_t>(j),
+                                inside ? BilinearWithinPicture(picture, xs, ys) : kMagenta);
+        }
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -34,11 +86,12 @@ bool FitPictureIntoTexels(const CStdImage& picture, int width, int height, Texel
             return false;
         source = &converted;
     }
-    // The picture's centre (integer halves) lands on the box's centre.
+    // The picture's centre (integer halves) lands on the box's centre. A
+    // texel is either picture or background, never a blend of both: a blend
+    // would be an opaque magenta-tinted fringe in every view.
     const double s = FitIntoBox(source->GetWidth(), source->GetHeight(), width, height).scale;
     CStdImage fitted;
-    if (!CCoordinateTransform::ScaleFixed(*source, fitted, source->GetWidth() / 2,
-                                          source->GetHeight() / 2, width, height, s, s, kMagenta))
+    if (!FitIntoSquare(*source, kTexelSide, s, fitted))
         return false;
     // The container's rows run top-down, the texels' bottom-up.
     for (int row = 0; row < kTexelSide; ++row) {
@@ -57,6 +110,57 @@ bool FitPictureIntoTexels(const CStdImage& picture, int width, int height, Texel
     return true;
 }
 
+bool StretchPictureIntoTexels(const CStdImage& picture, TexelPicture& out) {
+    if (picture.IsEmpty())
+        return false;
+    CImage converted;
+    const CStdImage* source = &picture;
+    if (picture.GetBits() != 24) {
+        static_cast<CStdImage&>(converted) = picture;
+        converted = ToTrueColour(std::move(converted));
+        if (converted.IsEmpty())
+            return false;
+        source = &converted;
+    }
+    // Texel centres over pixel centres: (i + 0.5) / 512 of the way across.
+    const double sx = static_cast<double>(source->GetWidth()) / kTexelSide;
+    const double sy = static_cast<double>(source->GetHeight()) / kTexelSide;
+    for (int row = 0; row < kTexelSide; ++row) {
+        // Texel rows run bottom-up, the picture's top-down.
+        const double ys = (kTexelSide - 1 - row + 0.5) * sy - 0.5;
+        uint8_t* dst = out.At(row, 0);
+        for (int x = 0; x < kTexelSide; ++x, dst += 4) {
+            const uint32_t v = BilinearWithinPicture(*source, (x + 0.5) * sx - 0.5, ys);
+            dst[0] = static_cast<uint8_t>(v >> 16);
+            dst[1] = static_cast<uint8_t>(v >> 8);
+            dst[2] = static_cast<uint8_t>(v);
+            dst[3] = 255;
+        }
+    }
+    return true;
+}
+
+bool SceneLayer::LoadFillingImage(const std::string& path) {
+    name = path;
+    loadWidth = loadHeight = kTexelSide;
+    CImage picture;
+    bool ok = false;
+    try {
+        auto filled = std::make_unique<TexelPicture>();
+        ok = LoadImageFile(path, picture) && StretchPictureIntoTexels(picture, *filled);
+        if (ok) {
+            if (!texels)
+                texels = std::make_shared<LayerTexels>();
+            texels->pixels = std::move(*filled);
+        }
+    } catch (const std::bad_alloc&) {
+        ok = false;
+    }
+    if (!ok)
+        ShowUserMessage("loading <" + path + "> failed");
+    return ok;
+}
+
 bool SceneLayer::LoadImage(const std::string& path, int width, int height) {
     name = path;
     loadWidth = width;
@@ -67,10 +171,13 @@ bool SceneLayer::LoadImage(const std::string& path, int width, int height) {
         auto fitted = std::make_unique<TexelPicture>();
         ok = LoadImageFile(path, picture) && FitPictureIntoTexels(picture, width, height, *fitted);
         if (ok) {
-            if (texels)
+            if (texels) {
                 texels->pixels = std::move(*fitted);  // in place: clones see it too
-            else
-                texels = std::make_shared<LayerTexels>(LayerTexels{std::move(*fitted), 0});
+                texels->edited = false;
+            } else {
+                texels = std::make_shared<LayerTexels>();
+                texels->pixels = std::move(*fitted);
+            }
         }
     } catch (const std::bad_alloc&) {
         ok = false;

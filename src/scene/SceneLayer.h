@@ -24,6 +24,16 @@ enum LayerKind : int {
 // A sequence layer keeps at most this many image names.
 inline constexpr int kMaxSequenceNames = 50;
 
+// How a layer's texels are shown: brightness and contrast (0..100, 50 =
+// unchanged) and transparency (0 = opaque). They change the texture made from
+// the texels, never the texels, so a layer and its clones each show their own.
+struct LayerLook {
+    float brightness = 50.0f;
+    float contrast = 50.0f;
+    int transparency = 0;
+    friend bool operator==(const LayerLook&, const LayerLook&) = default;
+};
+
 // Texels and the graphics texture made from them, shared by a layer and its
 // clones: painting on either shows on both, and the texels live as long as the
 // last layer that uses them.
@@ -31,6 +41,12 @@ struct LayerTexels {
     TexelPicture pixels;
     // Filled by the viewport when it creates the texture; 0 before that.
     unsigned textureId = 0;
+    // The look that texture was made with, and how many times it was made
+    // (a clone of another look remakes its own texture when this moves on).
+    LayerLook look;
+    uint64_t uploads = 0;
+    // The texels were changed by a tool since they were loaded or saved.
+    bool edited = false;
 };
 
 class SceneLayer {
@@ -63,6 +79,15 @@ class SceneLayer {
     std::vector<std::string> sequenceNames;  // image paths of a sequence, in file order
     std::string sequencePath;                // the project file of a sequence
 
+    // A clone whose look differs from its texture's gets a texture of its own:
+    // its name, the look and the upload count of the shared texels it was made
+    // from (kept by the viewport).
+    unsigned ownTextureId = 0;
+    LayerLook ownLook;
+    uint64_t ownUploads = 0;
+
+    LayerLook Look() const { return {brightness, contrast, transparency}; }
+
     TexelPicture* Pixels() { return texels ? &texels->pixels : nullptr; }
     const TexelPicture* Pixels() const { return texels ? &texels->pixels : nullptr; }
     unsigned TextureId() const { return texels ? texels->textureId : 0u; }
@@ -81,6 +106,10 @@ class SceneLayer {
     bool LoadImage(const std::string& path, int width, int height);
     // LoadImage(name, loadWidth, loadHeight).
     bool Reload();
+    // The ground's picture: the image file stretched over all 512 x 512
+    // texels, every texel opaque, so that ground tiles meet edge to edge
+    // whatever the picture's proportions. Failure as LoadImage.
+    bool LoadFillingImage(const std::string& path);
     // Writes the texels upright as a 512 x 512 24-bit BMP, transparent texels
     // magenta. False (with "Unable to create file") when the file cannot be
     // written or the layer has no texels.
@@ -103,5 +132,10 @@ class SceneLayer {
 // bottom-up. Only 512 x 512 boxes give texels; false for another box or an
 // empty picture (out unchanged).
 bool FitPictureIntoTexels(const CStdImage& picture, int width, int height, TexelPicture& out);
+
+// A decoded picture of any depth stretched over all the texels (bilinear,
+// samples within the picture), opaque, rows bottom-up. False for an empty
+// picture (out unchanged).
+bool StretchPictureIntoTexels(const CStdImage& picture, TexelPicture& out);
 
 }  // namespace pelorin

@@ -2,6 +2,7 @@
 // a seed found by following its contour.
 #include "SelectionMask.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -125,12 +126,13 @@ void Trace(CellMap& map, TexelPicture& mask, const TraceStart& start, int lo, in
 
 }  // namespace
 
-SelectionMask::SelectionMask() {
+SelectionMask::SelectionMask() : m_selected(size_t{kTexelSide} * kTexelSide, 0) {
     Clear();
 }
 
 void SelectionMask::Clear() {
     m_mask.Fill(kCleared);
+    std::fill(m_selected.begin(), m_selected.end(), uint8_t{0});
 }
 
 void SelectionMask::SelectMatching(const TexelPicture& texels, Rgb reference,
@@ -140,8 +142,10 @@ void SelectionMask::SelectMatching(const TexelPicture& texels, Rgb reference,
     const uint8_t* texel = texels.Data();
     uint8_t* mask = m_mask.Data();
     for (size_t i = 0; i < TexelPicture::Size(); i += 4)
-        if (range.Matches(texel + i))
+        if (range.Matches(texel + i)) {
             mask[i + 3] = kSelectedAlpha;
+            m_selected[i / 4] = 1;
+        }
 }
 
 void SelectionMask::SelectRegion(const TexelPicture& texels, Rgb reference,
@@ -168,8 +172,13 @@ void SelectionMask::SelectRegion(const TexelPicture& texels, Rgb reference,
             const uint8_t a = cells[j + 1];
             if (b == kRejected)
                 std::memcpy(texel, kBorder.data(), 4);
+            // The area is its inside and its own contour; the refused
+            // texels around it and the frame are only shown.
+            if (b == kOnContour && k <= kTexelSide && j <= kTexelSide)
+                Select(k - 1, j - 1);
             if (inside && b == kMatch) {
                 texel[3] = kSelectedAlpha;
+                Select(k - 1, j - 1);
                 continue;
             }
             if (b == kRejected && a == kOnContour)
@@ -181,6 +190,8 @@ void SelectionMask::SelectRegion(const TexelPicture& texels, Rgb reference,
 }
 
 void SelectionMask::Invert() {
+    for (uint8_t& selected : m_selected)
+        selected = selected ? 0 : 1;
     uint8_t* t = m_mask.Data();
     for (size_t i = 3; i < TexelPicture::Size(); i += 4) {
         if (t[i] == kSelectedAlpha)

@@ -5,8 +5,11 @@
 //   (255, 0, 255, 150)   selected, shown translucent magenta
 //   (255, 0, 0, 255)     contour texel found by the region selection (red)
 //   (255, 255, 0, 255)   border or rejected texel of the region selection (yellow)
-// Every texel whose alpha is not 0 counts as selected when filling.
+// What a fill changes is kept apart from the picture: the selected area (the
+// region's inside and its contour, or every matching texel), never the yellow
+// texels around it nor the picture's frame.
 #include <array>
+#include <vector>
 
 #include "Texels.h"
 
@@ -24,7 +27,9 @@ class SelectionMask {
     SelectionMask();
 
     const TexelPicture& Picture() const { return m_mask; }
-    bool IsSelected(int row, int column) const { return m_mask.At(row, column)[3] != 0; }
+    bool IsSelected(int row, int column) const {
+        return m_selected[static_cast<size_t>(row) * kTexelSide + static_cast<size_t>(column)] != 0;
+    }
 
     void Clear();
     // Clears, then selects every texel that matches the colour.
@@ -36,14 +41,20 @@ class SelectionMask {
     // border is marked yellow. A seed outside the picture draws no contour.
     void SelectRegion(const TexelPicture& texels, Rgb reference,
                       const std::array<int, 3>& tolerance, int seedColumn, int seedRow);
-    // Selected becomes cleared and cleared selected; contour and border stay.
+    // Every texel's selection flips. Shown: selected becomes cleared and
+    // cleared selected; contour and border stay as they are drawn.
     void Invert();
 
   private:
+    void Select(int row, int column) {
+        m_selected[static_cast<size_t>(row) * kTexelSide + static_cast<size_t>(column)] = 1;
+    }
+
     TexelPicture m_mask;
+    std::vector<uint8_t> m_selected;  // one flag per texel, row by row
 };
 
-// Every texel under the selection (mask alpha not 0) becomes rgba.
+// Every selected texel becomes rgba; no other changes.
 void FillSelection(TexelPicture& texels, const SelectionMask& mask, const Rgba& rgba);
 
 }  // namespace pelorin

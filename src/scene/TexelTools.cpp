@@ -21,7 +21,11 @@ bool TexelTools::PaintAt(int x, int y, int width, int height, Rgb colour, int mo
     TexelPicture* texels = TexelsAt(currentLayer);
     if (!texels)
         return false;
-    return PaintBrush(*texels, ViewPointToTexel(x, y, view), width, height, colour, mode);
+    const bool changed =
+        PaintBrush(*texels, ViewPointToTexel(x, y, view), width, height, colour, mode);
+    if (changed)
+        MarkEdited(currentLayer);
+    return changed;
 }
 
 bool TexelTools::PickColourAt(int x, int y, Rgb& colour) {
@@ -66,8 +70,10 @@ void TexelTools::InvertSelection(int) {
 
 bool TexelTools::FillSelection(int index, const Rgba& rgba) {
     TexelPicture* texels = TexelsAt(index);
-    if (texels)
+    if (texels) {
         pelorin::FillSelection(*texels, mask, rgba);
+        MarkEdited(index);
+    }
     mask.Clear();
     return texels != nullptr;
 }
@@ -78,24 +84,28 @@ void TexelTools::ClearSelection() {
 
 bool TexelTools::MirrorLayer(int index) {
     TexelPicture* texels = TexelsAt(index);
-    if (texels)
+    if (texels) {
         MirrorTexels(*texels);
+        MarkEdited(index);
+    }
     return texels != nullptr;
 }
 
 bool TexelTools::RotateLayer(int index) {
     TexelPicture* texels = TexelsAt(index);
-    if (texels)
+    if (texels) {
         TransposeTexels(*texels);
+        MarkEdited(index);
+    }
     return texels != nullptr;
 }
 
 bool TexelTools::SetTransparency(int index, int v) {
-    TexelPicture* texels = TexelsAt(index);
-    if (v >= 100 || !texels)
+    // Part of the layer's look: its texture changes, its texels (which a
+    // clone may share) do not.
+    if (v >= 100 || !TexelsAt(index))
         return false;
     LayerAt(index)->transparency = TransparencyForSlider(v);
-    SetVisibleAlpha(*texels, AlphaForSlider(v));
     return true;
 }
 
@@ -130,23 +140,48 @@ int TexelTools::GetTransparency(int index) const {
     return layer ? layer->transparency : 0;
 }
 
+void TexelTools::MarkEdited(int index) {
+    if (SceneLayer* layer = LayerAt(index); layer && layer->texels)
+        layer->texels->edited = true;
+}
+
 void TexelTools::SaveUndo(int index) {
     const TexelPicture* texels = TexelsAt(index);
     if (!texels)
         return;
-    m_undoBuffer.assign(texels->Data(), texels->Data() + TexelPicture::Size());
-    m_undoLayer = index;
-    m_undoTexels = LayerAt(index)->texels;
+    if (m_undo.size() >= kUndoLevels)
+        m_undo.erase(m_undo.begin());
+    m_undo.push_back({LayerAt(index)->texels,
+                      std::vector<uint8_t>(texels->Data(), texels->Data() + TexelPicture::Size())});
 }
 
-bool TexelTools::Undo(int index) {
-    TexelPicture* texels = TexelsAt(index);
-    // The saved picture goes back only into the texels it was taken from
-    // (removing a layer moves another one to its index).
-    if (!texels || index != m_undoLayer || m_undoTexels.lock() != LayerAt(index)->texels)
-        return false;
-    std::memcpy(texels->Data(), m_undoBuffer.data(), TexelPicture::Size());
-    return true;
+int TexelTools::Undo() {
+    while (!m_undo.empty()) {
+        UndoStep step = std::move(m_undo.back());
+        m_undo.pop_back();
+        const std::shared_ptr<LayerTexels> texels = step.texels.lock();
+        if (!texels || !m_layers)
+            continue;
+        // The layer that owns the texels (a clone shares its source's).
+        int found = -1;
+        for (int i = 0; i < m_layers->Count(); ++i) {
+            const SceneLayer& layer = *m_layers->GetLayer(i);
+            if (layer.texels != texels)
+                continue;
+            if (!layer.isClone) {
+                found = i;
+                break;
+            }
+            if (found < 0)
+                found = i;
+        }
+        if (found < 0)
+            continue;
+        std::memcpy(texels->pixels.Data(), step.bytes.data(), TexelPicture::Size());
+        texels->edited = true;
+        return found;
+    }
+    return -1;
 }
 
 }  // namespace pelorin

@@ -1,7 +1,7 @@
 #pragma once
 // The composer's texel tools on the scene's layers, with their state: the
 // image view transform, the brush, the eyedropper's seed, the selection mask
-// and one level of undo. The viewport keeps one and calls these operations by
+// and the undo of the last texel changes. The viewport keeps one and calls these operations by
 // their names; after an operation that returns true it uploads the layer again
 // (MakeLayerUploadPicture) and, when the mask changed, the mask.
 //
@@ -64,19 +64,29 @@ class TexelTools {
     float GetContrast(int index) const;    // 50 for no layer
     int GetTransparency(int index) const;  // 0 for no layer
 
-    // One level for the whole scene.
+    // Undo keeps this many texel changes, of any layer, the newest last.
+    static constexpr size_t kUndoLevels = 20;
+    // Keeps the layer's texels as they are, before a change.
     void SaveUndo(int index);
-    // Restores the saved texels when index is the layer they were saved from.
-    bool Undo(int index);
+    // Puts back the texels kept last whose layer still exists (a removed
+    // layer's are passed over) and returns the index of the layer they
+    // belong to; -1 when nothing is left to undo.
+    int Undo();
+    size_t UndoLevels() const { return m_undo.size(); }
 
   private:
     SceneLayer* LayerAt(int index) const;
     TexelPicture* TexelsAt(int index) const;
+    // A tool changed the layer's texels: they differ from its file.
+    void MarkEdited(int index);
+
+    struct UndoStep {
+        std::weak_ptr<LayerTexels> texels;  // whose texels, wherever the layer moved
+        std::vector<uint8_t> bytes;
+    };
 
     LayerList* m_layers = nullptr;
-    std::vector<uint8_t> m_undoBuffer;
-    int m_undoLayer = -1;
-    std::weak_ptr<LayerTexels> m_undoTexels;
+    std::vector<UndoStep> m_undo;
 };
 
 }  // namespace pelorin

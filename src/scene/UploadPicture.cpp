@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "TexelOps.h"
+
 namespace pelorin {
 
 namespace {
@@ -27,16 +29,21 @@ bool IsNeutralUpload(float brightness, float contrast) {
     return brightness == 50.0f && contrast == 50.0f;
 }
 
-void MakeUploadPicture(const TexelPicture& texels, float brightness, float contrast,
-                       TexelPicture& out) {
-    const std::array<uint8_t, 256> table = TransferTable(brightness, contrast);
+bool IsNeutralLook(const LayerLook& look) {
+    return IsNeutralUpload(look.brightness, look.contrast) &&
+           AlphaForTransparency(look.transparency) < 0;
+}
+
+void MakeUploadPicture(const TexelPicture& texels, const LayerLook& look, TexelPicture& out) {
+    const std::array<uint8_t, 256> table = TransferTable(look.brightness, look.contrast);
+    const int alpha = AlphaForTransparency(look.transparency);
     const uint8_t* src = texels.Data();
     uint8_t* dst = out.Data();
     for (size_t i = 0; i < TexelPicture::Size(); i += 4) {
         dst[i] = table[src[i]];
         dst[i + 1] = table[src[i + 1]];
         dst[i + 2] = table[src[i + 2]];
-        dst[i + 3] = src[i + 3];
+        dst[i + 3] = (alpha >= 0 && src[i + 3] != 0) ? static_cast<uint8_t>(alpha) : src[i + 3];
     }
 }
 
@@ -44,7 +51,7 @@ bool MakeLayerUploadPicture(const SceneLayer& layer, TexelPicture& out) {
     const TexelPicture* pixels = layer.Pixels();
     if (!pixels)
         return false;
-    MakeUploadPicture(*pixels, layer.brightness, layer.contrast, out);
+    MakeUploadPicture(*pixels, layer.Look(), out);
     return true;
 }
 

@@ -7,6 +7,8 @@
 #include "ImageFile.h"
 #include "LayerList.h"
 #include "SceneFixtures.h"
+#include "TexelTools.h"
+#include "UploadPicture.h"
 #include "UserMessages.h"
 
 namespace pelorin {
@@ -40,6 +42,30 @@ TEST(LayerImage, WidePictureSitsCentredBetweenMagentaBands) {
     }
     EXPECT_EQ(layer.loadWidth, 512);
     EXPECT_EQ(layer.name, dir / "wide.bmp");
+}
+
+TEST(LayerImage, EveryTexelIsPictureOrBackgroundWhateverTheSize) {
+    // Sizes whose edges fall between texels: their edge samples must not
+    // mix the picture with the magenta around it.
+    const std::pair<int, int> sizes[] = {{600, 400}, {1200, 800}, {400, 300},
+                                         {64, 64},   {640, 480},  {333, 517}};
+    SceneFolder dir;
+    for (const auto& [w, h] : sizes) {
+        SceneLayer layer;
+        const std::string name = std::to_string(w) + "x" + std::to_string(h) + ".bmp";
+        ASSERT_TRUE(layer.LoadImage(WriteBmp(dir, name, SolidPicture(w, h, kGreen)), 512, 512));
+        const TexelPicture& t = *layer.Pixels();
+        int mixed = 0, picture = 0;
+        for (int row = 0; row < 512; ++row)
+            for (int column = 0; column < 512; ++column) {
+                if (t.Get(row, column) == Rgba{10, 200, 30, 255})
+                    ++picture;
+                else if (!IsKeyed(t, row, column))
+                    ++mixed;
+            }
+        EXPECT_EQ(mixed, 0) << name;
+        EXPECT_GT(picture, 0) << name;
+    }
 }
 
 TEST(LayerImage, MagentaAndSoftenedMagentaAreCutOut) {
@@ -237,6 +263,18 @@ TEST_F(LayerListTest, SequenceFrameShowsImageIOfEverySequence) {
     EXPECT_EQ(t.Get(256, 256), (Rgba{40, 0, 0, 255}));
     EXPECT_EQ(layers.GetLayer(1)->sequencePath, dir / "s.pip");
     EXPECT_TRUE(layers.SetSequenceFrame(3).empty());  // past the sequence's end
+}
+
+TEST_F(LayerListTest, SequenceFramesKeepTheLayersTransparency) {
+    ASSERT_EQ(layers.AddLayer(WriteSequence(dir, "s.pip", 3), "", 512, 512, LAYER_SEQUENCE), 0);
+    TexelTools tools(&layers);
+    ASSERT_TRUE(tools.SetTransparency(0, 50));
+    for (int frame : {1, 2, 0}) {
+        EXPECT_EQ(layers.SetSequenceFrame(frame), std::vector<int>{0});
+        TexelPicture shown;
+        ASSERT_TRUE(MakeLayerUploadPicture(*layers.GetLayer(0), shown));
+        EXPECT_EQ(shown.Get(256, 256)[3], 127) << frame;
+    }
 }
 
 TEST_F(LayerListTest, SequenceNamesAreReadWholeAndBesideTheirProject) {

@@ -126,8 +126,9 @@ TEST_F(SceneFileTest, ASceneWrittenReadAndWrittenAgainIsTheSameText) {
     ASSERT_EQ(layers.Count(), 5);
     EXPECT_EQ(layers.GetLayer(3)->texels, layers.GetLayer(2)->texels);
     EXPECT_EQ(layers.GetLayer(1)->colour, (Rgb{200, 10, 20}));
-    // The stored transparency reaches the freshly loaded texels.
-    EXPECT_EQ(layers.GetLayer(0)->Pixels()->Get(256, 256)[3], 127);
+    // The stored transparency is the layer's look, not its texels'.
+    EXPECT_EQ(layers.GetLayer(0)->transparency, 127);
+    EXPECT_EQ(layers.GetLayer(0)->Pixels()->Get(256, 256)[3], 255);
     EXPECT_EQ(listener.events,
               (std::vector<std::string>{
                   "header " + (dir / "ground.bmp"), "added 0 a.bmp", "completed 0", "added 1 hello",
@@ -137,6 +138,48 @@ TEST_F(SceneFileTest, ASceneWrittenReadAndWrittenAgainIsTheSameText) {
     readBack.imageCount = 8;
     ASSERT_TRUE(SaveScene(layers, dir / "r.hsl", readBack));
     EXPECT_EQ(ReadText(dir / "r.hsl"), written);
+}
+
+TEST_F(SceneFileTest, TextEndingInPipStaysATextAndTheLayersAfterItAreRead) {
+    ASSERT_EQ(layers.AddLayer("hello pip", "hello pip", 512, 512, LAYER_TEXT), 0);
+    ASSERT_EQ(layers.AddLayer(Image("after.bmp"), "", 512, 512, LAYER_IMAGE), 0);
+    ASSERT_TRUE(SaveScene(layers, dir / "pip.hsl", header));
+
+    RecordingMessageSink messages;
+    ASSERT_EQ(LoadScene(layers, dir / "pip.hsl", header, &listener), SceneLoadStatus::Loaded);
+    EXPECT_TRUE(messages.messages.empty());
+    ASSERT_EQ(layers.Count(), 2);
+    EXPECT_EQ(layers.GetLayer(0)->isImage, 0);
+    EXPECT_EQ(layers.GetLayer(0)->isSequence, 0);
+    EXPECT_EQ(layers.GetLayer(0)->text, "hello pip");
+    EXPECT_EQ(layers.GetLayer(1)->name, dir / "after.bmp");
+    EXPECT_FALSE(header.sequenceMode);
+}
+
+TEST_F(SceneFileTest, BackgroundAndCameraHeightComeBeforeTheFirstLayer) {
+    ASSERT_EQ(layers.AddLayer(Image("a.bmp"), "", 512, 512, LAYER_IMAGE), 0);
+    header.hasBackground = true;
+    header.background = {10, 20, 30};
+    header.cameraHeight = 70;
+    ASSERT_TRUE(SaveScene(layers, dir / "s.hsl", header));
+    const std::string text = ReadText(dir / "s.hsl");
+    EXPECT_NE(text.find("Ground NULL\nBackground 10 20 30\nCameraHeight 70\nclone -1\n"),
+              std::string::npos);
+
+    SceneHeader readBack;
+    ASSERT_EQ(LoadScene(layers, dir / "s.hsl", readBack, &listener), SceneLoadStatus::Loaded);
+    EXPECT_TRUE(readBack.hasBackground);
+    EXPECT_EQ(readBack.background, (Rgb{10, 20, 30}));
+    EXPECT_EQ(readBack.cameraHeight, 70);
+    EXPECT_EQ(layers.Count(), 1);
+    EXPECT_EQ(listener.events.front(), "header ");
+
+    // Files without them, or with them in a layer's lines, give none.
+    SceneHeader none;
+    Load("clone -1\nname 0 " + Image("b.bmp") + "\nBackground 1 2 3\nCameraHeight 9\n");
+    ASSERT_EQ(LoadScene(layers, dir / "scene.hsl", none), SceneLoadStatus::Loaded);
+    EXPECT_FALSE(none.hasBackground);
+    EXPECT_EQ(none.cameraHeight, -1);
 }
 
 TEST_F(SceneFileTest, ReaderRules) {

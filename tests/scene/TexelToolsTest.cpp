@@ -163,13 +163,25 @@ TEST_F(TexelToolsTest, RegionSelectionOutlinesAndFillsTheSeedsArea) {
     EXPECT_FALSE(tools.mask.IsSelected(300, 300));
     EXPECT_FALSE(tools.mask.IsSelected(150, 250));
 
+    // The white texel just outside the square was looked at and refused.
+    EXPECT_EQ(mask.Get(150, 200), SelectionMask::kBorder);
+    EXPECT_FALSE(tools.mask.IsSelected(150, 200));
+
+    // A fill changes the square (inside and contour) and nothing else: not
+    // the refused texels around it, not the picture's frame.
+    const TexelPicture before = Texels(0);
     ASSERT_TRUE(tools.FillSelection(0, {0, 0, 0, 0}));
     const TexelPicture& t = Texels(0);
-    EXPECT_EQ(t.Get(150, 150), (Rgba{0, 0, 0, 0}));
-    EXPECT_EQ(t.Get(150, 100)[3], 0);  // under the red contour
-    EXPECT_EQ(t.Get(0, 300)[3], 0);    // under the yellow border
-    EXPECT_EQ(t.Get(300, 511)[3], 0);
-    EXPECT_EQ(t.Get(300, 300), (Rgba{255, 255, 255, 255}));
+    int changedOutside = 0;
+    for (int r = 0; r < kTexelSide; ++r)
+        for (int c = 0; c < kTexelSide; ++c) {
+            const bool inSquare = r >= 100 && r < 200 && c >= 100 && c < 200;
+            if (inSquare)
+                EXPECT_EQ(t.Get(r, c), (Rgba{0, 0, 0, 0})) << r << "," << c;
+            else if (t.Get(r, c) != before.Get(r, c))
+                ++changedOutside;
+        }
+    EXPECT_EQ(changedOutside, 0);
     EXPECT_EQ(mask.Get(150, 150), SelectionMask::kCleared);  // the mask is cleared
 }
 
@@ -185,8 +197,14 @@ TEST_F(TexelToolsTest, InvertKeepsContourAndBorder) {
     EXPECT_EQ(mask.Get(0, 0), SelectionMask::kBorder);
     EXPECT_EQ(mask.Get(300, 300)[3], SelectionMask::kSelectedAlpha);
     EXPECT_EQ(mask.Get(150, 150)[3], 0);
+    // Inverted, the square (inside and contour) is out and all else is in.
+    EXPECT_FALSE(tools.mask.IsSelected(150, 150));
+    EXPECT_FALSE(tools.mask.IsSelected(150, 100));
+    EXPECT_TRUE(tools.mask.IsSelected(150, 200));
+    EXPECT_TRUE(tools.mask.IsSelected(0, 0));
     tools.InvertSelection(0);
     EXPECT_EQ(mask, before);
+    EXPECT_TRUE(tools.mask.IsSelected(150, 100));
 }
 
 TEST_F(TexelToolsTest, SeedsOutsideOrOnRowZeroDrawOnlyTheBorder) {
@@ -229,32 +247,83 @@ TEST_F(TexelToolsTest, MirrorAndTransposeUndoThemselves) {
     EXPECT_EQ(Texels(0), original);
 }
 
-TEST_F(TexelToolsTest, TransparencyLowersOnlyVisibleTexels) {
-    tools.SetTransparency(0, 50);
+TEST_F(TexelToolsTest, TransparencyLowersOnlyVisibleTexelsOfTheLayersOwnPicture) {
+    // A clone of layer 0 shares its texels: the transparency of either must
+    // not reach the other.
+    std::string cloneName;
+    ASSERT_TRUE(layers.CloneLayer(0, cloneName));
+    const TexelPicture original = Texels(0);
+    EXPECT_TRUE(tools.SetTransparency(0, 50));
     EXPECT_EQ(tools.GetTransparency(0), 127);
-    EXPECT_EQ(Texels(0).Get(0, 1)[3], 127);
-    EXPECT_EQ(Texels(0).Get(0, 0)[3], 0);
-    const TexelPicture half = Texels(0);
+    EXPECT_EQ(Texels(0), original);  // the shared texels stay as they are
+    TexelPicture shown;
+    ASSERT_TRUE(MakeLayerUploadPicture(*layers.GetLayer(0), shown));
+    EXPECT_EQ(shown.Get(0, 1)[3], 127);
+    EXPECT_EQ(shown.Get(0, 0)[3], 0);
+    ASSERT_TRUE(MakeLayerUploadPicture(*layers.GetLayer(3), shown));
+    EXPECT_EQ(shown, original);  // the clone keeps its own look
     EXPECT_FALSE(tools.SetTransparency(0, 100));
-    EXPECT_EQ(Texels(0), half);
     EXPECT_EQ(tools.GetTransparency(0), 127);
     EXPECT_EQ(AlphaForTransparency(127), 127);  // from a scene file
     EXPECT_EQ(AlphaForTransparency(0), -1);
 }
 
-TEST_F(TexelToolsTest, UndoRestoresOnlyTheSavedLayer) {
-    const TexelPicture original = Texels(2);
+TEST_F(TexelToolsTest, UndoGoesBackThroughTheLastTwentyChangesOfAnyLayer) {
+    const TexelPicture original0 = Texels(0), original2 = Texels(2);
+    // Two strokes on layer 2, one on layer 0, newest last.
+    tools.currentLayer = 2;
+    tools.SaveUndo(2);
+    tools.PaintAt(256, 256, 20, 20, Rgb{1, 1, 1}, BRUSH_PAINT);
+    const TexelPicture firstStroke = Texels(2);
+    tools.SaveUndo(2);
+    tools.PaintAt(100, 100, 20, 20, Rgb{2, 2, 2}, BRUSH_PAINT);
+    tools.currentLayer = 0;
+    tools.SaveUndo(0);
+    tools.PaintAt(50, 50, 20, 20, Rgb{3, 3, 3}, BRUSH_PAINT);
+    EXPECT_EQ(tools.Undo(), 0);
+    EXPECT_EQ(Texels(0), original0);
+    EXPECT_EQ(tools.Undo(), 2);
+    EXPECT_EQ(Texels(2), firstStroke);
+    EXPECT_EQ(tools.Undo(), 2);
+    EXPECT_EQ(Texels(2), original2);
+    EXPECT_EQ(tools.Undo(), -1);
+    EXPECT_EQ(Texels(2), original2);
+
+    // Twenty-five changes keep the last twenty.
+    for (int i = 0; i < 25; ++i) {
+        tools.SaveUndo(1);
+        tools.currentLayer = 1;
+        tools.PaintAt(256, 256, 4, 4, Rgb{static_cast<uint8_t>(i), 0, 0}, BRUSH_PAINT);
+    }
+    EXPECT_EQ(tools.UndoLevels(), TexelTools::kUndoLevels);
+    int undone = 0;
+    while (tools.Undo() >= 0)
+        ++undone;
+    EXPECT_EQ(undone, 20);
+    EXPECT_EQ(Texels(1).Get(256, 256)[0], 4);  // as after the fifth change
+
+    // The changes of a removed layer are passed over; a layer that moved to
+    // a lower index gets its own back.
     tools.SaveUndo(2);
     tools.currentLayer = 2;
-    tools.PaintAt(256, 256, 20, 20, Rgb{}, BRUSH_PAINT);
-    EXPECT_FALSE(tools.Undo(1));
-    EXPECT_NE(Texels(2), original);
-    EXPECT_TRUE(tools.Undo(2));
-    EXPECT_EQ(Texels(2), original);
-    // Another layer moved to the saved index is not overwritten.
+    tools.PaintAt(256, 256, 20, 20, Rgb{9, 9, 9}, BRUSH_PAINT);
     tools.SaveUndo(1);
     ASSERT_TRUE(layers.RemoveLayer(1));
-    EXPECT_FALSE(tools.Undo(1));
+    EXPECT_EQ(tools.Undo(), 1);
+    EXPECT_EQ(Texels(1), original2);
+}
+
+TEST_F(TexelToolsTest, ToolsMarkTheTexelsEdited) {
+    EXPECT_FALSE(layers.GetLayer(0)->texels->edited);
+    tools.SetTransparency(0, 30);
+    tools.SetBrightness(0, 70);
+    EXPECT_FALSE(layers.GetLayer(0)->texels->edited);  // the look is not the picture
+    tools.MirrorLayer(0);
+    EXPECT_TRUE(layers.GetLayer(0)->texels->edited);
+    EXPECT_FALSE(layers.GetLayer(1)->texels->edited);
+    tools.currentLayer = 1;
+    tools.PaintAt(256, 256, 4, 4, Rgb{}, BRUSH_PAINT);
+    EXPECT_TRUE(layers.GetLayer(1)->texels->edited);
 }
 
 TEST_F(TexelToolsTest, TextLayersAndMissingIndexesAreLeftAlone) {
@@ -264,7 +333,6 @@ TEST_F(TexelToolsTest, TextLayersAndMissingIndexesAreLeftAlone) {
         EXPECT_FALSE(tools.RotateLayer(index));
         EXPECT_FALSE(tools.SetTransparency(index, 10));
         EXPECT_FALSE(tools.SelectByColour(index));
-        EXPECT_FALSE(tools.Undo(index));
     }
     EXPECT_EQ(tools.GetBrightness(-1), 50.0f);
     EXPECT_EQ(tools.GetContrast(-1), 50.0f);
@@ -288,7 +356,7 @@ TEST(UploadPicture, BrightnessAndContrastOnEachLayerAlone) {
         {0, 50, {0, 0, 0, 33}, {0, 0, 0, 255}},
     };
     for (const Case& c : cases) {
-        MakeUploadPicture(t, c.brightness, c.contrast, out);
+        MakeUploadPicture(t, LayerLook{c.brightness, c.contrast, 0}, out);
         EXPECT_EQ(out.Get(0, 0), c.first) << c.brightness << " " << c.contrast;
         EXPECT_EQ(out.Get(0, 1), c.second) << c.brightness << " " << c.contrast;
     }
@@ -300,7 +368,8 @@ TEST(UploadPicture, BrightnessAndContrastOnEachLayerAlone) {
     for (int i = 0; i < 2; ++i) {
         ASSERT_EQ(layers.AddLayer("t", "t", 512, 512, LAYER_TEXT), 0);
         layers.GetLayer(i)->isImage = 1;
-        layers.GetLayer(i)->texels = std::make_shared<LayerTexels>(LayerTexels{t, 0});
+        layers.GetLayer(i)->texels = std::make_shared<LayerTexels>();
+        layers.GetLayer(i)->texels->pixels = t;
     }
     EXPECT_TRUE(tools.SetBrightness(0, 80));
     ASSERT_TRUE(MakeLayerUploadPicture(*layers.GetLayer(1), out));
