@@ -123,6 +123,7 @@ int Viewport::Render() {
 void Viewport::DrawFrame() {
     if (!m_contextReady)
         return;
+    PrepareCloneTextures();
     switch (viewMode) {
         case VIEW_IMAGE:
             glClearColor(backgroundColour[0], backgroundColour[1], backgroundColour[2], 1.0f);

@@ -130,8 +130,8 @@ class Viewport {
     void DragHandleRotate(float dy);
 
     // Textures. CreateLayerTexture makes an image layer's texture (a clone
-    // shares its source's); UploadLayerTexture sends the layer's texels again,
-    // with its brightness and contrast, and renders.
+    // shares its source's unless their looks differ); UploadLayerTexture sends
+    // the layer's texels again, with its look, and renders.
     void CreateLayerTexture(int index);
     // Deletes those of the given texture names that no layer uses any more
     // (after layers were removed).
@@ -142,6 +142,8 @@ class Viewport {
     // Loads the ground picture (512 x 512) as texture 1000; on failure the
     // previous ground picture is uploaded again.
     bool LoadGroundTexture(const std::string& path);
+    // No ground picture any more, and the ground off (a scene without one).
+    void ClearGround();
     void ClearSelection() { tools.ClearSelection(); }
     void UploadSelectionMask();
     // Shows image i of every sequence layer and uploads the changed ones.
@@ -181,7 +183,9 @@ class Viewport {
     float GetContrast(int index) const { return tools.GetContrast(index); }
     int GetTransparency(int index) const { return tools.GetTransparency(index); }
     void SaveUndo(int index) { tools.SaveUndo(index); }
-    bool Undo(int index);
+    // The last kept texel change of any layer undone and uploaded; the
+    // index of that layer, -1 when there was none.
+    int Undo();
     bool ReloadLayer(int index);
     bool SaveLayerImage(int index, const std::string& path);
 
@@ -256,6 +260,13 @@ class Viewport {
     bool MakeCurrent();
     // Every upload of texels to the bound texture goes through here.
     void SendTexels(const TexelPicture& texels, bool create);
+    // The texels as the look shows them, to the bound texture.
+    void SendLook(const TexelPicture& texels, const LayerLook& look, bool create);
+    // Clones whose look differs from their shared texture's get (or
+    // refresh) a texture of their own; run before every frame and pick.
+    void PrepareCloneTextures();
+    // The texture a layer is drawn with.
+    unsigned TextureFor(const SceneLayer& layer) const;
     // Sends the ground layer's texels as texture 1000.
     void LoadGroundPicture();
 

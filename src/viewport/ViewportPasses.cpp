@@ -104,7 +104,7 @@ void Viewport::DrawLayerPass(int index, int pass) const {
 
 void Viewport::DrawImageQuad(const SceneLayer& l) const {
     glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, l.TextureId());
+    glBindTexture(GL_TEXTURE_2D, TextureFor(l));
     TexturedSquare(0);
     glDisable(GL_TEXTURE_2D);
 }
@@ -141,7 +141,7 @@ void Viewport::DrawSequenceBackdrop(const SceneLayer& l) const {
     glPushMatrix();
     UndoCameraTransform();
     glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, l.TextureId());
+    glBindTexture(GL_TEXTURE_2D, TextureFor(l));
     const double y = l.position[1];
     const double k = 0.02 * y;
     const double z = depthScale * y;
@@ -167,19 +167,22 @@ void Viewport::DrawGround() const {
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, kGroundTexture);
     glBegin(GL_QUADS);
+    // Each tile's corners are its neighbours' corners: no seam between tiles
+    // whatever the tile size (whole units would leave gaps of up to one).
     for (int i = 0; i < groundCount; ++i) {
         for (int j = 0; j < groundCount; ++j) {
-            const int x0 = static_cast<int>(i * tile - span / 2);
-            const int z0 = static_cast<int>(-j * tile);
-            const int t = static_cast<int>(tile);
+            const double x0 = i * static_cast<double>(tile) - span / 2.0;
+            const double x1 = (i + 1) * static_cast<double>(tile) - span / 2.0;
+            const double z0 = -j * static_cast<double>(tile);
+            const double z1 = -(j + 1) * static_cast<double>(tile);
             glTexCoord2d(0, 1);
-            glVertex3i(x0, 0, z0 - t);
+            glVertex3d(x0, 0, z1);
             glTexCoord2d(1, 1);
-            glVertex3i(x0 + t, 0, z0 - t);
+            glVertex3d(x1, 0, z1);
             glTexCoord2d(1, 0);
-            glVertex3i(x0 + t, 0, z0);
+            glVertex3d(x1, 0, z0);
             glTexCoord2d(0, 0);
-            glVertex3i(x0, 0, z0);
+            glVertex3d(x0, 0, z0);
         }
     }
     glEnd();
@@ -267,7 +270,7 @@ void Viewport::DrawThumbnail() {
 void Viewport::DrawLayerFlat(const SceneLayer& l) const {
     if (l.isImage) {
         glEnable(GL_TEXTURE_2D);
-        glBindTexture(GL_TEXTURE_2D, l.TextureId());
+        glBindTexture(GL_TEXTURE_2D, TextureFor(l));
         TexturedSquare(10);
         glDisable(GL_TEXTURE_2D);
     } else {

@@ -64,10 +64,10 @@ void Viewport::CreateLayerTexture(int index) {
     if (!MakeCurrent() || !layers || index < 0 || index >= layers->Count())
         return;
     SceneLayer& l = *layers->GetLayer(index);
-    const TexelPicture* texels = l.Pixels();
     // A clone shares its source's texture (the name lives with the shared
-    // texels); a layer that has one already only needs its texels again.
-    if (!texels || !l.isImage || l.isClone)
+    // texels) and makes its own only when its look differs; a layer that has
+    // one already only needs its texels again.
+    if (!l.Pixels() || !l.isImage || l.isClone)
         return;
     if (l.TextureId() != 0) {
         UploadLayerTexels(index);
@@ -79,11 +79,17 @@ void Viewport::CreateLayerTexture(int index) {
     glGenTextures(1, &id);
     l.SetTextureId(id);
     glBindTexture(GL_TEXTURE_2D, id);
-    if (IsNeutralUpload(l.brightness, l.contrast)) {
-        SendTexels(*texels, true);
+    SendLook(*l.Pixels(), l.Look(), true);
+    l.texels->look = l.Look();
+    ++l.texels->uploads;
+}
+
+void Viewport::SendLook(const TexelPicture& texels, const LayerLook& look, bool create) {
+    if (IsNeutralLook(look)) {
+        SendTexels(texels, create);
     } else {
-        MakeLayerUploadPicture(l, m_uploadScratch);
-        SendTexels(m_uploadScratch, true);
+        MakeUploadPicture(texels, look, m_uploadScratch);
+        SendTexels(m_uploadScratch, create);
     }
 }
 
@@ -104,23 +110,61 @@ void Viewport::ReleaseUnusedTextures(const std::vector<unsigned>& names) {
 void Viewport::UploadLayerTexels(int index) {
     if (!MakeCurrent() || !layers || index < 0 || index >= layers->Count())
         return;
-    SceneLayer& l = *layers->GetLayer(index);
-    const TexelPicture* texels = l.Pixels();
-    if (!texels || !l.isImage)
+    SceneLayer* l = layers->GetLayer(index);
+    if (!l->Pixels() || !l->isImage)
         return;
-    if (l.TextureId() == 0) {
-        CreateLayerTexture(index);
+    // The shared texture carries the look of the layer that owns the texels;
+    // a clone's own texture follows before the next frame.
+    if (l->isClone) {
+        SceneLayer* source = layers->GetLayer(l->cloneSource);
+        if (source && l->cloneSource < layers->Count() && source->texels == l->texels) {
+            index = l->cloneSource;
+            l = source;
+        }
+    }
+    if (l->TextureId() == 0) {
+        if (!l->isClone)
+            CreateLayerTexture(index);
         return;
     }
-    glBindTexture(GL_TEXTURE_2D, l.TextureId());
-    const bool create = !TextureHasStorage(l.TextureId());
-    glBindTexture(GL_TEXTURE_2D, l.TextureId());
-    if (IsNeutralUpload(l.brightness, l.contrast)) {
-        SendTexels(*texels, create);
-    } else {
-        MakeLayerUploadPicture(l, m_uploadScratch);
-        SendTexels(m_uploadScratch, create);
+    glBindTexture(GL_TEXTURE_2D, l->TextureId());
+    const bool create = !TextureHasStorage(l->TextureId());
+    glBindTexture(GL_TEXTURE_2D, l->TextureId());
+    SendLook(*l->Pixels(), l->Look(), create);
+    l->texels->look = l->Look();
+    ++l->texels->uploads;
+}
+
+void Viewport::PrepareCloneTextures() {
+    if (!layers)
+        return;
+    for (int i = 0; i < layers->Count(); ++i) {
+        SceneLayer& l = *layers->GetLayer(i);
+        if (!l.isClone || !l.texels || l.texels->textureId == 0 || l.Look() == l.texels->look)
+            continue;
+        if (l.ownTextureId != 0 && l.ownLook == l.Look() && l.ownUploads == l.texels->uploads)
+            continue;
+        bool create = l.ownTextureId == 0;
+        if (create) {
+            GLuint id = 0;
+            glGenTextures(1, &id);
+            l.ownTextureId = id;
+        }
+        glBindTexture(GL_TEXTURE_2D, l.ownTextureId);
+        create = create || !TextureHasStorage(l.ownTextureId);
+        glBindTexture(GL_TEXTURE_2D, l.ownTextureId);
+        SendLook(l.texels->pixels, l.Look(), create);
+        l.ownLook = l.Look();
+        l.ownUploads = l.texels->uploads;
     }
+}
+
+unsigned Viewport::TextureFor(const SceneLayer& l) const {
+    if (!l.texels)
+        return 0;
+    if (l.isClone && l.ownTextureId != 0 && !(l.Look() == l.texels->look))
+        return l.ownTextureId;
+    return l.texels->textureId;
 }
 
 int Viewport::UploadLayerTexture(int index) {
@@ -129,10 +173,23 @@ int Viewport::UploadLayerTexture(int index) {
 }
 
 bool Viewport::LoadGroundTexture(const std::string& path) {
-    const bool loaded = groundLayer.LoadImage(path, kTexelSide, kTexelSide);
+    // The picture covers its whole tile, so the tiles meet and the ground
+    // reaches the view's bottom whatever the picture's proportions.
+    const bool loaded = groundLayer.LoadFillingImage(path);
     // On failure the previous picture goes up again, so the ground stays.
     LoadGroundPicture();
     return loaded;
+}
+
+void Viewport::ClearGround() {
+    groundLayer = SceneLayer{};
+    groundEnabled = false;
+    // The old picture leaves the graphics card too: a ground switched on
+    // later without a picture of its own does not bring it back.
+    if (MakeCurrent()) {
+        const GLuint id = kGroundTexture;
+        glDeleteTextures(1, &id);
+    }
 }
 
 void Viewport::LoadGroundPicture() {
@@ -270,11 +327,11 @@ void Viewport::SetContrast(int index, float v) {
         UploadLayerTexels(index);
 }
 
-bool Viewport::Undo(int index) {
-    if (!tools.Undo(index))
-        return false;
-    UploadLayerTexels(index);
-    return true;
+int Viewport::Undo() {
+    const int index = tools.Undo();
+    if (index >= 0)
+        UploadLayerTexels(index);
+    return index;
 }
 
 bool Viewport::ReloadLayer(int index) {

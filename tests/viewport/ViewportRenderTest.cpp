@@ -128,6 +128,26 @@ TEST(ViewportScene, GroundLiesBelowTheHorizon) {
     EXPECT_TRUE(Near(At(gl.Frame(), kCx, kTestHeight - 1), 128, 128, 128));
 }
 
+// A ground picture of any proportions covers its tiles edge to edge: from the
+// view's bottom to the ground's far edge there is ground only, at any tiling.
+TEST(ViewportScene, GroundTilesMeetWhateverThePicturesProportions) {
+    GlViewport gl;
+    const std::string ground = ::testing::TempDir() + "/viewport_ground_43.bmp";
+    ASSERT_TRUE(CImage(64, 48, 24, 0x0000FF).Save(ground));
+    ASSERT_TRUE(gl.viewport.LoadGroundTexture(ground));
+    gl.viewport.groundEnabled = true;
+    const int farEdge = static_cast<int>(FocalPixels() * 180 / 2000);
+    for (float count : {1.0f, 3.0f, 7.0f}) {
+        gl.viewport.groundCount = count;
+        const CImage frame = gl.Frame();
+        int holes = 0;
+        for (int y = kCy + farEdge + 3; y < kTestHeight; ++y)
+            for (int x : {kCx / 3, kCx, kCx + kCx / 2})
+                holes += !Near(At(frame, x, y), 0, 0, 255);
+        EXPECT_EQ(holes, 0) << count << " tiles a side";
+    }
+}
+
 // Three half-transparent layers filling the view: the one drawn last is on top.
 TEST(ViewportScene, LayersAreBlendedFarthestFirst) {
     auto blend = [](double under, double over) { return over * 128 / 255 + under * 127 / 255; };
@@ -213,6 +233,48 @@ TEST(ViewportScene, ClonesShareTheirSourcesTexture) {
     gl.viewport.CreateLayerTexture(1);
     EXPECT_NE(gl.layers.GetLayer(0)->TextureId(), 0u);
     EXPECT_EQ(gl.layers.GetLayer(1)->TextureId(), gl.layers.GetLayer(0)->TextureId());
+}
+
+// A clone's brightness, contrast and transparency show on the clone alone,
+// whatever the order in which the two were uploaded; a clone of the same look
+// keeps sharing its source's texture.
+TEST(ViewportScene, ACloneAndItsSourceEachShowTheirOwnLook) {
+    GlViewport gl;
+    AddPaintedLayer(gl.layers, 195, 100, 0, [](int, int) { return Solid(200, 100, 50); });
+    const CImage alone = gl.Frame();
+    // Frames as they are, without the uploads Frame() makes.
+    auto shot = [&gl] {
+        gl.viewport.Render();
+        CImage frame;
+        EXPECT_TRUE(gl.viewport.ReadScreen(frame));
+        return frame;
+    };
+    std::string name;
+    ASSERT_TRUE(gl.layers.CloneLayer(0, name));
+    SceneLayer& clone = *gl.layers.GetLayer(1);
+    clone.position = {195, 100, 0};
+    clone.visible = 0;
+    gl.viewport.SetBrightness(1, 100);
+    gl.viewport.SetTransparency(1, 50);
+    EXPECT_TRUE(alone.SameContent(shot()));
+    const std::vector<std::vector<int>> orders = {{1, 0}, {0, 1}, {1}};
+    for (const std::vector<int>& order : orders) {
+        for (int index : order)
+            gl.viewport.UploadLayerTexels(index);
+        EXPECT_TRUE(alone.SameContent(shot())) << "uploads in order of " << order.size();
+    }
+    // Shown, the clone stands in front of its source with its own look: twice
+    // as bright, half transparent over the source.
+    clone.visible = 1;
+    clone.position = {195, 99, 0};
+    const Pixel both = At(shot(), kCx, kCy);
+    EXPECT_TRUE(Near(both, (255 * 128 + 200 * 127) / 255, (200 * 128 + 100 * 127) / 255,
+                     (100 * 128 + 50 * 127) / 255, 2))
+        << both.r << " " << both.g << " " << both.b;
+    // The same look again: the clone draws with the shared texture.
+    gl.viewport.SetBrightness(1, 50);
+    gl.viewport.SetTransparency(1, 0);
+    EXPECT_TRUE(Near(At(shot(), kCx, kCy), 200, 100, 50, 1));
 }
 
 // One upload per change: one per new layer, none for a clone, none for a
