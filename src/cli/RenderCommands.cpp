@@ -215,6 +215,11 @@ int RunRender(const std::vector<std::string>& argv) {
         return 1;
     viewport.SetCameraMode(camera ? *camera == "orbit" : header.cameraMode == 0);
     viewport.SetViewAngle(angle ? static_cast<float>(*angle) : header.angle);
+    // The view's background and camera height the scene was saved with.
+    if (header.hasBackground)
+        viewport.SetBackgroundColour(header.background.r, header.background.g, header.background.b);
+    if (header.cameraHeight >= 0)
+        viewport.SetCameraHeight(static_cast<float>(header.cameraHeight));
     if (travelScale)
         viewport.travelScale = static_cast<float>(*travelScale);
     if (height)

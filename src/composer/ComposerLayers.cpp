@@ -145,7 +145,8 @@ std::vector<unsigned> ComposerWindow::TextureNames() const {
 }
 
 void ComposerWindow::OnRemoveAll() {
-    ClearScene();
+    if (ConfirmDroppingScene())
+        ClearScene();
 }
 
 void ComposerWindow::ClearScene() {
@@ -182,8 +183,10 @@ void ComposerWindow::OnSaveLayer() {
     if (!path)
         return;
     // An image layer is from now on the saved picture, painted texels included.
-    if (layer->SaveBmp(*path) && !layer->isClone && !layer->isSequence)
+    if (layer->SaveBmp(*path) && !layer->isClone && !layer->isSequence) {
         layer->name = *path;
+        layer->texels->edited = false;
+    }
 }
 
 void ComposerWindow::OnCloneLayer() {
@@ -236,6 +239,8 @@ void ComposerWindow::OnGroundImage() {
 }
 
 void ComposerWindow::OnLoadScene() {
+    if (!ConfirmDroppingScene())
+        return;
     const std::vector<std::string> paths =
         CurrentDesktop().OpenFiles(this, kSceneFilter, "*.hsl", false);
     if (!paths.empty())
@@ -243,19 +248,14 @@ void ComposerWindow::OnLoadScene() {
 }
 
 void ComposerWindow::OnSaveScene() {
-    const std::optional<std::string> path = CurrentDesktop().SaveFile(this, kSceneFilter, "*.hsl");
-    if (path)
-        SaveScene(*path);
+    SaveSceneAs();
 }
 
 bool ComposerWindow::SaveScene(const std::string& path) {
-    SceneHeader header;
-    header.cameraMode = m_cameraChoice;
-    header.fixedPointDistance = m_view->Port().fixedPointDistance;
-    header.imageCount = m_imageCount;
-    header.angle = m_viewAngle;
-    header.groundPath = m_view->GroundPath();
-    return pelorin::SaveScene(m_layers, path, header);
+    if (!pelorin::SaveScene(m_layers, path, CurrentHeader()))
+        return false;
+    MarkSceneKept();
+    return true;
 }
 
 namespace {
@@ -287,10 +287,27 @@ void ComposerWindow::LoadScene(const std::string& path) {
         m_imageCount = h.imageCount;
         m_viewAngle = h.angle;
         m_view->Port().SetViewAngle(m_viewAngle);
+        // The ground is the file's: a scene without one (or whose picture
+        // cannot be read) has none, whatever the scene before it had.
+        m_view->ClearGround();
+        m_groundEnabled = false;
         if (!h.groundPath.empty() && m_view->LoadGroundTexture(h.groundPath)) {
             m_groundEnabled = true;
             m_view->Port().groundEnabled = true;
         }
+        // The view's background and the camera height: the file's, else
+        // those a new composer starts with.
+        if (h.hasBackground) {
+            ApplyBackgroundColour(QColor(h.background.r, h.background.g, h.background.b));
+        } else {
+            m_view->Port().backgroundColour = {0.5f, 0.5f, 0.5f};  // a new view's
+            m_backgroundSwatch->SetColour(Qt::white);
+            m_backgroundSwatch->Draw();
+            m_penPreview->SetColour(Qt::white);
+            m_penPreview->DrawWithPen();
+        }
+        FindControlAs<QSlider>(*this, composer_ctl::kCameraHeight)
+            ->setValue(h.cameraHeight >= 0 ? h.cameraHeight : 50);
         WriteControls();
         Render();
     };
@@ -320,6 +337,7 @@ void ComposerWindow::LoadScene(const std::string& path) {
     WriteControls();
     if (m_list->count() > 0)
         OnListSelection();
+    MarkSceneKept();
     Render();
 }
 

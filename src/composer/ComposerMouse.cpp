@@ -3,6 +3,7 @@
 // zooming the image view, and picking and dragging in the plan. Points come in
 // view pixels (x to the right, y downwards).
 #include <QCheckBox>
+#include <QListWidget>
 
 #include "ColourSwatch.h"
 #include "ComposerControls.h"
@@ -64,9 +65,12 @@ void ComposerWindow::OnInvertSelection() {
 }
 
 void ComposerWindow::OnUndo() {
-    if (m_selectedLayer < 0)
-        return;
-    AfterTexelChange(m_view->Tools().Undo(m_selectedLayer));
+    // The last change of any layer; that layer is shown, so the user sees
+    // what came back.
+    const int index = m_view->Port().Undo();
+    if (index >= 0 && index != m_selectedLayer)
+        m_list->setCurrentRow(index);
+    Render();
 }
 
 void ComposerWindow::OnRotateLayer() {

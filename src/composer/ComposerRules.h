@@ -93,6 +93,11 @@ struct ToolState {
     // double-click there ends every tool.
     void LeftDoubleClick();
     void RightDoubleClick();
+    // The tool button shown pressed: the tool, or while the right button
+    // pans, the tool that comes back after it.
+    int ShownTool() const { return tool == TOOL_PAN ? previousTool : tool; }
+    // A tool button pressed: its tool, or no tool when it was the tool already.
+    void Toggle(int buttonTool) { Choose(tool == buttonTool ? TOOL_NONE : buttonTool); }
 };
 
 }  // namespace pelorin

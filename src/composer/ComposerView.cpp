@@ -13,6 +13,11 @@ bool ComposerView::LoadGroundTexture(const std::string& path) {
     return true;
 }
 
+void ComposerView::ClearGround() {
+    View().ClearGround();
+    m_groundPath.clear();
+}
+
 QImage ComposerView::Frame() {
     return grabFramebuffer().convertToFormat(QImage::Format_RGB888);
 }

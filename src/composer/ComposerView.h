@@ -26,6 +26,8 @@ class ComposerView : public ViewportWidget {
     // The ground picture last loaded; empty when none was.
     bool LoadGroundTexture(const std::string& path);
     const std::string& GroundPath() const { return m_groundPath; }
+    // No ground picture, the ground off.
+    void ClearGround();
 
     // The frame as shown.
     QImage Frame();

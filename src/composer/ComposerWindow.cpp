@@ -151,6 +151,7 @@ void ComposerWindow::Initialise() {
     m_selectedLayer = -1;
     SetPrintSize(m_printWidthCm, m_printHeightCm);  // the views' size, shown
     Render();
+    MarkSceneKept();
 }
 
 bool ComposerWindow::Exchange(FieldExchange& fx) {
@@ -194,6 +195,27 @@ void ComposerWindow::ReadControls() {
 
 void ComposerWindow::Render() {
     m_view->Render();
+    // Every action ends here: the tool buttons follow whatever changed the tool.
+    ShowActiveTool();
+}
+
+void ComposerWindow::ChooseTool(int tool) {
+    m_tools.Toggle(tool);
+    ShowActiveTool();
+}
+
+void ComposerWindow::ShowActiveTool() {
+    const struct {
+        int id;
+        int tool;
+    } buttons[] = {{composer_ctl::kPick, TOOL_PICK},
+                   {composer_ctl::kPen, TOOL_PEN},
+                   {composer_ctl::kEraser, TOOL_ERASER}};
+    for (const auto& b : buttons) {
+        auto* button = FindControlAs<QAbstractButton>(*this, b.id);
+        button->setCheckable(true);
+        button->setChecked(m_tools.ShownTool() == b.tool);
+    }
 }
 
 void ComposerWindow::ConnectControls() {
@@ -209,9 +231,9 @@ void ComposerWindow::ConnectControls() {
     button(composer_ctl::kImageView, [this] { OnViewMode(VIEW_IMAGE); });
     button(composer_ctl::kPlanView, [this] { OnViewMode(VIEW_2D); });
     button(composer_ctl::kCameraView, [this] { OnViewMode(VIEW_3D); });
-    button(composer_ctl::kPick, [this] { m_tools.Choose(TOOL_PICK); });
-    button(composer_ctl::kPen, [this] { m_tools.Choose(TOOL_PEN); });
-    button(composer_ctl::kEraser, [this] { m_tools.Choose(TOOL_ERASER); });
+    button(composer_ctl::kPick, [this] { ChooseTool(TOOL_PICK); });
+    button(composer_ctl::kPen, [this] { ChooseTool(TOOL_PEN); });
+    button(composer_ctl::kEraser, [this] { ChooseTool(TOOL_ERASER); });
     button(composer_ctl::kPaintSelection, [this] { OnPaintSelection(); });
     button(composer_ctl::kRemoveSelection, [this] { OnRemoveSelection(); });
     button(composer_ctl::kInvertSelection, [this] { OnInvertSelection(); });
@@ -366,9 +388,13 @@ void ComposerWindow::OnPenSwatch() {
 void ComposerWindow::OnBackgroundSwatch() {
     if (!m_backgroundSwatch->ChooseColour())
         return;
-    const QColor background = m_backgroundSwatch->GetColour();
+    ApplyBackgroundColour(m_backgroundSwatch->GetColour());
+}
+
+void ComposerWindow::ApplyBackgroundColour(const QColor& background) {
+    m_backgroundSwatch->SetColour(background);
     m_view->Port().SetBackgroundColour(background.red(), background.green(), background.blue());
-    m_penPreview->SetColour(m_backgroundSwatch->GetColour());
+    m_penPreview->SetColour(background);
     m_penSwatch->Draw();
     m_penPreview->DrawWithPen();
 }

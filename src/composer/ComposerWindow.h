@@ -4,6 +4,7 @@
 // image, plan and perspective modes, camera and rendering settings, scene
 // files, and "Calculate", which renders the views and writes the project that
 // the main window loads when the composer ends with "OK".
+#include <QColor>
 #include <QDialog>
 #include <array>
 #include <memory>
@@ -12,6 +13,7 @@
 
 #include "ComposerRules.h"
 #include "LayerList.h"
+#include "SceneFile.h"
 
 class QListWidget;
 
@@ -80,6 +82,15 @@ class ComposerWindow : public QDialog {
     // Whether a "Calculate" of this window wrote that project.
     bool Calculated() const { return m_calculated; }
 
+    // True when the scene holds layers and changes that no file keeps: it
+    // differs from the scene last loaded or saved, or a layer picture was
+    // edited and not saved.
+    bool HasUnsavedWork() const;
+
+  public slots:
+    // Escape and the close box ask first when there is unsaved work.
+    void reject() override;
+
   protected:
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -90,11 +101,26 @@ class ComposerWindow : public QDialog {
     void Initialise();
     void ConnectControls();
     void Render();
+    // The tool buttons: pressing one takes its tool (or drops it when it is
+    // the tool already); the active tool's button shows pressed.
+    void ChooseTool(int tool);
+    void ShowActiveTool();
 
     // Sliders (ComposerWindow.cpp).
     void OnSlider(int id, int position);
     void ApplyTolerance();
     void OnPreviewSlider(int position);
+
+    // Unsaved work (ComposerSafety.cpp).
+    SceneHeader CurrentHeader() const;
+    // The scene as it stands is the one a file keeps.
+    void MarkSceneKept();
+    // Asks before the scene is dropped; true when it may go.
+    bool ConfirmDroppingScene();
+    // Offers to save every edited layer picture; false when cancelled.
+    bool SaveEditedPictures();
+    // "Sauver": the edited pictures, then the scene file; true when written.
+    bool SaveSceneAs();
 
     // Layers, text, ground, scene files (ComposerLayers.cpp).
     void OnListSelection();
@@ -121,6 +147,8 @@ class ComposerWindow : public QDialog {
     void OnViewMode(int mode);
     void OnPenSwatch();
     void OnBackgroundSwatch();
+    // The view's background colour, its swatch and the pen preview's ground.
+    void ApplyBackgroundColour(const QColor& colour);
     void OnCameraChoice(int choice);
     void OnAngleEdited();
     void OnCountEdited();
@@ -195,6 +223,8 @@ class ComposerWindow : public QDialog {
     int m_brightnessSlider = 50, m_contrastSlider = 50, m_transparencySlider = 0;
     bool m_exchanging = false;  // the window itself moves the controls
     bool m_calculated = false;
+    // The scene text as last loaded or saved.
+    std::string m_keptScene;
     // The live picture over the view; its camera starts at the first "web".
     std::unique_ptr<WebcamPanel> m_webcam;
 };

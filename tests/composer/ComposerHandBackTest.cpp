@@ -196,6 +196,7 @@ class ComposerHandBackTest : public QObject {
             FindControlAs<QLineEdit>(c, 1076)->setText(QStringLiteral("2"));
             m_desktop->Queue(ScriptedDesktop::Answer::Files({Path("view").toStdString()}));
             Click(c, 1081);
+            m_desktop->Queue(ScriptedDesktop::Answer::Discard());  // the unsaved scene goes
             c.reject();
         });
         QCOMPARE(m_window->Project().viewCount, 0);

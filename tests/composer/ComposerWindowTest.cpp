@@ -258,6 +258,7 @@ class ComposerWindowTest : public QObject {
         QCOMPARE(m_desktop->messages.back(),
                  std::string("Effacer d'abord les clônes de cette image"));
         QCOMPARE(m_window->Layers().Count(), 2);
+        m_desktop->Queue(ScriptedDesktop::Answer::Discard());  // the scene was never saved
         Click(1088);
         QCOMPARE(m_window->Layers().Count(), 0);
         QCOMPARE(List()->count(), 0);
@@ -330,7 +331,9 @@ class ComposerWindowTest : public QObject {
         for (int row = 0; row < 512; ++row)
             for (int col = 0; col < 512; ++col)
                 selected += mask.IsSelected(row, col);
-        QVERIFY(selected > 1000);
+        // The pen's square (the colour under the pointer) and no more.
+        QVERIFY(selected > 0 && selected < 1000);
+        QVERIFY(mask.IsSelected(512 - 150, 300));
         // The wheel now changes the tolerance, shown on its slider.
         Wheel(120);
         QCOMPARE(m_window->ToleranceSetting(), 11);

@@ -13,6 +13,9 @@ class QWidget;
 
 namespace pelorin {
 
+// The answer to "save the changes first?".
+enum class SaveChoice { Save, Discard, Cancel };
+
 class Desktop {
   public:
     virtual ~Desktop() = default;
@@ -56,6 +59,14 @@ class Desktop {
                                             bool& atDeviceResolution) {
         (void)atDeviceResolution;
         return ChoosePrinter(owner, printer);
+    }
+
+    // Asks whether to save changes before they would be lost: "Save",
+    // "Discard" (go on without saving) or "Cancel" (do nothing). The
+    // default, without such a dialog, cancels.
+    virtual SaveChoice AskSaveChanges(QWidget* owner, const std::string& text) {
+        (void)owner, (void)text;
+        return SaveChoice::Cancel;
     }
 
     // A number typed by the user between min and max, initial shown first.

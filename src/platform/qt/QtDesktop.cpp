@@ -102,6 +102,22 @@ bool QtDesktop::ChoosePrinterAndResolution(QWidget* owner, QPrinter& printer,
     return true;
 }
 
+SaveChoice QtDesktop::AskSaveChanges(QWidget* owner, const std::string& text) {
+    QMessageBox box(QMessageBox::Question, QGuiApplication::applicationDisplayName(),
+                    QString::fromStdString(text),
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, owner);
+    box.setDefaultButton(QMessageBox::Save);
+    ApplyFieldColours(box);
+    switch (box.exec()) {
+        case QMessageBox::Save:
+            return SaveChoice::Save;
+        case QMessageBox::Discard:
+            return SaveChoice::Discard;
+        default:
+            return SaveChoice::Cancel;
+    }
+}
+
 std::optional<double> QtDesktop::AskNumber(QWidget* owner, const std::string& title,
                                            const std::string& label, double initial, double min,
                                            double max) {

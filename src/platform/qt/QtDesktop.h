@@ -19,6 +19,7 @@ class QtDesktop : public Desktop {
     bool ChoosePrinter(QWidget* owner, QPrinter& printer) override;
     bool ChoosePrinterAndResolution(QWidget* owner, QPrinter& printer,
                                     bool& atDeviceResolution) override;
+    SaveChoice AskSaveChanges(QWidget* owner, const std::string& text) override;
     std::optional<double> AskNumber(QWidget* owner, const std::string& title,
                                     const std::string& label, double initial, double min,
                                     double max) override;

@@ -47,6 +47,14 @@ std::optional<std::string> ScriptedDesktop::SaveFileOfType(QWidget* owner,
     return path;
 }
 
+SaveChoice ScriptedDesktop::AskSaveChanges(QWidget*, const std::string& text) {
+    requests.push_back({"ask-save", text, "", false});
+    const Answer a = Next();
+    if (a.discard)
+        return SaveChoice::Discard;
+    return a.accept ? SaveChoice::Save : SaveChoice::Cancel;
+}
+
 std::optional<std::string> ScriptedDesktop::SaveFile(QWidget*, const std::string& filter,
                                                      const std::string& defaultExt) {
     requests.push_back({"save", filter, defaultExt, false});

@@ -18,6 +18,7 @@ class ScriptedDesktop : public Desktop, public MessageSink {
         std::string pdfPath;              // printer dialog: print to this PDF file
         bool atDeviceResolution = false;  // printer dialog: the resolution choice
         double number = 0.0;              // number question
+        bool discard = false;             // save question: "Discard" (accept: "Save")
 
         static Answer Cancel() { return {}; }
         static Answer Files(std::vector<std::string> p) { return {true, std::move(p), 0, {}}; }
@@ -27,9 +28,11 @@ class ScriptedDesktop : public Desktop, public MessageSink {
             return {true, {}, 0, std::move(path), true};
         }
         static Answer Number(double n) { return {true, {}, 0, {}, false, n}; }
+        static Answer Save() { return {true, {}, 0, {}, false, 0.0}; }
+        static Answer Discard() { return {false, {}, 0, {}, false, 0.0, true}; }
     };
     struct Request {
-        std::string kind;  // "open", "save", "colour", "printer", "number"
+        std::string kind;  // "open", "save", "colour", "printer", "number", "ask-save"
         std::string filter;
         std::string defaultExt;
         bool multiple = false;
@@ -59,6 +62,8 @@ class ScriptedDesktop : public Desktop, public MessageSink {
     std::optional<double> AskNumber(QWidget* owner, const std::string& title,
                                     const std::string& label, double initial, double min,
                                     double max) override;
+    // Records the question (its text as the filter); an empty queue cancels.
+    SaveChoice AskSaveChanges(QWidget* owner, const std::string& text) override;
     void ShowMessage(const std::string& text) override { messages.push_back(text); }
 
     std::vector<std::string> messages;
