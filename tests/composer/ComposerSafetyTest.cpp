@@ -96,6 +96,12 @@ class ComposerSafetyTest : public QObject {
     }
     TexelPicture Texels(int layer) { return *m_window->Layers().GetLayer(layer)->Pixels(); }
     bool Checked(int id) const { return Ctl<QAbstractButton>(id)->isChecked(); }
+    // With PELORIN_SHOTS_DIR set, pictures of the window are kept there.
+    void Shot(const char* name) {
+        const QString dir = qEnvironmentVariable("PELORIN_SHOTS_DIR");
+        if (!dir.isEmpty())
+            m_window->grab().save(dir + "/" + name + ".png");
+    }
 
   private slots:
     void init() {
@@ -122,6 +128,8 @@ class ComposerSafetyTest : public QObject {
         without.close();
 
         m_window->LoadScene(PathStd("with.hsl"));
+        Click(1063);
+        Shot("safety-ground-loaded");
         QVERIFY(m_window->GroundEnabled());
         QVERIFY(View().Port().groundEnabled);
         QVERIFY(Ctl<QCheckBox>(1104)->isChecked());
@@ -130,6 +138,7 @@ class ComposerSafetyTest : public QObject {
         QVERIFY(!View().Port().groundEnabled);
         QVERIFY(!Ctl<QCheckBox>(1104)->isChecked());
         QVERIFY(View().GroundPath().empty());
+        Shot("safety-ground-cleared");
         // Saved again, the scene still has no ground.
         QVERIFY(m_window->SaveScene(PathStd("again.hsl")));
         QVERIFY(ReadAll(Path("again.hsl")).contains(QStringLiteral("\nGround NULL\n")));
@@ -213,6 +222,8 @@ class ComposerSafetyTest : public QObject {
         QCOMPARE(View().Port().cameraHeight, 80 * 0.2f - 5);
         QCOMPARE(m_window->BackgroundSwatch().GetColour(), QColor(32, 48, 64));
         QCOMPARE(View().Port().backgroundColour[2], 64 / 256.0f);
+        Click(1063);
+        Shot("safety-reloaded-scene-3d");
     }
 
     void undoGoesBackAcrossLayersAndTheToolShowsOnItsButton() {
@@ -229,6 +240,7 @@ class ComposerSafetyTest : public QObject {
         Stroke(50, 150, 200);
         QVERIFY(!(Texels(1) == original1));
 
+        Shot("safety-pen-shown");
         Click(1064);
         QVERIFY(Texels(1) == original1);
         Click(1064);

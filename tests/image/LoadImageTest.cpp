@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
 
 #include "ImageFile.h"
 #include "LoadTestSupport.h"
@@ -393,6 +394,100 @@ TEST(GifLoading, SmallFrameSitsAtItsOffsetOnTheBackground) {
     ASSERT_TRUE(Load(EncodeGif(2, 1, global, 3, {local}), img));
     const Rgb8 rgb = ToRgb(img);
     EXPECT_EQ(rgb.rgb, (std::vector<uint8_t>{0, 0, 255, 0x65, 0x43, 0x21}));
+}
+
+// A GIF whose LZW coder, once its 4096-entry table is full, goes on with the
+// table as it is and never sends a clear code (the "deferred clear" the
+// format allows). giflib's own writer always clears, so the stream is made
+// here: codes grow a bit at 2^n + 1 entries and stay at 12 bits.
+Bytes DeferredClearGif(int width, int height, int minCodeSize, const std::vector<uint8_t>& pixels) {
+    const int clear = 1 << minCodeSize;
+    std::map<std::pair<int, int>, int> table;
+    int next = clear + 2, size = minCodeSize + 1;
+    std::vector<std::pair<int, int>> codes{{clear, size}};
+    int current = pixels.front();
+    for (size_t i = 1; i < pixels.size(); ++i) {
+        const auto found = table.find({current, pixels[i]});
+        if (found != table.end()) {
+            current = found->second;
+            continue;
+        }
+        if (next < 4096)
+            table[{current, pixels[i]}] = next++;
+        codes.push_back({current, size});
+        current = pixels[i];
+        if (next == (1 << size) + 1 && size < 12)
+            ++size;
+    }
+    codes.push_back({current, size});
+    codes.push_back({clear + 1, size});
+    Bytes data;
+    uint32_t bits = 0;
+    int count = 0;
+    for (const auto& [code, width] : codes) {
+        bits |= static_cast<uint32_t>(code) << count;
+        for (count += width; count >= 8; count -= 8, bits >>= 8)
+            data.push_back(static_cast<uint8_t>(bits));
+    }
+    if (count > 0)
+        data.push_back(static_cast<uint8_t>(bits));
+
+    Bytes gif = {'G', 'I', 'F', '8', '9', 'a'};
+    auto put16 = [&gif](int v) {
+        gif.push_back(static_cast<uint8_t>(v));
+        gif.push_back(static_cast<uint8_t>(v >> 8));
+    };
+    put16(width);
+    put16(height);
+    gif.insert(gif.end(), {static_cast<uint8_t>(0x80 | (minCodeSize - 1)), 0, 0});
+    for (int i = 0; i < clear; ++i)  // a grey ramp
+        gif.insert(gif.end(), 3, static_cast<uint8_t>(i * 255 / (clear - 1)));
+    gif.push_back(',');
+    put16(0);
+    put16(0);
+    put16(width);
+    put16(height);
+    gif.push_back(0);
+    gif.push_back(static_cast<uint8_t>(minCodeSize));
+    for (size_t at = 0; at < data.size(); at += 255) {
+        const size_t n = std::min<size_t>(255, data.size() - at);
+        gif.push_back(static_cast<uint8_t>(n));
+        gif.insert(gif.end(), data.begin() + static_cast<long>(at),
+                   data.begin() + static_cast<long>(at + n));
+    }
+    gif.push_back(0);
+    gif.push_back(';');
+    return gif;
+}
+
+TEST(GifLoading, FullCodeTableWithoutAClearCodeIsRead) {
+    // Two colours, pseudo-random (the table fills after a few thousand
+    // codes), and 256 colours with long runs after a random start.
+    struct Case {
+        int width, height, minCodeSize;
+        std::vector<uint8_t> pixels;
+    } cases[] = {{300, 300, 2, {}}, {400, 400, 8, {}}};
+    uint32_t seed = 1;
+    for (int i = 0; i < 300 * 300; ++i) {
+        seed = 1103515245u * seed + 12345u;
+        cases[0].pixels.push_back(static_cast<uint8_t>(seed >> 31));
+    }
+    for (int i = 0; i < 400 * 400; ++i) {
+        seed = 1103515245u * seed + 12345u;
+        cases[1].pixels.push_back(i < 40000 ? static_cast<uint8_t>(seed >> 24)
+                                            : static_cast<uint8_t>(i / 3000));
+    }
+    for (const Case& c : cases) {
+        CImage img;
+        ASSERT_TRUE(Load(DeferredClearGif(c.width, c.height, c.minCodeSize, c.pixels), img))
+            << c.minCodeSize;
+        ASSERT_EQ(img.GetWidth(), static_cast<uint32_t>(c.width));
+        int wrong = 0;
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x)
+                wrong += img.GetPixelFast(x, y) != c.pixels[static_cast<size_t>(y * c.width + x)];
+        EXPECT_EQ(wrong, 0) << c.minCodeSize;
+    }
 }
 
 // --- every format: damaged files ------------------------------------------
