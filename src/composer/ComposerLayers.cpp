@@ -139,8 +139,11 @@ void ComposerWindow::OnRemoveLayer() {
 
 std::vector<unsigned> ComposerWindow::TextureNames() const {
     std::vector<unsigned> names;
-    for (int k = 0; k < m_layers.Count(); ++k)
+    for (int k = 0; k < m_layers.Count(); ++k) {
         names.push_back(m_layers.GetLayer(k)->TextureId());
+        // A clone of another look has a texture of its own.
+        names.push_back(m_layers.GetLayer(k)->ownTextureId);
+    }
     return names;
 }
 

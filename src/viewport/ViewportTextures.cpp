@@ -101,7 +101,8 @@ void Viewport::ReleaseUnusedTextures(const std::vector<unsigned>& names) {
             continue;
         bool used = false;
         for (int i = 0; layers && i < layers->Count() && !used; ++i)
-            used = layers->GetLayer(i)->TextureId() == name;
+            used = layers->GetLayer(i)->TextureId() == name ||
+                   layers->GetLayer(i)->ownTextureId == name;
         if (!used && glIsTexture(name))
             glDeleteTextures(1, &name);
     }
