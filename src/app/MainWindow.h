@@ -25,6 +25,7 @@ struct CommandLine;
 class FieldExchange;
 class MessageSink;
 class FullScreenViewer;
+class LensPreviewPanel;
 class PreviewWidget;
 class WebcamPanel;
 
@@ -161,6 +162,9 @@ class MainWindow : public QDialog {
     void ShowFieldStates();
     void ShowStatus(const std::string& text);
 
+    // "Lentille" (MainWindowLens.cpp).
+    void OnLensPreview();
+
     // Files and prints at the printer's resolution (MainWindowPrintFiles.cpp).
     void ExportPrintFile(const std::string& path);
     double ResultPixelsPerInch() const;
@@ -198,6 +202,7 @@ class MainWindow : public QDialog {
     QListWidget* m_list = nullptr;
     std::unique_ptr<FullScreenViewer> m_viewer;
     std::unique_ptr<WebcamPanel> m_webcam;
+    LensPreviewPanel* m_lensPanel = nullptr;  // a child window, made on first use
 };
 
 }  // namespace pelorin

@@ -69,6 +69,7 @@ inline constexpr int kFixedHeight = 1043;
 inline constexpr int kMargin = 1034;
 inline constexpr int kPrintedMargin = 1121;  // the margin the computed picture carries
 inline constexpr int kSampling = 1027;
+inline constexpr int kLensPreview = 1140;  // "Lentille": the print through the lens sheet
 inline constexpr int kAlignmentBar = 1047;
 inline constexpr int kPrinterDpi = 1111;
 

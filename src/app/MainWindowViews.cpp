@@ -46,6 +46,7 @@ void MainWindow::ConnectControls() {
     OnButton(main_ctl::kSaveProject, &MainWindow::OnSaveProject);
     OnButton(main_ctl::kExport, &MainWindow::OnExport);
     OnButton(main_ctl::kSampling, &MainWindow::OnSampling);
+    OnButton(main_ctl::kLensPreview, &MainWindow::OnLensPreview);
     OnButton(main_ctl::kCreateRepetition, &MainWindow::OnCreateRepetition);
     OnButton(main_ctl::kApplyRepetition, &MainWindow::OnApplyRepetition);
     OnButton(main_ctl::kWebcamStart, &MainWindow::OnWebcamStart);

@@ -99,6 +99,24 @@ const Command kCommands[] = {
      "nothing can be aligned (one view, a flat first view) or a file cannot be read or written.\n",
      RunAlign},
 #endif
+#ifdef PELORIN_HAVE_LENS_COMMANDS
+    {"lens-view", "show a project's print as one eye sees it through the lens sheet",
+     "usage: pelorin-cli lens-view PROJECT.pip --angle DEG [--true-lpi L] [--view-angle V]\n"
+     "       [--spread S] [--width PX] [--margin MM] [--dpi D] -o OUT.png\n"
+     "       pelorin-cli lens-view PROJECT.pip --sweep N [...] -o OUT.gif|OUT.webm\n"
+     "Computes the picture as \"interleave\" does (with --dpi D at D device pixels per\n"
+     "inch), then shows what every lens of a sheet of L lenses per inch (default: the\n"
+     "project's lpi) shows an eye at DEG degrees (from -V/2, the left, to +V/2; V the\n"
+     "lens's viewing angle, default 30): the strip at 0.5 - DEG / V across each lens.\n"
+     "S (0 to 1, default 0.05) is the share of the lens width the eye sees at once.\n"
+     "The view keeps the print's proportions, PX wide (default: fitted into 470 x 380).\n"
+     "--sweep N writes N angles from -V/2 to +V/2 as a looping animated GIF (or a WebM\n"
+     "video). Prints the\n"
+     "size, pitches, driftLenses (how far the strip seen creeps across the print's\n"
+     "lenses from edge to edge) and, per angle, the view seen at the picture's centre\n"
+     "and at the start and end of the views' part (null: the margin).\n",
+     RunLensView},
+#endif
 #ifdef PELORIN_HAVE_SCENE
     {"scene", "read a .hsl scene as the 3D composer does and print it as JSON",
      "usage: pelorin-cli scene SCENE.hsl\n"

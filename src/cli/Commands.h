@@ -34,6 +34,9 @@ int RunAnaglyph(const std::vector<std::string>& args);
 int RunRepeatScroll(const std::vector<std::string>& args);
 int RunRepeatMosaic(const std::vector<std::string>& args);
 
+// The print seen through the lens sheet (LensCommands.cpp)
+int RunLensView(const std::vector<std::string>& args);
+
 // Printed outputs as PDF (PrintCommands.cpp)
 int RunPrint(const std::vector<std::string>& args);
 int RunTestPage(const std::vector<std::string>& args);

@@ -328,7 +328,8 @@ const std::vector<std::string>& InterleaveFlags() {
 }
 
 int ComputeProjectAtResolution(Args& args, const std::string& path, double dpi, RowSink& sink,
-                               DeviceInterleaveOutcome& outcome, PrintSettings& settings) {
+                               DeviceInterleaveOutcome& outcome, PrintSettings& settings,
+                               ProjectPictureLayout* layout) {
     PrintOverrides o;
     if (!ReadOverrides(args, o))
         return 2;
@@ -347,6 +348,8 @@ int ComputeProjectAtResolution(Args& args, const std::string& path, double dpi, 
         ShowUserMessage("Unable to create file");
         return 1;
     }
+    if (layout)
+        layout->viewCount = job.project.viewCount;
     settings = job.settings;
     settings.printWidthCm = outcome.geometry.widthCm;
     settings.printHeightCm = outcome.geometry.heightCm;
@@ -370,7 +373,7 @@ nlohmann::json DevicePrintJson(const DeviceInterleaveOutcome& outcome,
 }
 
 int ComputeProjectPicture(Args& args, const std::string& path, CStdImage& picture,
-                          PrintSettings& settings) {
+                          PrintSettings& settings, ProjectPictureLayout* layout) {
     PrintOverrides o;
     if (!ReadOverrides(args, o))
         return 2;
@@ -383,6 +386,10 @@ int ComputeProjectPicture(Args& args, const std::string& path, CStdImage& pictur
     }
     picture = std::move(job.project.resultImage);
     settings = job.settings;
+    if (layout) {
+        layout->viewCount = job.project.viewCount;
+        layout->interleave = job.lastOutcome;
+    }
     return 0;
 }
 

@@ -197,6 +197,10 @@ const std::set<std::string> kSceneKeys = {"angle",          "complete",    "fixe
                                           "fixedPointMode", "ground",      "imageCount",
                                           "layers",         "sequenceMode"};
 
+const std::set<std::string> kLensViewKeys = {
+    "angles",     "driftLenses", "file",           "flip",    "height",    "lpi",
+    "pitchLines", "spread",      "truePitchLines", "trueLpi", "viewAngle", "width"};
+
 const CliCase kCases[] = {
     // What each command does with good input.
     {"convert", {"convert", "view0.bmp", "out/c.bmp"}, 0, Output::None, {}, {"out/c.bmp"}},
@@ -311,6 +315,18 @@ const CliCase kCases[] = {
      {"depthBits", "depthHeight", "depthWidth", "files", "height", "holes", "key", "parallax",
       "project", "views", "width"},
      {"out/d0.bmp", "out/d1.bmp", "out/d2.bmp", "out/d.pip"}},
+    {"lensView",
+     {"lens-view", "job.pip", "--angle", "-5", "--true-lpi", "60.12", "-o", "out/l.png"},
+     0,
+     Output::Object,
+     kLensViewKeys,
+     {"out/l.png"}},
+    {"lensViewSweep",
+     {"lens-view", "job.pip", "--sweep", "3", "--width", "90", "--dpi", "150", "-o", "out/l.gif"},
+     0,
+     Output::Object,
+     kLensViewKeys,
+     {"out/l.gif"}},
     {"renderPlan",
      {"render", "scene.hsl", "-o", "out/plan", "--mode", "plan", "--size", "64x48"},
      0,
@@ -383,6 +399,34 @@ const CliRefusal kRefusals[] = {
      {"testpage", "--pdf", "no-such-folder/x.pdf"},
      1,
      "Printer wouldn't initalize"},
+    {"lensViewMissing",
+     {"lens-view", "none.pip", "--angle", "0", "-o", "out/x.png"},
+     1,
+     "Unable to read the project"},
+    {"lensViewZeroTruePitch",
+     {"lens-view", "job.pip", "--angle", "0", "--true-lpi", "0", "-o", "out/x.png"},
+     1,
+     "pas réel"},
+    {"lensViewZeroViewAngle",
+     {"lens-view", "job.pip", "--sweep", "5", "--view-angle", "0", "-o", "out/x.gif"},
+     1,
+     "angle de vue"},
+    {"lensViewAngleOutside",
+     {"lens-view", "job.pip", "--angle", "16", "-o", "out/x.png"},
+     1,
+     "entre -15 et 15"},
+    {"lensViewBadSpread",
+     {"lens-view", "job.pip", "--angle", "0", "--spread", "2", "-o", "out/x.png"},
+     1,
+     "étalement"},
+    {"lensViewUnwritable",
+     {"lens-view", "job.pip", "--angle", "0", "-o", "no-such-folder/x.png"},
+     1,
+     "Unable to create file"},
+    {"lensViewBothAngleAndSweep",
+     {"lens-view", "job.pip", "--angle", "0", "--sweep", "3", "-o", "out/x.gif"},
+     2,
+     "usage:"},
     {"interleaveNoOutput", {"interleave", "job.pip"}, 2, "usage:"},
     {"interleaveBadNumber",
      {"interleave", "job.pip", "-o", "out/x.bmp", "--lpi", "abc"},
@@ -423,6 +467,8 @@ bool OfItsKind(const std::string& bytes, const std::string& ext) {
                bytes.rfind(std::string("MM\0*", 4), 0) == 0;
     if (ext == ".pip")
         return bytes.rfind("Title:", 0) == 0;
+    if (ext == ".gif")
+        return bytes.rfind("GIF89a", 0) == 0;
     return true;
 }
 
@@ -498,7 +544,8 @@ TEST_P(CliRefuses, WithItsStatusAndReasonWritingNothing) {
     const CliRun run = RunCli(c.args, dir);
     EXPECT_EQ(run.status, c.status) << run.err;
     EXPECT_NE(run.err.find(c.error), std::string::npos) << run.err;
-    for (const char* name : {"out/x.bmp", "out/x.pdf", "out/x.pip", "out/x0.bmp"})
+    for (const char* name :
+         {"out/x.bmp", "out/x.pdf", "out/x.pip", "out/x0.bmp", "out/x.png", "out/x.gif"})
         EXPECT_FALSE(fs::exists(dir / name)) << name;
 }
 

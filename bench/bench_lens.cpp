@@ -1,0 +1,118 @@
+// Speed of the lens preview on a 4096 x 2835 interleaved picture (8 views, 2
+// columns each per lens): one frame at the preview's size as the slider moves
+// (the picture's reduction along the lenses kept) and the first frame (the
+// reduction made), the plain reference frame, a 31-frame sweep encoded as an
+// animated GIF, and a memcpy of the picture as the memory-speed baseline.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "AnimatedGif.h"
+#include "LensSweep.h"
+#include "LensView.h"
+
+namespace {
+
+constexpr uint32_t kWidth = 4096, kHeight = 2835;
+
+const CImage& Interleaved() {
+    static const CImage picture = [] {
+        CImage img(kWidth, kHeight, 24, 0);
+        std::mt19937 rng(7);
+        for (uint32_t y = 0; y < kHeight; ++y) {
+            uint8_t* r = img.Row(y);
+            for (uint32_t x = 0; x < kWidth; ++x) {
+                const uint32_t view = 7 - (x % 16) / 2, n = rng() & 15;
+                r[3 * x] = uint8_t(view * 30 + n);
+                r[3 * x + 1] = uint8_t((y / 12 + n) & 0xFF);
+                r[3 * x + 2] = uint8_t(((x / 16 + y / 20) + n) & 0xFF);
+            }
+        }
+        return img;
+    }();
+    return picture;
+}
+
+pelorin::LensPrint Print() {
+    return {&Interleaved(), false, 16.0, 62.4, 14.0, 10.0};
+}
+
+const pelorin::LensSettings kSheet{62.5, 30.0, 0.05};
+
+void PreviewSize(const pelorin::LensPrint& print, int& w, int& h) {
+    pelorin::FitViewSize(print, 470, 380, w, h);
+}
+
+void BM_MemcpyBaseline(benchmark::State& state) {
+    const CImage& src = Interleaved();
+    const size_t bytes = src.GetRowStride() * src.GetHeight();
+    std::vector<uint8_t> dst(bytes);
+    for (auto _ : state) {
+        std::memcpy(dst.data(), src.Data(), bytes);
+        benchmark::DoNotOptimize(dst.data());
+        benchmark::ClobberMemory();
+    }
+}
+
+// As the slider moves: a new angle each frame, the reduction kept.
+void BM_LensFrameNextAngle(benchmark::State& state) {
+    pelorin::LensViewer viewer(Print());
+    int w = 0, h = 0;
+    PreviewSize(viewer.Print(), w, h);
+    CImage frame;
+    viewer.Render(kSheet, 0.0, w, h, frame);
+    double angle = -15.0;
+    for (auto _ : state) {
+        viewer.Render(kSheet, angle, w, h, frame);
+        benchmark::DoNotOptimize(frame.Data());
+        angle = angle >= 15.0 ? -15.0 : angle + 0.7;
+    }
+}
+
+// The first frame of a print: the picture reduced along the lenses, then mixed.
+void BM_LensFrameFirst(benchmark::State& state) {
+    int w = 0, h = 0;
+    PreviewSize(Print(), w, h);
+    CImage frame;
+    for (auto _ : state) {
+        pelorin::LensViewer viewer(Print());
+        viewer.Render(kSheet, 3.0, w, h, frame);
+        benchmark::DoNotOptimize(frame.Data());
+    }
+}
+
+void BM_LensFrameReference(benchmark::State& state) {
+    int w = 0, h = 0;
+    PreviewSize(Print(), w, h);
+    for (auto _ : state) {
+        CImage frame = pelorin::RenderLensViewReference(Print(), kSheet, 3.0, w, h);
+        benchmark::DoNotOptimize(frame.Data());
+    }
+}
+
+// What "Exporter GIF" and lens-view --sweep 31 do after the picture is made.
+void BM_LensSweepGif31(benchmark::State& state) {
+    int w = 0, h = 0;
+    PreviewSize(Print(), w, h);
+    std::vector<uint8_t> bytes;
+    std::string error;
+    for (auto _ : state) {
+        pelorin::LensViewer viewer(Print());
+        std::vector<CImage> frames;
+        pelorin::RenderSweep(viewer, kSheet, 31, w, h, frames, error);
+        pelorin::EncodeAnimatedGif(frames, pelorin::SweepFrameDelay(31), bytes, error);
+        benchmark::DoNotOptimize(bytes.data());
+    }
+}
+
+BENCHMARK(BM_MemcpyBaseline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LensFrameNextAngle)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LensFrameFirst)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LensFrameReference)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LensSweepGif31)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

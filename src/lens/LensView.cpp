@@ -1,0 +1,189 @@
+#include "LensView.h"
+
+#include <algorithm>
+
+#include "ParallelRows.h"
+
+namespace pelorin {
+
+namespace {
+
+constexpr uint32_t kHalf = 1u << 15;
+
+uint8_t Rounded(uint32_t sum) {
+    return static_cast<uint8_t>((sum + kHalf) >> 16);
+}
+
+}  // namespace
+
+LensViewer::LensViewer(const LensPrint& print) : m_print(print) {}
+
+bool LensViewer::Reduce(int along) {
+    if (along == m_along && !m_reduced.empty())
+        return true;
+    const CStdImage& picture = *m_print.picture;
+    const int lines = m_print.Lines();
+    if (!CStdImage::FitsMemoryBudget(static_cast<uint64_t>(lines), static_cast<uint64_t>(along))) {
+        m_error = CStdImage::BudgetMessage(lines, along);
+        return false;
+    }
+    const AxisTaps taps = AlongTaps(m_print.Along(), along);
+    const size_t lineBytes = static_cast<size_t>(lines) * 3;
+    const size_t alongBytes = static_cast<size_t>(along) * 3;
+    m_reduced.assign(lineBytes * along, 0);
+    if (!m_print.flip) {
+        // Vertical lenses: each reduced row is a weighted sum of picture rows,
+        // whole rows at a time (the loop the compiler widens).
+        ParallelRows(static_cast<uint32_t>(along), lineBytes * 8, [&](uint32_t y0, uint32_t y1) {
+            std::vector<uint32_t> sum(lineBytes);
+            for (uint32_t y = y0; y < y1; ++y) {
+                std::fill(sum.begin(), sum.end(), 0u);
+                for (uint32_t t = taps.first[y]; t < taps.first[y + 1]; ++t) {
+                    const uint8_t* src = picture.Row(static_cast<uint32_t>(taps.taps[t].line));
+                    const uint32_t w = taps.taps[t].weight;
+                    for (size_t i = 0; i < lineBytes; ++i)
+                        sum[i] += w * src[i];
+                }
+                uint8_t* dst = m_reduced.data() + y * lineBytes;
+                for (size_t i = 0; i < lineBytes; ++i)
+                    dst[i] = Rounded(sum[i]);
+            }
+        });
+    } else {
+        // Horizontal lenses: each picture row is reduced along itself.
+        ParallelRows(static_cast<uint32_t>(lines), picture.GetWidth() * size_t{3},
+                     [&](uint32_t r0, uint32_t r1) {
+                         for (uint32_t r = r0; r < r1; ++r) {
+                             const uint8_t* src = picture.Row(r);
+                             uint8_t* dst = m_reduced.data() + r * alongBytes;
+                             for (int x = 0; x < along; ++x) {
+                                 uint32_t b = 0, g = 0, red = 0;
+                                 for (uint32_t t = taps.first[x]; t < taps.first[x + 1]; ++t) {
+                                     const uint8_t* p = src + taps.taps[t].line * size_t{3};
+                                     const uint32_t w = taps.taps[t].weight;
+                                     b += w * p[0];
+                                     g += w * p[1];
+                                     red += w * p[2];
+                                 }
+                                 dst[3 * x] = Rounded(b);
+                                 dst[3 * x + 1] = Rounded(g);
+                                 dst[3 * x + 2] = Rounded(red);
+                             }
+                         }
+                     });
+    }
+    m_along = along;
+    return true;
+}
+
+// Vertical lenses: output column x mixes the reduced columns its taps name.
+void LensViewer::RenderAcrossColumns(const AxisTaps& across, int along, CStdImage& out) const {
+    const size_t lineBytes = static_cast<size_t>(m_print.Lines()) * 3;
+    const int width = across.Count();
+    ParallelRows(static_cast<uint32_t>(along), static_cast<size_t>(width) * 12,
+                 [&](uint32_t y0, uint32_t y1) {
+                     for (uint32_t y = y0; y < y1; ++y) {
+                         const uint8_t* src = m_reduced.data() + y * lineBytes;
+                         uint8_t* dst = out.Row(y);
+                         for (int x = 0; x < width; ++x) {
+                             uint32_t b = 0, g = 0, r = 0;
+                             for (uint32_t t = across.first[x]; t < across.first[x + 1]; ++t) {
+                                 const uint8_t* p = src + across.taps[t].line * size_t{3};
+                                 const uint32_t w = across.taps[t].weight;
+                                 b += w * p[0];
+                                 g += w * p[1];
+                                 r += w * p[2];
+                             }
+                             dst[3 * x] = Rounded(b);
+                             dst[3 * x + 1] = Rounded(g);
+                             dst[3 * x + 2] = Rounded(r);
+                         }
+                     }
+                 });
+}
+
+// Horizontal lenses: output row y is a weighted sum of reduced rows.
+void LensViewer::RenderAcrossRows(const AxisTaps& across, int along, CStdImage& out) const {
+    const size_t alongBytes = static_cast<size_t>(along) * 3;
+    const int height = across.Count();
+    ParallelRows(static_cast<uint32_t>(height), alongBytes * 4, [&](uint32_t y0, uint32_t y1) {
+        std::vector<uint32_t> sum(alongBytes);
+        for (uint32_t y = y0; y < y1; ++y) {
+            std::fill(sum.begin(), sum.end(), 0u);
+            for (uint32_t t = across.first[y]; t < across.first[y + 1]; ++t) {
+                const uint8_t* src = m_reduced.data() + across.taps[t].line * alongBytes;
+                const uint32_t w = across.taps[t].weight;
+                for (size_t i = 0; i < alongBytes; ++i)
+                    sum[i] += w * src[i];
+            }
+            uint8_t* dst = out.Row(y);
+            for (size_t i = 0; i < alongBytes; ++i)
+                dst[i] = Rounded(sum[i]);
+        }
+    });
+}
+
+bool LensViewer::Render(const LensSettings& settings, double angleDeg, int width, int height,
+                        CStdImage& out) {
+    m_error = CheckLensSettings(m_print, settings);
+    if (m_error.empty())
+        m_error = CheckLensAngle(settings, angleDeg);
+    if (m_error.empty() && (width <= 0 || height <= 0 || width > 65535 || height > 65535))
+        m_error = "La taille de la vue doit être comprise entre 1 et 65535 pixels.";
+    if (!m_error.empty())
+        return false;
+    const int across = m_print.flip ? height : width;
+    const int along = m_print.flip ? width : height;
+    if (!Reduce(along))
+        return false;
+    const AxisTaps taps = AcrossTaps(m_print, settings, angleDeg, across);
+    CImage frame;
+    if (!frame.AllocUninitialised(static_cast<uint32_t>(width), static_cast<uint32_t>(height),
+                                  24)) {
+        m_error = CStdImage::BudgetMessage(width, height);
+        return false;
+    }
+    if (m_print.flip)
+        RenderAcrossRows(taps, along, frame);
+    else
+        RenderAcrossColumns(taps, along, frame);
+    out = std::move(frame);
+    return true;
+}
+
+CImage RenderLensViewReference(const LensPrint& print, const LensSettings& settings,
+                               double angleDeg, int width, int height) {
+    CImage out;
+    if (!CheckLensSettings(print, settings).empty() ||
+        !CheckLensAngle(settings, angleDeg).empty() || width <= 0 || height <= 0)
+        return out;
+    const int acrossCount = print.flip ? height : width;
+    const int alongCount = print.flip ? width : height;
+    const AxisTaps across = AcrossTaps(print, settings, angleDeg, acrossCount);
+    const AxisTaps along = AlongTaps(print.Along(), alongCount);
+    out.Alloc(static_cast<uint32_t>(width), static_cast<uint32_t>(height), 24);
+    // The picture's byte c of the pixel at (line, a) along the lenses.
+    auto pictureByte = [&](int line, int a, int c) {
+        const int x = print.flip ? a : line, y = print.flip ? line : a;
+        return print.picture->Row(static_cast<uint32_t>(y))[3 * x + c];
+    };
+    for (int i = 0; i < acrossCount; ++i) {
+        for (int j = 0; j < alongCount; ++j) {
+            for (int c = 0; c < 3; ++c) {
+                uint32_t sum = 0;
+                for (uint32_t t = across.first[i]; t < across.first[i + 1]; ++t) {
+                    uint32_t alongSum = 0;
+                    for (uint32_t s = along.first[j]; s < along.first[j + 1]; ++s)
+                        alongSum += along.taps[s].weight *
+                                    pictureByte(across.taps[t].line, along.taps[s].line, c);
+                    sum += across.taps[t].weight * Rounded(alongSum);
+                }
+                const int x = print.flip ? j : i, y = print.flip ? i : j;
+                out.Row(static_cast<uint32_t>(y))[3 * x + c] = Rounded(sum);
+            }
+        }
+    }
+    return out;
+}
+
+}  // namespace pelorin
