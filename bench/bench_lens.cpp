@@ -107,11 +107,20 @@ void BM_LensSweepGif31(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_MemcpyBaseline)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LensFrameNextAngle)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LensFrameFirst)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LensFrameReference)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LensSweepGif31)->Unit(benchmark::kMillisecond);
+// Wall time per frame, and the CPU time of every thread of the process (the
+// kernels spread over the cores): on a machine shared with other work the
+// CPU time is the steadier figure.
+BENCHMARK(BM_MemcpyBaseline)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_LensFrameNextAngle)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+BENCHMARK(BM_LensFrameFirst)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_LensFrameReference)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+BENCHMARK(BM_LensSweepGif31)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 }  // namespace
 

@@ -1,6 +1,9 @@
 #include "LensView.h"
 
 #include <algorithm>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "ParallelRows.h"
 
@@ -12,6 +15,82 @@ constexpr uint32_t kHalf = 1u << 15;
 
 uint8_t Rounded(uint32_t sum) {
     return static_cast<uint8_t>((sum + kHalf) >> 16);
+}
+
+// sum[i] += w * line[i]. Weights below 65536 are multiplied 16 by 16 bits,
+// which the compiler widens into a few vector instructions; the only larger
+// weight, 65536 (a single line), is a shift.
+template <class T>
+void AddWeightedLine(const T* line, uint32_t w, uint32_t* sum, size_t n) {
+    if (w > 0xFFFF) {
+        for (size_t i = 0; i < n; ++i)
+            sum[i] += static_cast<uint32_t>(line[i]) << 16;
+        return;
+    }
+    const uint16_t w16 = static_cast<uint16_t>(w);
+    size_t i = 0;
+#if defined(__SSE2__)
+    // Eight 16-bit values at a time: the low and high halves of each 32-bit
+    // product, interleaved back into two vectors of four.
+    const __m128i weight = _mm_set1_epi16(static_cast<short>(w16));
+    for (; i + 8 <= n; i += 8) {
+        __m128i v;
+        if constexpr (sizeof(T) == 1)
+            v = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(line + i)),
+                                  _mm_setzero_si128());
+        else
+            v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + i));
+        const __m128i lo = _mm_mullo_epi16(v, weight), hi = _mm_mulhi_epu16(v, weight);
+        __m128i* s = reinterpret_cast<__m128i*>(sum + i);
+        _mm_storeu_si128(s, _mm_add_epi32(_mm_loadu_si128(s), _mm_unpacklo_epi16(lo, hi)));
+        _mm_storeu_si128(s + 1, _mm_add_epi32(_mm_loadu_si128(s + 1), _mm_unpackhi_epi16(lo, hi)));
+    }
+#endif
+    for (; i < n; ++i) {
+        const uint16_t v = line[i];
+        sum[i] += static_cast<uint32_t>(v) * static_cast<uint32_t>(w16);
+    }
+}
+
+// dst[i] = sum[i] / 65536, rounded (raw pointers: a byte store through a
+// vector's data would oblige the compiler to reload the vector each time).
+void StoreRounded(const uint32_t* sum, uint8_t* dst, size_t n) {
+    for (size_t i = 0; i < n; ++i)
+        dst[i] = Rounded(sum[i]);
+}
+
+// At most this many lines of 255 add up within 16 bits.
+constexpr uint32_t kMaxLinesIn16Bits = 257;
+
+// One output line of a reduction: sum[i] = the taps' weighted picture rows.
+// A box average gives most rows the same weight, so rows of equal weight are
+// first added in 16 bits and multiplied once: the same integers as row by
+// row, for a fraction of the multiplications.
+void SumWeightedRows(const CStdImage& picture, const AxisTaps& taps, uint32_t sample,
+                     std::vector<uint32_t>& sum, std::vector<uint16_t>& rows) {
+    const size_t n = sum.size();
+    std::fill(sum.begin(), sum.end(), 0u);
+    const uint32_t end = taps.first[sample + 1];
+    for (uint32_t t = taps.first[sample]; t < end;) {
+        const uint32_t w = taps.taps[t].weight;
+        uint32_t runEnd = t + 1;
+        while (runEnd < end && runEnd - t < kMaxLinesIn16Bits && taps.taps[runEnd].weight == w)
+            ++runEnd;
+        const uint8_t* first = picture.Row(static_cast<uint32_t>(taps.taps[t].line));
+        if (runEnd - t == 1) {
+            AddWeightedLine(first, w, sum.data(), n);
+        } else {
+            uint16_t* acc = rows.data();
+            std::copy(first, first + n, acc);
+            for (uint32_t r = t + 1; r < runEnd; ++r) {
+                const uint8_t* src = picture.Row(static_cast<uint32_t>(taps.taps[r].line));
+                for (size_t i = 0; i < n; ++i)
+                    acc[i] = static_cast<uint16_t>(acc[i] + src[i]);
+            }
+            AddWeightedLine(acc, w, sum.data(), n);
+        }
+        t = runEnd;
+    }
 }
 
 }  // namespace
@@ -33,20 +112,13 @@ bool LensViewer::Reduce(int along) {
     m_reduced.assign(lineBytes * along, 0);
     if (!m_print.flip) {
         // Vertical lenses: each reduced row is a weighted sum of picture rows,
-        // whole rows at a time (the loop the compiler widens).
+        // whole rows at a time (the loops the compiler widens).
         ParallelRows(static_cast<uint32_t>(along), lineBytes * 8, [&](uint32_t y0, uint32_t y1) {
             std::vector<uint32_t> sum(lineBytes);
+            std::vector<uint16_t> rows(lineBytes);
             for (uint32_t y = y0; y < y1; ++y) {
-                std::fill(sum.begin(), sum.end(), 0u);
-                for (uint32_t t = taps.first[y]; t < taps.first[y + 1]; ++t) {
-                    const uint8_t* src = picture.Row(static_cast<uint32_t>(taps.taps[t].line));
-                    const uint32_t w = taps.taps[t].weight;
-                    for (size_t i = 0; i < lineBytes; ++i)
-                        sum[i] += w * src[i];
-                }
-                uint8_t* dst = m_reduced.data() + y * lineBytes;
-                for (size_t i = 0; i < lineBytes; ++i)
-                    dst[i] = Rounded(sum[i]);
+                SumWeightedRows(picture, taps, y, sum, rows);
+                StoreRounded(sum.data(), m_reduced.data() + y * lineBytes, lineBytes);
             }
         });
     } else {
@@ -112,13 +184,9 @@ void LensViewer::RenderAcrossRows(const AxisTaps& across, int along, CStdImage& 
             std::fill(sum.begin(), sum.end(), 0u);
             for (uint32_t t = across.first[y]; t < across.first[y + 1]; ++t) {
                 const uint8_t* src = m_reduced.data() + across.taps[t].line * alongBytes;
-                const uint32_t w = across.taps[t].weight;
-                for (size_t i = 0; i < alongBytes; ++i)
-                    sum[i] += w * src[i];
+                AddWeightedLine(src, across.taps[t].weight, sum.data(), alongBytes);
             }
-            uint8_t* dst = out.Row(y);
-            for (size_t i = 0; i < alongBytes; ++i)
-                dst[i] = Rounded(sum[i]);
+            StoreRounded(sum.data(), out.Row(y), alongBytes);
         }
     });
 }

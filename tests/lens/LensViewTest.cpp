@@ -35,6 +35,8 @@ TEST(LensView, FramesEqualTheReferenceByteForByte) {
         {true, 88, 257, 9.0, 40.0, 0.12, -7.0, 41, 60},    // horizontal lenses
         {true, 88, 257, 2.5, 41.0, 1.0, 15.0, 130, 300},   // the lens's average
         {false, 1000, 20, 2.0, 40.0, 0.0, 0.0, 9, 5},      // many lenses per pixel
+        {false, 48, 700, 8.0, 40.0, 0.05, 5.0, 30, 3},     // long boxes of equal weights
+        {false, 48, 1200, 8.0, 40.0, 0.05, -5.0, 30, 2},   // more rows than 16 bits hold
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " pitch " << c.pitch
