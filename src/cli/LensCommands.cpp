@@ -207,17 +207,28 @@ nlohmann::json ViewSeen(const LookedAtPrint& p, const LensSettings& lens, double
 }
 
 nlohmann::json AngleJson(const LookedAtPrint& p, const LensSettings& lens, double angle) {
-    // The ends of the views' part of the picture, half a lens inside.
+    // The ends of the views' part of the picture: the centres of the first and
+    // the last lens of the sheet that lie wholly over it. A lens of a finer or
+    // coarser sheet that hangs over the margin or past the picture's edge
+    // shows the margin or nothing at some angles, not what the views' edge
+    // looks like.
     int first = 0, last = static_cast<int>(p.views.size()) - 1;
     while (first < last && p.views[first] < 0)
         ++first;
     while (last > first && p.views[last] < 0)
         --last;
-    const double half = p.print.pitchLines / 2.0;
+    const double pitch = TruePitchLines(p.print, lens);
+    const double firstLens = std::ceil(first / pitch);
+    const double lastLens = std::floor((last + 1.0) / pitch) - 1.0;
+    double atStart = (firstLens + 0.5) * pitch, atEnd = (lastLens + 0.5) * pitch;
+    if (lastLens < firstLens) {
+        // The views' part is narrower than a lens: its middle.
+        atStart = atEnd = (first + last + 1.0) / 2.0;
+    }
     return {{"angle", angle},
             {"view", ViewSeen(p, lens, angle, p.print.Lines() / 2.0)},
-            {"viewAtStart", ViewSeen(p, lens, angle, std::min(first + half, last + 0.5))},
-            {"viewAtEnd", ViewSeen(p, lens, angle, std::max(last + 1.0 - half, first + 0.5))}};
+            {"viewAtStart", ViewSeen(p, lens, angle, atStart)},
+            {"viewAtEnd", ViewSeen(p, lens, angle, atEnd)}};
 }
 
 }  // namespace

@@ -87,17 +87,36 @@ TEST(LensViewCommand, ASweepShowsEveryViewInOrderInEqualShares) {
 }
 
 TEST(LensViewCommand, AMismatchedSheetSeesOtherViewsAtTheEdgesAtOneAngle) {
+    // 236 lenses of 8 views, 3 lines each; the sheet's lens k lies over the
+    // print's lenses k * 60 / trueLpi to (k + 1) * 60 / trueLpi, and the view
+    // of print line j of a lens is 7 - j / 3.
     const fs::path dir = fs::path(testing::TempDir()) / "lens-drift";
     const fs::path pip = MakeProject(dir, 8, false);
-    const json report =
-        RunLensView(pip.string() + " --angle 0 --true-lpi 60.12 --spread 0 --margin 0 -o " +
-                    (dir / "drift.png").string());
-    ASSERT_TRUE(report.is_object());
-    EXPECT_NEAR(double(report["driftLenses"]), -0.47, 0.01);
-    const json& a = report["angles"][0];
-    EXPECT_EQ(a["viewAtStart"], 4);
-    EXPECT_EQ(a["viewAtEnd"], 7);
-    EXPECT_TRUE(fs::exists(dir / "drift.png"));
+    struct Case {
+        double trueLpi, angle, drift;
+        int atStart, atEnd;
+    };
+    const Case cases[] = {
+        // Lines 12 and 0.7 of the first and last lens: views 4 and 7.
+        {60.12, 0.0, -0.47, 4, 7},
+        // At the lenses' far edge: the last whole lens of the sheet ends 0.215
+        // lenses into the print's last lens (view 6); the lens after it hangs
+        // past the picture's edge and says nothing of the views.
+        {60.2, -15.0, -0.79, 0, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.trueLpi << " lpi at " << c.angle << " degrees");
+        const json report =
+            RunLensView(pip.string() + " --angle " + std::to_string(c.angle) + " --true-lpi " +
+                        std::to_string(c.trueLpi) + " --spread 0 --margin 0 -o " +
+                        (dir / "drift.png").string());
+        ASSERT_TRUE(report.is_object());
+        EXPECT_NEAR(double(report["driftLenses"]), c.drift, 0.01);
+        const json& a = report["angles"][0];
+        EXPECT_EQ(a["viewAtStart"], c.atStart);
+        EXPECT_EQ(a["viewAtEnd"], c.atEnd);
+        EXPECT_TRUE(fs::exists(dir / "drift.png"));
+    }
 }
 
 }  // namespace
