@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QListWidget>
 
-#include "CameraChoice.h"
 #include "DialogBuilder.h"
 #include "MainWindow.h"
 #include "MainWindowControls.h"
@@ -18,11 +17,7 @@ namespace pelorin {
 void MainWindow::ConnectWebcam() {
     m_webcam = std::make_unique<WebcamPanel>(m_preview);
     connect(m_webcam.get(), &WebcamPanel::CameraLost, this, [this] { WebcamOff(); });
-    // A new choice takes effect at once when the live picture runs.
-    OfferCameraChoice(Control(main_ctl::kWebcamStart), [this] {
-        if (m_viewMode == 2 && !m_webcam->Start())
-            WebcamOff();
-    });
+    m_webcam->OfferChoiceOn(Control(main_ctl::kWebcamStart));
 }
 
 void MainWindow::OnWebcamStart() {

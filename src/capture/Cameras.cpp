@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
+#include <tuple>
 
 #include <gst/gst.h>
 #include <strings.h>
@@ -40,14 +40,12 @@ std::vector<CameraMode> ModesOf(const GstCaps* caps) {
     for (guint i = 0; caps && i < gst_caps_get_size(caps); ++i)
         if (const auto mode = ModeOf(gst_caps_get_structure(caps, i)))
             modes.push_back(*mode);
-    std::stable_sort(modes.begin(), modes.end(), [](const CameraMode& a, const CameraMode& b) {
-        const long areaA = long(a.width) * a.height, areaB = long(b.width) * b.height;
-        if (areaA != areaB)
-            return areaA > areaB;
-        if (a.Fps() != b.Fps())
-            return a.Fps() > b.Fps();
-        return !a.IsMjpeg() && b.IsMjpeg();  // raw needs no decoding
-    });
+    // Raw before MJPEG at one size and rate: it needs no decoding.
+    const auto rank = [](const CameraMode& m) {
+        return std::tuple(-long(m.width) * m.height, -m.Fps(), m.IsMjpeg());
+    };
+    std::stable_sort(modes.begin(), modes.end(),
+                     [&](const CameraMode& a, const CameraMode& b) { return rank(a) < rank(b); });
     return modes;
 }
 
@@ -89,13 +87,6 @@ void AppendDevices(std::vector<Camera>& out) {
 
 }  // namespace
 
-bool StartGStreamer() {
-    static std::once_flag once;
-    static bool ok = false;
-    std::call_once(once, [] { ok = gst_init_check(nullptr, nullptr, nullptr); });
-    return ok;
-}
-
 std::string CameraMode::Caps() const {
     std::string caps = IsMjpeg() ? "image/jpeg" : "video/x-raw,format=" + format;
     caps += ",width=" + std::to_string(width) + ",height=" + std::to_string(height);
@@ -112,7 +103,7 @@ std::string CameraMode::Describe() const {
 }
 
 std::vector<CameraMode> ParseModes(const std::string& caps) {
-    if (!StartGStreamer())
+    if (!gst_init_check(nullptr, nullptr, nullptr))
         return {};
     g_autoptr(GstCaps) parsed = gst_caps_from_string(caps.c_str());
     return ModesOf(parsed);
@@ -131,7 +122,7 @@ std::vector<Camera> TestCameras() {
 }
 
 std::vector<Camera> ListCameras() {
-    if (!StartGStreamer())
+    if (!gst_init_check(nullptr, nullptr, nullptr))
         return {};
     std::vector<Camera> cameras;
     if (const char* test = std::getenv("PELORIN_TEST_CAMERA"); test && !std::strcmp(test, "1"))

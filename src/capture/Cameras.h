@@ -30,9 +30,6 @@ struct Camera {
     std::vector<CameraMode> modes;  // largest first (see ParseModes)
 };
 
-// Starts GStreamer once per process; false when it cannot start.
-bool StartGStreamer();
-
 // Lists the cameras now (the device monitor probes the hardware). With
 // PELORIN_TEST_CAMERA=1 the test cameras come first.
 std::vector<Camera> ListCameras();

@@ -13,131 +13,84 @@ namespace pelorin {
 
 namespace {
 using Clock = std::chrono::steady_clock;
-
-std::string ErrorText(GstMessage* message) {
-    if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_EOS)
-        return "its stream ended";
-    g_autoptr(GError) error = nullptr;
-    gst_message_parse_error(message, &error, nullptr);
-    return error ? error->message : "unknown error";
-}
+using std::chrono::microseconds;
 
 // Calls use with the sample's picture, mapped for reading while it runs.
 template <class Use>
-bool WithFrame(GstSample* sample, const Use& use) {
+void WithFrame(GstSample* sample, const Use& use) {
     GstVideoInfo info;
     GstVideoFrame frame;
     if (!gst_video_info_from_caps(&info, gst_sample_get_caps(sample)) ||
         !gst_video_frame_map(&frame, &info, gst_sample_get_buffer(sample), GST_MAP_READ))
-        return false;
+        return;
     use(VideoFrame{static_cast<const uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 0)),
                    GST_VIDEO_FRAME_WIDTH(&frame), GST_VIDEO_FRAME_HEIGHT(&frame),
                    size_t(GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 0))});
     gst_video_frame_unmap(&frame);
-    return true;
 }
-}  // namespace
 
-// A sequence being recorded into a Motion-JPEG AVI file. Frame n of the file
-// is the camera's newest frame n periods after the start, so the file keeps
-// time when the camera skips. It is written under a temporary name and takes
-// the path only once the muxer has written its index: what is there plays.
-struct WebcamCapture::Recording {
-    std::string path;
-    std::string temporary;
-    uint64_t periodUs = 0;
-    int wanted = 0;
-    int written = 0;
-    bool failed = false;
-    Clock::time_point start;
-    GstElement* pipeline = nullptr;
-    GstElement* source = nullptr;  // owned by pipeline
-
-    ~Recording() {
-        if (pipeline) {
-            gst_element_set_state(pipeline, GST_STATE_NULL);
-            gst_object_unref(pipeline);
+// A Motion-JPEG AVI file being written. It is written under a temporary name
+// and takes its path only once the muxer has written its index: what is
+// found at the path plays.
+class AviRecording {
+  public:
+    explicit AviRecording(const std::string& path)
+        : m_path(path), m_temporary(path + ".recording") {}
+    ~AviRecording() {
+        if (m_pipeline) {
+            gst_element_set_state(m_pipeline, GST_STATE_NULL);
+            gst_object_unref(m_pipeline);
         }
         std::error_code ignored;
-        std::filesystem::remove(temporary, ignored);
+        std::filesystem::remove(m_temporary, ignored);
     }
-    bool Open(int width, int height) {
-        // appsrc never blocks the camera's thread: frames queue for the encoder.
-        pipeline = gst_parse_launch(
-            "appsrc name=frames format=time block=false max-bytes=0"
-            " ! videoconvert ! jpegenc ! avimux ! filesink name=file",
+    // caps: the frames', with the rate of the file.
+    bool Open(const GstCaps* caps) {
+        m_pipeline = gst_parse_launch(
+            "appsrc name=frames format=time ! videoconvert ! jpegenc ! avimux ! filesink name=file",
             nullptr);
-        if (!pipeline)
+        if (!m_pipeline)
             return false;
-        source = gst_bin_get_by_name(GST_BIN(pipeline), "frames");
-        gst_object_unref(source);
-        GstElement* file = gst_bin_get_by_name(GST_BIN(pipeline), "file");
-        g_object_set(file, "location", temporary.c_str(), nullptr);
+        GstElement* file = gst_bin_get_by_name(GST_BIN(m_pipeline), "file");
+        g_object_set(file, "location", m_temporary.c_str(), nullptr);
         gst_object_unref(file);
-        g_autoptr(GstCaps) caps = gst_caps_new_simple(
-            "video/x-raw", "format", G_TYPE_STRING, "BGR", "width", G_TYPE_INT, width, "height",
-            G_TYPE_INT, height, "framerate", GST_TYPE_FRACTION, 1000000, int(periodUs), nullptr);
-        g_object_set(source, "caps", caps, nullptr);
-        return gst_element_set_state(pipeline, GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE;
+        m_frames = gst_bin_get_by_name(GST_BIN(m_pipeline), "frames");
+        gst_object_unref(m_frames);  // the pipeline holds it
+        g_object_set(m_frames, "caps", caps, nullptr);
+        return gst_element_set_state(m_pipeline, GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE;
     }
-    // Every period begun since the last frame gets this one.
-    void Offer(GstBuffer* frame) {
-        const auto due = (Clock::now() - start) / std::chrono::microseconds(periodUs);
-        while (!failed && written < wanted && written <= due) {
-            GstBuffer* stamped = gst_buffer_copy(frame);  // the same pixels, a time of its own
-            GST_BUFFER_PTS(stamped) = written * periodUs * 1000;
-            GST_BUFFER_DTS(stamped) = GST_CLOCK_TIME_NONE;
-            GST_BUFFER_DURATION(stamped) = periodUs * 1000;
-            failed = gst_app_src_push_buffer(GST_APP_SRC(source), stamped) != GST_FLOW_OK;
-            written += failed ? 0 : 1;
-        }
+    // The frame's pixels as frame `index` of the file.
+    bool Add(GstBuffer* frame, int index, microseconds period) {
+        GstBuffer* stamped = gst_buffer_copy(frame);  // the same pixels, a time of its own
+        GST_BUFFER_PTS(stamped) = index * period.count() * GST_USECOND;
+        GST_BUFFER_DTS(stamped) = GST_CLOCK_TIME_NONE;
+        GST_BUFFER_DURATION(stamped) = period.count() * GST_USECOND;
+        return gst_app_src_push_buffer(GST_APP_SRC(m_frames), stamped) == GST_FLOW_OK;
     }
     bool Finish() {
-        bool ok =
-            !failed && written > 0 && gst_app_src_end_of_stream(GST_APP_SRC(source)) == GST_FLOW_OK;
+        bool ok = gst_app_src_end_of_stream(GST_APP_SRC(m_frames)) == GST_FLOW_OK;
         if (ok) {
-            g_autoptr(GstBus) bus = gst_element_get_bus(pipeline);
+            g_autoptr(GstBus) bus = gst_element_get_bus(m_pipeline);
             g_autoptr(GstMessage) end = gst_bus_timed_pop_filtered(
                 bus, 30 * GST_SECOND, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
             ok = end && GST_MESSAGE_TYPE(end) == GST_MESSAGE_EOS;
         }
-        gst_element_set_state(pipeline, GST_STATE_NULL);
+        gst_element_set_state(m_pipeline, GST_STATE_NULL);
         std::error_code error;
         if (ok)
-            std::filesystem::rename(temporary, path, error);
+            std::filesystem::rename(m_temporary, m_path, error);
         return ok && !error;
     }
+
+  private:
+    std::string m_path;
+    std::string m_temporary;
+    GstElement* m_pipeline = nullptr;
+    GstElement* m_frames = nullptr;
 };
-
-struct CaptureCallbacks {
-    static GstFlowReturn OnSample(GstAppSink* sink, gpointer self) {
-        if (GstSample* sample = gst_app_sink_pull_sample(sink)) {
-            static_cast<WebcamCapture*>(self)->TakeSample(sample);
-            gst_sample_unref(sample);
-        }
-        return GST_FLOW_OK;
-    }
-    // Watches the bus on the thread that posts to it; nothing else reads the
-    // bus, so every message is dropped once seen.
-    static GstBusSyncReply OnBusMessage(GstBus*, GstMessage* message, gpointer self) {
-        const auto type = GST_MESSAGE_TYPE(message);
-        if (type == GST_MESSAGE_ERROR || type == GST_MESSAGE_EOS)
-            static_cast<WebcamCapture*>(self)->SourceStopped(ErrorText(message));
-        return GST_BUS_DROP;
-    }
-};
-
-WebcamCapture::~WebcamCapture() {
-    Stop();
-}
-
-std::string WebcamCapture::Error() const {
-    std::lock_guard lock(m_mutex);
-    return m_error;
-}
+}  // namespace
 
 bool WebcamCapture::Fail(const std::string& error) {
-    std::lock_guard lock(m_mutex);
     m_error = error;
     return false;
 }
@@ -149,7 +102,7 @@ bool WebcamCapture::Start(const Camera& camera, const CameraMode& mode) {
                                     " ! videoconvert ! video/x-raw,format=BGR"
                                     " ! appsink name=sink max-buffers=1 drop=true sync=false";
     g_autoptr(GError) parseError = nullptr;
-    if (StartGStreamer())
+    if (gst_init_check(nullptr, nullptr, nullptr))
         m_pipeline = gst_parse_launch(description.c_str(), &parseError);
     if (!m_pipeline || parseError) {
         // A source or decoder that is not installed ends here.
@@ -157,19 +110,37 @@ bool WebcamCapture::Start(const Camera& camera, const CameraMode& mode) {
         Stop();
         return Fail(camera.name + ": " + why);
     }
+    // Both run on GStreamer's threads. Nothing else reads the bus, so every
+    // message is dropped once seen.
     g_autoptr(GstBus) bus = gst_element_get_bus(m_pipeline);
-    gst_bus_set_sync_handler(bus, &CaptureCallbacks::OnBusMessage, this, nullptr);
-    GstElement* sink = gst_bin_get_by_name(GST_BIN(m_pipeline), "sink");
+    gst_bus_set_sync_handler(
+        bus,
+        [](GstBus*, GstMessage* message, gpointer self) {
+            g_autoptr(GError) error = nullptr;
+            if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR)
+                gst_message_parse_error(message, &error, nullptr);
+            if (error || GST_MESSAGE_TYPE(message) == GST_MESSAGE_EOS)
+                static_cast<WebcamCapture*>(self)->SourceStopped(error ? error->message
+                                                                       : "its stream ended");
+            return GST_BUS_DROP;
+        },
+        this, nullptr);
     GstAppSinkCallbacks callbacks{};
-    callbacks.new_sample = &CaptureCallbacks::OnSample;
+    callbacks.new_sample = [](GstAppSink* sink, gpointer self) {
+        g_autoptr(GstSample) sample = gst_app_sink_pull_sample(sink);
+        if (sample)
+            static_cast<WebcamCapture*>(self)->TakeSample(sample);
+        return GST_FLOW_OK;
+    };
+    GstElement* sink = gst_bin_get_by_name(GST_BIN(m_pipeline), "sink");
     gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, this, nullptr);
     gst_object_unref(sink);
 
     gst_element_set_state(m_pipeline, GST_STATE_PLAYING);
     std::unique_lock lock(m_mutex);
-    if (m_changed.wait_for(lock, std::chrono::seconds(5),
-                           [&] { return m_frameCount > 0 || m_stopReason; }) &&
-        !m_stopReason)
+    m_changed.wait_for(lock, std::chrono::seconds(5),
+                       [&] { return m_frameCount > 0 || m_stopReason; });
+    if (m_frameCount > 0 && !m_stopReason)
         return true;
     const std::string why = m_stopReason ? *m_stopReason : "no picture within 5 seconds";
     lock.unlock();
@@ -178,36 +149,28 @@ bool WebcamCapture::Start(const Camera& camera, const CameraMode& mode) {
 }
 
 void WebcamCapture::Stop() {
-    {
-        std::lock_guard lock(m_mutex);
-        m_stopping = true;  // errors of the shutdown itself are no news
-    }
     if (m_pipeline) {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopReason.emplace();
+        }
         // Joins the streaming threads: no handler runs after this.
         gst_element_set_state(m_pipeline, GST_STATE_NULL);
-        g_autoptr(GstBus) bus = gst_element_get_bus(m_pipeline);
-        gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
-        gst_object_unref(m_pipeline);
-        m_pipeline = nullptr;
+        gst_clear_object(&m_pipeline);
     }
     std::lock_guard lock(m_mutex);
-    if (m_latest)
-        gst_sample_unref(m_latest);
-    m_latest = nullptr;
+    g_clear_pointer(&m_latest, gst_sample_unref);
     m_frameCount = 0;
     m_stopReason.reset();
-    m_error.clear();
-    m_stopping = false;
 }
 
 void WebcamCapture::SourceStopped(const std::string& reason) {
     bool tell = false;
     {
         std::lock_guard lock(m_mutex);
-        if (m_stopping || m_stopReason)
-            return;
+        if (m_stopReason)
+            return;  // told already, or Stop is at work
         m_stopReason = reason;
-        m_error = "The camera stopped: " + reason;
         tell = m_frameCount > 0;  // before the first frame Start reports it
     }
     m_changed.notify_all();
@@ -222,8 +185,6 @@ void WebcamCapture::TakeSample(GstSample* sample) {
             gst_sample_unref(m_latest);
         m_latest = gst_sample_ref(sample);
         ++m_frameCount;
-        if (m_recording)
-            m_recording->Offer(gst_sample_get_buffer(sample));
     }
     m_changed.notify_all();
     if (m_onFrame)
@@ -233,17 +194,15 @@ void WebcamCapture::TakeSample(GstSample* sample) {
 bool WebcamCapture::GrabFrame(CStdImage& picture) {
     std::unique_lock lock(m_mutex);
     const uint64_t seen = m_frameCount;
-    const bool came = m_pipeline && !m_stopReason &&
-                      m_changed.wait_for(lock, std::chrono::milliseconds(kGrabTimeoutMs),
-                                         [&] { return m_frameCount > seen || m_stopReason; }) &&
-                      !m_stopReason;
-    if (!came) {
-        m_error = m_stopReason ? "The camera stopped: " + *m_stopReason
-                  : m_pipeline ? "The camera gave no frame within 2 seconds"
-                               : "The camera is not running";
-        return false;
-    }
-    GstSample* sample = gst_sample_ref(m_latest);
+    if (!m_pipeline)
+        return Fail("The camera is not running");
+    m_changed.wait_for(lock, std::chrono::seconds(2),
+                       [&] { return m_frameCount > seen || m_stopReason; });
+    if (m_stopReason)
+        return Fail("The camera stopped: " + *m_stopReason);
+    if (m_frameCount == seen)
+        return Fail("The camera gave no frame within 2 seconds");
+    g_autoptr(GstSample) sample = gst_sample_ref(m_latest);
     lock.unlock();
     CStdImage copy;
     WithFrame(sample, [&](const VideoFrame& f) {
@@ -252,48 +211,50 @@ bool WebcamCapture::GrabFrame(CStdImage& picture) {
                 std::memcpy(copy.Row(uint32_t(y)), f.data + size_t(y) * f.stride,
                             size_t(f.width) * 3);
     });
-    gst_sample_unref(sample);
     if (copy.IsEmpty())
         return Fail("The camera's frame cannot be read");
     picture = std::move(copy);
     return true;
 }
 
+// Frame n of the file is the camera's newest frame n periods after the
+// start, so the file keeps time when the camera skips or stalls.
 bool WebcamCapture::RecordSequence(const std::string& path, double framesPerSecond, int seconds) {
     if (!(framesPerSecond >= 0.01 && framesPerSecond <= 1000) || seconds <= 0 || seconds > 3600)
         return Fail("A sequence lasts 1 to 3600 seconds at 0.01 to 1000 frames per second");
-    Recording recording;
-    recording.path = path;
-    recording.temporary = path + ".recording";
-    recording.periodUs = uint64_t(1000000.0 / framesPerSecond);
-    recording.wanted = int(uint64_t(seconds) * 1000000 / recording.periodUs);
-    int width = 0, height = 0;
+    const microseconds period(int64_t(1000000 / framesPerSecond));
+    const int wanted = int(std::chrono::seconds(seconds) / period);
     std::unique_lock lock(m_mutex);
-    if (!m_latest || m_stopReason) {
-        lock.unlock();
-        return m_pipeline ? false : Fail("The camera is not running");
-    }
-    WithFrame(m_latest, [&](const VideoFrame& f) { width = f.width, height = f.height; });
+    if (!m_latest || m_stopReason)
+        return Fail(m_stopReason ? "The camera stopped: " + *m_stopReason
+                                 : "The camera is not running");
+    g_autoptr(GstCaps) caps = gst_caps_copy(gst_sample_get_caps(m_latest));
     lock.unlock();
-    if (!recording.Open(width, height))
+    gst_caps_set_simple(caps, "framerate", GST_TYPE_FRACTION, 1000000, int(period.count()),
+                        nullptr);
+    AviRecording file(path);
+    if (!file.Open(caps))
         return Fail("Unable to create file");
-    lock.lock();
-    recording.start = Clock::now();
-    m_recording = &recording;
-    // A little beyond the end, for a camera whose last frame comes late.
-    m_changed.wait_for(
-        lock, std::chrono::microseconds(recording.periodUs * (recording.wanted + 2)),
-        [&] { return recording.written >= recording.wanted || recording.failed || m_stopReason; });
-    m_recording = nullptr;
-    const std::string stopped = m_stopReason ? ": " + *m_stopReason : "";
-    lock.unlock();
-    const int frames = recording.written;
-    const bool saved = recording.Finish();
-    if (frames < recording.wanted)
-        return Fail("The camera stopped after " + std::to_string(frames) + " of " +
-                    std::to_string(recording.wanted) + " frames" + stopped +
-                    (saved ? "; the part recorded is kept" : ""));
-    return saved || Fail("Unable to create file");
+    const auto start = Clock::now();
+    int written = 0;
+    for (; written < wanted; ++written) {
+        lock.lock();
+        const bool stopped = m_changed.wait_until(lock, start + written * period,
+                                                  [&] { return m_stopReason.has_value(); });
+        g_autoptr(GstSample) sample = stopped ? nullptr : gst_sample_ref(m_latest);
+        lock.unlock();
+        if (!sample || !file.Add(gst_sample_get_buffer(sample), written, period))
+            break;
+    }
+    const bool saved = written > 0 && file.Finish();
+    if (written == wanted && saved)
+        return true;
+    std::lock_guard guard(m_mutex);
+    if (written == wanted || !m_stopReason)
+        return Fail("Unable to create file");
+    return Fail("The camera stopped after " + std::to_string(written) + " of " +
+                std::to_string(wanted) + " frames: " + *m_stopReason +
+                (saved ? "; the part recorded is kept" : ""));
 }
 
 bool WebcamCapture::SaveFrame(const std::string& path) {

@@ -32,33 +32,27 @@ struct VideoFrame {
 
 class WebcamCapture {
   public:
-    // A grab waits this long for the camera's next frame.
-    static constexpr int kGrabTimeoutMs = 2000;
+    using FrameHandler = std::function<void(const VideoFrame&)>;
+    // Hears of a camera that stops delivering (unplugged, stream ended) after
+    // a successful Start.
+    using StopHandler = std::function<void(const std::string& reason)>;
 
-    WebcamCapture() = default;
-    ~WebcamCapture();
+    explicit WebcamCapture(FrameHandler onFrame = {}, StopHandler onStop = {})
+        : m_onFrame(std::move(onFrame)), m_onStop(std::move(onStop)) {}
+    ~WebcamCapture() { Stop(); }
     WebcamCapture(const WebcamCapture&) = delete;
     WebcamCapture& operator=(const WebcamCapture&) = delete;
-
-    // Set while stopped. The stop handler hears of a camera that stops
-    // delivering (unplugged, stream ended) after a successful Start.
-    void SetFrameHandler(std::function<void(const VideoFrame&)> handler) {
-        m_onFrame = std::move(handler);
-    }
-    void SetStopHandler(std::function<void(const std::string& reason)> handler) {
-        m_onStop = std::move(handler);
-    }
 
     // Opens the camera in that mode and waits (5 s at most) for its first frame.
     bool Start(const Camera& camera, const CameraMode& mode);
     // Ends the pipeline; no handler runs after it returns. Harmless when stopped.
     void Stop();
     bool Running() const { return m_pipeline != nullptr; }
-    // Why the last Start, grab or recording failed, or the camera stopped.
-    std::string Error() const;
+    // Why the last Start, grab or recording failed.
+    const std::string& Error() const { return m_error; }
 
     // The camera's next frame into picture (24 bits, row 0 at the top).
-    // False, picture unchanged, when none comes within kGrabTimeoutMs or the
+    // False, picture unchanged, when none comes within two seconds or the
     // camera has stopped.
     bool GrabFrame(CStdImage& picture);
     // Records `seconds` seconds at framesPerSecond into an AVI file at path,
@@ -70,24 +64,22 @@ class WebcamCapture {
     bool SaveFrame(const std::string& path);
 
   private:
-    struct Recording;
-    friend struct CaptureCallbacks;  // GStreamer's entry points, in the .cpp
     void TakeSample(GstSample* sample);
     void SourceStopped(const std::string& reason);
     bool Fail(const std::string& error);
 
-    std::function<void(const VideoFrame&)> m_onFrame;
-    std::function<void(const std::string&)> m_onStop;
+    const FrameHandler m_onFrame;
+    const StopHandler m_onStop;
     GstElement* m_pipeline = nullptr;
+    std::string m_error;
 
-    mutable std::mutex m_mutex;         // guards what follows, shared with the streaming thread
+    std::mutex m_mutex;                 // guards what follows, shared with the streaming thread
     std::condition_variable m_changed;  // a frame came or the camera stopped
     GstSample* m_latest = nullptr;
     uint64_t m_frameCount = 0;
-    bool m_stopping = false;
+    // Why the camera stopped delivering; empty while Stop takes it down, so
+    // that the shutdown's own errors are no news.
     std::optional<std::string> m_stopReason;
-    std::string m_error;
-    Recording* m_recording = nullptr;
 };
 
 }  // namespace pelorin

@@ -4,7 +4,6 @@
 #include <QAbstractButton>
 #include <QListWidget>
 
-#include "CameraChoice.h"
 #include "ComposerControls.h"
 #include "ComposerView.h"
 #include "ComposerWindow.h"
@@ -22,10 +21,7 @@ void ComposerWindow::ConnectWebcam() {
     // composer opens.
     m_webcam = std::make_unique<WebcamPanel>(m_view);
     connect(m_webcam.get(), &WebcamPanel::CameraLost, this, [this] { LeaveWebcamView(); });
-    OfferCameraChoice(Control(composer_ctl::kWebcamShow), [this] {
-        if (m_viewMode == VIEW_WEBCAM && !m_webcam->Start())
-            LeaveWebcamView();
-    });
+    m_webcam->OfferChoiceOn(Control(composer_ctl::kWebcamShow));
 }
 
 void ComposerWindow::OnWebcamShow() {

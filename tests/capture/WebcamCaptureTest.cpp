@@ -101,10 +101,9 @@ TEST(CameraModes, UsbCameraCapsGiveEverySizeAndFormatLargestFirst) {
 }
 
 TEST(WebcamCapture, FramesArriveAtTheSizeChosenRawOrMjpeg) {
-    WebcamCapture capture;  // one capture, started again for every mode
     std::atomic<int> handed{0}, wrong{0};
     std::atomic<int> expectedWidth{0}, expectedHeight{0};
-    capture.SetFrameHandler([&](const VideoFrame& f) {
+    WebcamCapture capture([&](const VideoFrame& f) {  // one capture, started again for every mode
         ++handed;
         if (f.width != expectedWidth || f.height != expectedHeight ||
             f.stride < size_t(f.width) * 3)
@@ -205,8 +204,7 @@ TEST(WebcamCapture, RecordingPlaysBackWithTheRightFrameCount) {
 TEST(WebcamCapture, CameraThatStopsMidRecordingLeavesAPlayableFileAndAMessage) {
     const Camera vanishing = VanishingCamera();
     HeardStops stops;
-    WebcamCapture capture;
-    capture.SetStopHandler(stops.Handler());
+    WebcamCapture capture({}, stops.Handler());
     ASSERT_TRUE(capture.Start(vanishing, vanishing.modes[0])) << capture.Error();
     const std::string path = TempPath("cut.avi");
     EXPECT_FALSE(capture.RecordSequence(path, 10.0, 3));
@@ -240,8 +238,7 @@ TEST(WebcamCapture, CameraThatCannotBeOpenedSaysWhyAndLeavesNothingRunning) {
                                  MadeCamera("videotestsrc is-live=true num-buffers=0", raw)}) {
         SCOPED_TRACE(camera.source);
         HeardStops stops;
-        WebcamCapture capture;
-        capture.SetStopHandler(stops.Handler());
+        WebcamCapture capture({}, stops.Handler());
         EXPECT_FALSE(capture.Start(camera, camera.modes[0]));
         EXPECT_FALSE(capture.Running());
         EXPECT_EQ(capture.Error().rfind("Made camera: ", 0), 0u) << capture.Error();

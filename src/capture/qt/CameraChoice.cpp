@@ -6,8 +6,6 @@
 #include <QFormLayout>
 #include <QSettings>
 
-#include "UserMessages.h"
-
 namespace pelorin {
 
 std::optional<CameraChoice> ChosenCamera(const std::vector<Camera>& cameras) {
@@ -70,19 +68,6 @@ bool ChooseCamera(const std::vector<Camera>& cameras, QWidget* parent) {
     settings.setValue("webcam/height", mode.height);
     settings.setValue("webcam/format", QString::fromStdString(mode.format));
     return true;
-}
-
-void OfferCameraChoice(QWidget* button, std::function<void()> chosen) {
-    button->setContextMenuPolicy(Qt::CustomContextMenu);
-    const QString tip = QStringLiteral("Right-click: choose the camera and its size");
-    button->setToolTip(button->toolTip().isEmpty() ? tip : button->toolTip() + "\n" + tip);
-    QObject::connect(button, &QWidget::customContextMenuRequested, button, [button, chosen] {
-        const std::vector<Camera> cameras = ListCameras();
-        if (cameras.empty())
-            ShowUserMessage("No camera found");
-        else if (ChooseCamera(cameras, button->window()) && chosen)
-            chosen();
-    });
 }
 
 }  // namespace pelorin

@@ -1,7 +1,6 @@
 #pragma once
 // Which camera the windows open, and at which size: chosen in a small dialog
 // behind a right-click on their webcam button, remembered between runs.
-#include <functional>
 #include <optional>
 #include <vector>
 
@@ -25,9 +24,5 @@ std::optional<CameraChoice> ChosenCamera(const std::vector<Camera>& cameras);
 // ("cameraSize"), opened on the current choice. OK remembers the choice and
 // answers true. cameras must not be empty.
 bool ChooseCamera(const std::vector<Camera>& cameras, QWidget* parent);
-
-// A right-click on button lists the cameras and opens the dialog (or says
-// there is none); chosen runs after OK.
-void OfferCameraChoice(QWidget* button, std::function<void()> chosen);
 
 }  // namespace pelorin

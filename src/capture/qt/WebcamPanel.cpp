@@ -10,26 +10,23 @@
 
 namespace pelorin {
 
-WebcamPanel::WebcamPanel(QWidget* owner) : QWidget(owner) {
+WebcamPanel::WebcamPanel(QWidget* owner)
+    : QWidget(owner),
+      m_capture([this](const VideoFrame& frame) { OnFrame(frame); },
+                [this](const std::string& reason) {
+                    // Told on the camera's thread; the window hears it on its own.
+                    QMetaObject::invokeMethod(
+                        this,
+                        [this, reason] {
+                            Stop();
+                            ShowUserMessage("The camera stopped: " + reason);
+                            emit CameraLost();
+                        },
+                        Qt::QueuedConnection);
+                }) {
     setObjectName("webcamPreview");
     setAttribute(Qt::WA_OpaquePaintEvent);
     hide();
-    m_capture.SetFrameHandler([this](const VideoFrame& frame) { OnFrame(frame); });
-    m_capture.SetStopHandler([this](const std::string& reason) {
-        // Told on the camera's thread; the window hears it on its own.
-        QMetaObject::invokeMethod(
-            this,
-            [this, reason] {
-                Stop();
-                ShowUserMessage("The camera stopped: " + reason);
-                emit CameraLost();
-            },
-            Qt::QueuedConnection);
-    });
-}
-
-WebcamPanel::~WebcamPanel() {
-    m_capture.Stop();  // before the frame it feeds goes
 }
 
 bool WebcamPanel::Start() {
@@ -71,6 +68,24 @@ void WebcamPanel::Stop() {
     m_capture.Stop();
     std::lock_guard lock(m_frameMutex);
     m_frame = QImage();
+}
+
+void WebcamPanel::OfferChoiceOn(QWidget* button) {
+    button->setContextMenuPolicy(Qt::CustomContextMenu);
+    const QString tip = QStringLiteral("Right-click: choose the camera and its size");
+    button->setToolTip(button->toolTip().isEmpty() ? tip : button->toolTip() + "\n" + tip);
+    connect(button, &QWidget::customContextMenuRequested, this, [this] {
+        const std::vector<Camera> cameras = ListCameras();
+        if (cameras.empty()) {
+            ShowUserMessage("No camera found");
+        } else if (ChooseCamera(cameras, window()) && Started()) {
+            const bool showing = m_showing;
+            if (!Start())
+                emit CameraLost();
+            else if (!showing)
+                Hide();
+        }
+    });
 }
 
 QImage WebcamPanel::LatestFrame() const {

@@ -25,7 +25,6 @@ class WebcamPanel : public QWidget {
 
     // Created hidden and stopped.
     explicit WebcamPanel(QWidget* owner);
-    ~WebcamPanel() override;
 
     // Opens the chosen camera (see ChosenCamera), or that camera in that
     // mode, and shows the live picture; a message says why when it cannot.
@@ -38,6 +37,9 @@ class WebcamPanel : public QWidget {
     void Hide();
     // Ends the capture and hides the picture.
     void Stop();
+    // A right-click on button opens the choice of camera and size (see
+    // ChooseCamera); a new choice takes effect at once when the camera runs.
+    void OfferChoiceOn(QWidget* button);
 
     // The picture as shown (a copy); null before the first frame.
     QImage LatestFrame() const;
@@ -48,8 +50,8 @@ class WebcamPanel : public QWidget {
     static std::string FramePath(int count, const std::function<bool(const std::string&)>& inUse);
 
   signals:
-    // The camera stopped delivering; its message has been shown and the
-    // capture stopped.
+    // The camera stopped delivering, or a new choice could not be started;
+    // its message has been shown and the capture stopped.
     void CameraLost();
 
   protected:
@@ -58,10 +60,10 @@ class WebcamPanel : public QWidget {
   private:
     void OnFrame(const VideoFrame& frame);  // the camera's thread
 
-    WebcamCapture m_capture;
     std::atomic<bool> m_showing{false};
     mutable std::mutex m_frameMutex;  // the camera's thread writes, the window paints
     QImage m_frame;
+    WebcamCapture m_capture;  // last: it stops before what its frames feed goes
 };
 
 }  // namespace pelorin
