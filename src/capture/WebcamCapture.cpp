@@ -1,8 +1,8 @@
 #include "WebcamCapture.h"
 
 #include <chrono>
-#include <cstring>
 #include <filesystem>
+#include <utility>
 
 #include <gst/app/gstappsink.h>
 #include <gst/app/gstappsrc.h>
@@ -16,6 +16,7 @@ using Clock = std::chrono::steady_clock;
 using std::chrono::microseconds;
 
 // Calls use with the sample's picture, mapped for reading while it runs.
+// BGR rows from GStreamer are 4-byte aligned, as a picture's are.
 template <class Use>
 void WithFrame(GstSample* sample, const Use& use) {
     GstVideoInfo info;
@@ -23,9 +24,12 @@ void WithFrame(GstSample* sample, const Use& use) {
     if (!gst_video_info_from_caps(&info, gst_sample_get_caps(sample)) ||
         !gst_video_frame_map(&frame, &info, gst_sample_get_buffer(sample), GST_MAP_READ))
         return;
-    use(VideoFrame{static_cast<const uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 0)),
-                   GST_VIDEO_FRAME_WIDTH(&frame), GST_VIDEO_FRAME_HEIGHT(&frame),
-                   size_t(GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 0))});
+    CStdImage picture;
+    const auto width = uint32_t(GST_VIDEO_FRAME_WIDTH(&frame));
+    if (size_t(GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 0)) == CStdImage::StrideFor(width, 24) &&
+        picture.AttachBorrowed(static_cast<uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 0)), width,
+                               uint32_t(GST_VIDEO_FRAME_HEIGHT(&frame)), 24))
+        use(std::as_const(picture));
     gst_video_frame_unmap(&frame);
 }
 
@@ -205,12 +209,7 @@ bool WebcamCapture::GrabFrame(CStdImage& picture) {
     g_autoptr(GstSample) sample = gst_sample_ref(m_latest);
     lock.unlock();
     CStdImage copy;
-    WithFrame(sample, [&](const VideoFrame& f) {
-        if (copy.AllocUninitialised(uint32_t(f.width), uint32_t(f.height), 24))
-            for (int y = 0; y < f.height; ++y)
-                std::memcpy(copy.Row(uint32_t(y)), f.data + size_t(y) * f.stride,
-                            size_t(f.width) * 3);
-    });
+    WithFrame(sample, [&](const CStdImage& frame) { copy = frame; });
     if (copy.IsEmpty())
         return Fail("The camera's frame cannot be read");
     picture = std::move(copy);

@@ -1,7 +1,7 @@
 #pragma once
 // One camera at work: a GStreamer pipeline from the camera's source through
 // the mode's caps (and a JPEG decoder for MJPEG) to an appsink that hands
-// every frame, as 24-bit BGR, to a handler; single frames grabbed into a
+// every frame, as a 24-bit picture, to a handler; single frames grabbed into a
 // picture; timed sequences recorded as AVI files.
 //
 // The operations belong to the owner's thread. The handlers run on
@@ -22,17 +22,11 @@ typedef struct _GstSample GstSample;
 
 namespace pelorin {
 
-// A frame as delivered: rows top-down, blue, green, red.
-struct VideoFrame {
-    const uint8_t* data = nullptr;
-    int width = 0;
-    int height = 0;
-    size_t stride = 0;  // bytes from one row to the next
-};
-
 class WebcamCapture {
   public:
-    using FrameHandler = std::function<void(const VideoFrame&)>;
+    // Each frame, 24 bits with row 0 at the top, in the camera's own memory:
+    // valid during the call only (a copy of it owns its pixels).
+    using FrameHandler = std::function<void(const CStdImage&)>;
     // Hears of a camera that stops delivering (unplugged, stream ended) after
     // a successful Start.
     using StopHandler = std::function<void(const std::string& reason)>;

@@ -103,10 +103,10 @@ TEST(CameraModes, UsbCameraCapsGiveEverySizeAndFormatLargestFirst) {
 TEST(WebcamCapture, FramesArriveAtTheSizeChosenRawOrMjpeg) {
     std::atomic<int> handed{0}, wrong{0};
     std::atomic<int> expectedWidth{0}, expectedHeight{0};
-    WebcamCapture capture([&](const VideoFrame& f) {  // one capture, started again for every mode
+    WebcamCapture capture([&](const CStdImage& f) {  // one capture, started again for every mode
         ++handed;
-        if (f.width != expectedWidth || f.height != expectedHeight ||
-            f.stride < size_t(f.width) * 3)
+        if (f.GetWidth() != uint32_t(expectedWidth) || f.GetHeight() != uint32_t(expectedHeight) ||
+            f.GetBits() != 24)
             ++wrong;
     });
     for (const Camera* camera : {&RawTestCamera(), &MjpegTestCamera()}) {
@@ -137,10 +137,16 @@ TEST(WebcamCapture, SavedFrameEqualsTheDecodedSourceFrame) {
         const Camera* camera;
         int width, height;
         const char* oneFrameSource;
+        uintmax_t fileSize;  // an uncompressed BMP: 54 header bytes, rows padded to 4 bytes
     };
+    // Rows of 322 pixels are padded to 4 bytes in memory and in the file.
+    const Camera oddWidth = MadeCamera("videotestsrc is-live=true pattern=colors",
+                                       "video/x-raw,format=YUY2,width=322,height=240");
     const Case cases[] = {
-        {&RawTestCamera(), 320, 240, "videotestsrc pattern=colors num-buffers=1"},
-        {&MjpegTestCamera(), 1280, 720, "videotestsrc pattern=colors num-buffers=1 ! jpegenc"}};
+        {&RawTestCamera(), 320, 240, "videotestsrc pattern=colors num-buffers=1", 230454},
+        {&MjpegTestCamera(), 1280, 720, "videotestsrc pattern=colors num-buffers=1 ! jpegenc",
+         2764854},
+        {&oddWidth, 322, 240, "videotestsrc pattern=colors num-buffers=1", 232374}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.camera->name);
         const std::optional<CameraMode> mode = FindMode(*c.camera, c.width, c.height);
@@ -159,10 +165,7 @@ TEST(WebcamCapture, SavedFrameEqualsTheDecodedSourceFrame) {
         // The spectrum changes down the picture, so the comparison sees a
         // frame stored upside down.
         EXPECT_NE(std::memcmp(saved.Row(0), saved.Row(saved.GetHeight() - 1), c.width * 3u), 0);
-        // An uncompressed bottom-up BMP: 54 header bytes, rows of 960 bytes.
-        if (c.width == 320) {
-            EXPECT_EQ(fs::file_size(path), 230454u);
-        }
+        EXPECT_EQ(fs::file_size(path), c.fileSize);
 
         EXPECT_FALSE(capture.SaveFrame(TempPath("frame.jpg")));
         EXPECT_FALSE(capture.Error().empty());

@@ -12,7 +12,7 @@ namespace pelorin {
 
 WebcamPanel::WebcamPanel(QWidget* owner)
     : QWidget(owner),
-      m_capture([this](const VideoFrame& frame) { OnFrame(frame); },
+      m_capture([this](const CStdImage& frame) { OnFrame(frame); },
                 [this](const std::string& reason) {
                     // Told on the camera's thread; the window hears it on its own.
                     QMetaObject::invokeMethod(
@@ -100,11 +100,11 @@ std::string WebcamPanel::FramePath(int count,
             return path;
 }
 
-void WebcamPanel::OnFrame(const VideoFrame& frame) {
+void WebcamPanel::OnFrame(const CStdImage& frame) {
     if (!m_showing)
         return;
-    const QImage full(frame.data, frame.width, frame.height, qsizetype(frame.stride),
-                      QImage::Format_BGR888);
+    const QImage full(frame.Data(), int(frame.GetWidth()), int(frame.GetHeight()),
+                      qsizetype(frame.GetRowStride()), QImage::Format_BGR888);
     // The camera's bytes live only during this call: the scaled picture is a
     // copy, and so must be one that needs no scaling.
     const QSize fit = full.size().scaled(kPreviewWidth, kPreviewHeight, Qt::KeepAspectRatio);

@@ -58,7 +58,7 @@ class WebcamPanel : public QWidget {
     void paintEvent(QPaintEvent* event) override;
 
   private:
-    void OnFrame(const VideoFrame& frame);  // the camera's thread
+    void OnFrame(const CStdImage& frame);  // the camera's thread
 
     std::atomic<bool> m_showing{false};
     mutable std::mutex m_frameMutex;  // the camera's thread writes, the window paints
