@@ -57,10 +57,10 @@ std::string StringProperty(const GstStructure* s, const char* field) {
 void AppendDevices(std::vector<Camera>& out) {
     g_autoptr(GstDeviceMonitor) monitor = gst_device_monitor_new();
     gst_device_monitor_add_filter(monitor, "Video/Source", nullptr);
-    GList* devices = gst_device_monitor_get_devices(monitor);
+    g_autolist(GstDevice) devices = gst_device_monitor_get_devices(monitor);
     for (GList* it = devices; it; it = it->next) {
         GstDevice* device = GST_DEVICE(it->data);
-        GstStructure* props = gst_device_get_properties(device);
+        g_autoptr(GstStructure) props = gst_device_get_properties(device);
         // PipeWire or libcamera may show the same camera again; the V4L2
         // node is the one opened here.
         Camera camera;
@@ -69,8 +69,6 @@ void AppendDevices(std::vector<Camera>& out) {
             if (camera.device.empty())
                 camera.device = StringProperty(props, "device.path");
         }
-        if (props)
-            gst_structure_free(props);
         // The path goes into a pipeline description: a quote would end it.
         if (camera.device.empty() || camera.device.find_first_of("\"\\") != std::string::npos)
             continue;
@@ -82,7 +80,6 @@ void AppendDevices(std::vector<Camera>& out) {
         if (!camera.modes.empty())
             out.push_back(std::move(camera));
     }
-    g_list_free_full(devices, gst_object_unref);
 }
 
 }  // namespace

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QPushButton>
+#include <QSettings>
 #include <QTimer>
 #include <QWidget>
 
@@ -66,6 +69,23 @@ class WebcamPanelTest : public testing::Test {
             return {};
         return QSize(int(saved.GetWidth()), int(saved.GetHeight()));
     }
+    // Chooses in the dialog that open() opens, as a user would: the camera,
+    // then its size. What the dialog showed first.
+    static QString ChooseInDialog(int camera, const char* size, const std::function<void()>& open) {
+        QString shownCamera, shownSize;
+        QTimer::singleShot(0, [&] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            auto* cameras = dialog->findChild<QComboBox*>("cameraList");
+            auto* sizes = dialog->findChild<QComboBox*>("cameraSize");
+            shownCamera = cameras->currentText();
+            shownSize = sizes->currentText();
+            cameras->setCurrentIndex(camera);
+            sizes->setCurrentIndex(sizes->findText(QString::fromUtf8(size)));
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        open();
+        return shownCamera + ", " + shownSize;
+    }
     QWidget m_owner;
 };
 }  // namespace
@@ -108,21 +128,9 @@ TEST_F(WebcamPanelTest, TheCameraAndSizeChosenAreRememberedAndUsed) {
     EXPECT_EQ(chosen->camera.name, "Test pattern");
     EXPECT_EQ(chosen->mode.width, 640);
 
-    // Chooses in the dialog as a user would: the camera, then its size.
     const auto choose = [](int camera, const char* size) {
-        QString shownCamera, shownSize;
-        QTimer::singleShot(0, [&] {
-            QWidget* dialog = QApplication::activeModalWidget();
-            auto* cameras = dialog->findChild<QComboBox*>("cameraList");
-            auto* sizes = dialog->findChild<QComboBox*>("cameraSize");
-            shownCamera = cameras->currentText();
-            shownSize = sizes->currentText();
-            cameras->setCurrentIndex(camera);
-            sizes->setCurrentIndex(sizes->findText(QString::fromUtf8(size)));
-            static_cast<QDialog*>(dialog)->accept();
-        });
-        EXPECT_TRUE(ChooseCamera(TestCameras(), nullptr));
-        return shownCamera + ", " + shownSize;
+        return ChooseInDialog(camera, size,
+                              [] { EXPECT_TRUE(ChooseCamera(TestCameras(), nullptr)); });
     };
     EXPECT_EQ(choose(1, "640 x 480 MJPEG 30 fps"),
               QStringLiteral("Test pattern, 640 x 480 YUY2 30 fps"));
@@ -142,6 +150,30 @@ TEST_F(WebcamPanelTest, TheCameraAndSizeChosenAreRememberedAndUsed) {
     ASSERT_TRUE(chosen);
     EXPECT_EQ(chosen->camera.name, "Test pattern");
     EXPECT_EQ(chosen->mode.width, 640);
+}
+
+TEST_F(WebcamPanelTest, AChoiceMadeOnTheButtonTakesEffectAtOnceShownOrHidden) {
+    QSettings().clear();
+    QPushButton button(&m_owner);
+    WebcamPanel panel(&m_owner);
+    panel.OfferChoiceOn(&button);
+    EXPECT_TRUE(button.toolTip().contains("Right-click"));
+    const auto rightClick = [&] { emit button.customContextMenuRequested(QPoint(2, 2)); };
+
+    // Stopped: only remembered.
+    ChooseInDialog(0, "320 x 240 YUY2 30 fps", rightClick);
+    EXPECT_FALSE(panel.Started());
+    ASSERT_TRUE(panel.Start());
+    EXPECT_EQ(SavedSize(panel), QSize(320, 240));
+    // Running, shown or hidden: the camera opens again in the new size and
+    // stays as it was on screen.
+    ChooseInDialog(1, "1280 x 720 MJPEG 30 fps", rightClick);
+    EXPECT_TRUE(panel.isVisible());
+    EXPECT_EQ(SavedSize(panel), QSize(1280, 720));
+    panel.Hide();
+    ChooseInDialog(0, "640 x 480 YUY2 30 fps", rightClick);
+    EXPECT_FALSE(panel.isVisible());
+    EXPECT_EQ(SavedSize(panel), QSize(640, 480));
 }
 
 TEST_F(WebcamPanelTest, UnpluggedCameraGetsAMessageAndTheWindowHearsOfIt) {
