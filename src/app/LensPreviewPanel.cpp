@@ -77,6 +77,9 @@ void LensPreviewPanel::BuildControls() {
     m_play = new QPushButton("Lecture", this);
     m_play->setObjectName("lensPlay");
     m_play->setCheckable(true);
+    // Return in a field takes the field; it must not press a button of the
+    // window as a dialog's default button would.
+    m_play->setAutoDefault(false);
     angleRow->addWidget(m_play);
     layout->addLayout(angleRow);
 
@@ -107,6 +110,7 @@ void LensPreviewPanel::BuildControls() {
     bottom->addWidget(m_status, 1);
     m_export = new QPushButton("Exporter", this);
     m_export->setObjectName("lensExport");
+    m_export->setAutoDefault(false);
     bottom->addWidget(m_export);
     layout->addLayout(bottom);
 

@@ -135,6 +135,29 @@ class LensPreviewTest : public QObject {
         QVERIFY(!Panel()->View().isNull());
     }
 
+    void returnInAFieldTakesItAndStartsNothing() {
+        LoadComputedProject();
+        Click(1140);
+        QVERIFY(QTest::qWaitForWindowExposed(Panel()));
+        // As a user types: the field's text replaced, then Return.
+        const struct {
+            const char* field;
+            const char* text;
+        } typed[] = {{"lensTrueLpi", "40.2"}, {"lensViewAngle", "24"}, {"lensSpread", "0.1"}};
+        for (const auto& t : typed) {
+            auto* edit = PanelControl<QLineEdit>(t.field);
+            edit->setFocus();
+            edit->selectAll();
+            QTest::keyClicks(edit, t.text);
+            QTest::keyClick(edit, Qt::Key_Return);
+            QVERIFY2(!Panel()->Playing(), t.field);
+            QVERIFY(Panel()->isVisible());
+        }
+        QCOMPARE(Panel()->Settings().trueLpi, 40.2);
+        QCOMPARE(Panel()->Settings().viewAngleDeg, 24.0);
+        QCOMPARE(Panel()->Settings().spread, 0.1);
+    }
+
     void playSweepsAndTheSweepIsSavedAsAGif() {
         LoadComputedProject();
         Click(1140);
