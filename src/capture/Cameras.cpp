@@ -19,7 +19,7 @@ std::optional<CameraMode> ModeOf(const GstStructure* announced) {
     const bool mjpeg = gst_structure_has_name(announced, "image/jpeg");
     if (!mjpeg && !gst_structure_has_name(announced, "video/x-raw"))
         return std::nullopt;  // H.264, Bayer, ...: not decoded here
-    GstStructure* s = gst_structure_copy(announced);
+    g_autoptr(GstStructure) s = gst_structure_copy(announced);
     gst_structure_fixate_field_nearest_fraction(s, "framerate", G_MAXINT, 1);
     gst_structure_fixate_field(s, "format");
     CameraMode mode;
@@ -31,7 +31,6 @@ std::optional<CameraMode> ModeOf(const GstStructure* announced) {
     const bool sized = gst_structure_get_int(s, "width", &mode.width) &&
                        gst_structure_get_int(s, "height", &mode.height) && mode.width > 0 &&
                        mode.height > 0;
-    gst_structure_free(s);
     return sized && !mode.format.empty() ? std::optional(mode) : std::nullopt;
 }
 

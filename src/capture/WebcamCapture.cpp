@@ -55,12 +55,10 @@ class AviRecording {
             nullptr);
         if (!m_pipeline)
             return false;
-        GstElement* file = gst_bin_get_by_name(GST_BIN(m_pipeline), "file");
-        g_object_set(file, "location", m_temporary.c_str(), nullptr);
-        gst_object_unref(file);
+        gst_child_proxy_set(GST_CHILD_PROXY(m_pipeline), "file::location", m_temporary.c_str(),
+                            "frames::caps", caps, nullptr);
         m_frames = gst_bin_get_by_name(GST_BIN(m_pipeline), "frames");
         gst_object_unref(m_frames);  // the pipeline holds it
-        g_object_set(m_frames, "caps", caps, nullptr);
         return gst_element_set_state(m_pipeline, GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE;
     }
     // The frame's pixels as frame `index` of the file.
@@ -105,15 +103,15 @@ bool WebcamCapture::Start(const Camera& camera, const CameraMode& mode) {
                                     (mode.IsMjpeg() ? " ! jpegdec" : "") +
                                     " ! videoconvert ! video/x-raw,format=BGR"
                                     " ! appsink name=sink max-buffers=1 drop=true sync=false";
+    const auto fail = [&](const std::string& why) {
+        Stop();
+        return Fail(camera.name + ": " + why);
+    };
     g_autoptr(GError) parseError = nullptr;
     if (gst_init_check(nullptr, nullptr, nullptr))
         m_pipeline = gst_parse_launch(description.c_str(), &parseError);
-    if (!m_pipeline || parseError) {
-        // A source or decoder that is not installed ends here.
-        const std::string why = parseError ? parseError->message : "GStreamer cannot start";
-        Stop();
-        return Fail(camera.name + ": " + why);
-    }
+    if (!m_pipeline || parseError)  // a source or decoder that is not installed
+        return fail(parseError ? parseError->message : "GStreamer cannot start");
     // Both run on GStreamer's threads. Nothing else reads the bus, so every
     // message is dropped once seen.
     g_autoptr(GstBus) bus = gst_element_get_bus(m_pipeline);
@@ -148,8 +146,7 @@ bool WebcamCapture::Start(const Camera& camera, const CameraMode& mode) {
         return true;
     const std::string why = m_stopReason ? *m_stopReason : "no picture within 5 seconds";
     lock.unlock();
-    Stop();
-    return Fail(camera.name + ": " + why);
+    return fail(why);
 }
 
 void WebcamCapture::Stop() {

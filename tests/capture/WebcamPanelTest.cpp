@@ -183,7 +183,7 @@ TEST_F(WebcamPanelTest, UnpluggedCameraGetsAMessageAndTheWindowHearsOfIt) {
     WebcamPanel panel(&m_owner);
     bool lost = false;
     QObject::connect(&panel, &WebcamPanel::CameraLost, [&] { lost = true; });
-    ASSERT_TRUE(panel.Start({vanishing, vanishing.modes[0]}));
+    ASSERT_TRUE(panel.Start(CameraChoice{vanishing, vanishing.modes[0]}));
     ASSERT_TRUE(ProcessUntil([&] { return lost; }));
     ASSERT_EQ(messages.messages.size(), 1u);
     EXPECT_EQ(messages.messages[0].rfind("The camera stopped: ", 0), 0u) << messages.messages[0];

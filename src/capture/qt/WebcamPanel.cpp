@@ -29,15 +29,12 @@ WebcamPanel::WebcamPanel(QWidget* owner)
     hide();
 }
 
-bool WebcamPanel::Start() {
-    const std::optional<CameraChoice> choice = ChosenCamera(ListCameras());
-    if (!choice)
+bool WebcamPanel::Start(std::optional<CameraChoice> choice) {
+    if (!choice && !(choice = ChosenCamera(ListCameras()))) {
         ShowUserMessage("No camera found");
-    return choice && Start(*choice);
-}
-
-bool WebcamPanel::Start(const CameraChoice& choice) {
-    if (!m_capture.Start(choice.camera, choice.mode)) {
+        return false;
+    }
+    if (!m_capture.Start(choice->camera, choice->mode)) {
         ShowUserMessage("No camera could be started: " + m_capture.Error());
         return false;
     }

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include <QImage>
@@ -26,10 +27,10 @@ class WebcamPanel : public QWidget {
     // Created hidden and stopped.
     explicit WebcamPanel(QWidget* owner);
 
-    // Opens the chosen camera (see ChosenCamera), or that camera in that
-    // mode, and shows the live picture; a message says why when it cannot.
-    bool Start();
-    bool Start(const CameraChoice& choice);
+    // Opens that camera in that mode, or else the chosen one (see
+    // ChosenCamera), and shows the live picture; a message says why when it
+    // cannot.
+    bool Start(std::optional<CameraChoice> choice = std::nullopt);
     bool Started() const { return m_capture.Running(); }
     // The current frame saved as path: see WebcamCapture::SaveFrame.
     bool SaveFrame(const std::string& path);
