@@ -83,6 +83,25 @@ class ColourLookup {
     std::array<int16_t, 1 << 15> m_cell{};
 };
 
+// A 4 x 4 ordered dither, added to every channel before the palette is
+// looked up: a smooth shade that falls between two palette colours becomes an
+// even, fine mix of both instead of a flat band with a step. The offset
+// depends only on the pixel's place, so a still part of the picture gets the
+// same indices in every frame and does not flicker as the sweep plays. The
+// offsets span about one palette step of a photograph (a 256-colour palette
+// over its shades); colours far from every other entry, as solid areas are,
+// keep their own.
+constexpr int kDitherSpan = 16;
+constexpr int kBayer4[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+
+int DitherOffset(int x, int y) {
+    return (2 * kBayer4[y & 3][x & 3] - 15) * kDitherSpan / 30;
+}
+
+uint8_t Dithered(uint8_t value, int offset) {
+    return static_cast<uint8_t>(std::clamp(value + offset, 0, 255));
+}
+
 int AppendBytes(GifFileType* gif, const GifByteType* data, int length) {
     auto* out = static_cast<std::vector<uint8_t>*>(gif->UserData);
     out->insert(out->end(), data, data + length);
@@ -121,8 +140,14 @@ bool WriteFrame(GifFileType* gif, const CImage& frame, int delay, ColourLookup& 
         return false;
     for (uint32_t y = 0; y < frame.GetHeight(); ++y) {
         const uint8_t* row = frame.Row(y);
-        for (int x = 0; x < width; ++x)
-            line[x] = lookup.Index(row[3 * x], row[3 * x + 1], row[3 * x + 2]);
+        const int yi = static_cast<int>(y);
+        for (int x = 0; x < width; ++x) {
+            // Each channel its own place in the pattern, so that shades
+            // changing in several channels are mixed in all of them.
+            line[x] = lookup.Index(Dithered(row[3 * x], DitherOffset(x + 1, yi + 2)),
+                                   Dithered(row[3 * x + 1], DitherOffset(x + 2, yi + 1)),
+                                   Dithered(row[3 * x + 2], DitherOffset(x, yi)));
+        }
         if (EGifPutLine(gif, line.data(), width) != GIF_OK)
             return false;
     }

@@ -1,9 +1,11 @@
 // Animated GIF files: read back with giflib, every frame, its delay, the loop,
-// colours within the palette's reach; a failed write leaves nothing.
+// colours within the palette's reach, smooth shades mixed from neighbouring
+// palette colours; a failed write leaves nothing.
 #include <gtest/gtest.h>
 
 #include <gif_lib.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -61,6 +63,64 @@ TEST(AnimatedGif, WritesEveryFrameLoopingWithItsDelay) {
             EXPECT_NEAR(c.Red, int(want >> 16), 8);
             EXPECT_NEAR(c.Green, int((want >> 8) & 0xFF), 8);
             EXPECT_NEAR(c.Blue, int(want & 0xFF), 8);
+        }
+    }
+    DGifCloseFile(gif, &code);
+}
+
+TEST(AnimatedGif, SmoothShadesKeepTheirToneAndSolidColoursStaySolid) {
+    // More shades than a palette holds (red across, green down), beside a
+    // solid band; the same picture twice, as still parts of a sweep are.
+    constexpr int kSize = 128, kBand = 32;
+    CImage frame(kSize + kBand, kSize, 24, 0x000000);
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize + kBand; ++x)
+            frame.SetPixelFast(
+                x, y, x < kSize ? (uint32_t(x * 2) << 16 | uint32_t(y * 2) << 8 | 96) : 0xE0F020u);
+    std::vector<uint8_t> bytes;
+    std::string error;
+    ASSERT_TRUE(EncodeAnimatedGif({frame, frame}, 8, bytes, error)) << error;
+    const fs::path path = fs::path(testing::TempDir()) / "shades.gif";
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    int code = 0;
+    GifFileType* gif = DGifOpenFileName(path.c_str(), &code);
+    ASSERT_NE(gif, nullptr);
+    ASSERT_EQ(DGifSlurp(gif), GIF_OK);
+    ASSERT_EQ(gif->ImageCount, 2);
+    const int width = kSize + kBand;
+    auto colour = [&](int i, int x, int y) {
+        return gif->SColorMap->Colors[gif->SavedImages[i].RasterBits[y * width + x]];
+    };
+    // Seen from a little away (4 x 4 pixels together), the shades come near
+    // the picture's: flat steps of the palette alone are off by about 11
+    // levels (root mean square), mixed ones by about 7.
+    double error2 = 0.0;
+    int blocks = 0;
+    for (int by = 0; by < kSize; by += 4) {
+        for (int bx = 0; bx < kSize; bx += 4, ++blocks) {
+            double red = 0.0, green = 0.0;
+            for (int y = by; y < by + 4; ++y) {
+                for (int x = bx; x < bx + 4; ++x) {
+                    red += colour(0, x, y).Red - x * 2;
+                    green += colour(0, x, y).Green - y * 2;
+                }
+            }
+            error2 += (red * red + green * green) / 256.0;
+        }
+    }
+    EXPECT_LT(std::sqrt(error2 / blocks), 8.5);
+    for (int y = 0; y < kSize; ++y) {
+        for (int x = 0; x < width; ++x) {
+            ASSERT_EQ(gif->SavedImages[1].RasterBits[y * width + x],
+                      gif->SavedImages[0].RasterBits[y * width + x]);
+            if (x >= kSize) {
+                const GifColorType c = colour(0, x, y);
+                ASSERT_EQ(c.Red, 0xE0);
+                ASSERT_EQ(c.Green, 0xF0);
+                ASSERT_EQ(c.Blue, 0x20);
+            }
         }
     }
     DGifCloseFile(gif, &code);
