@@ -33,6 +33,7 @@ bool ChooseCamera(const std::vector<Camera>& cameras, QWidget* parent) {
     auto* sizeList = new QComboBox;
     cameraList->setObjectName("cameraList");
     sizeList->setObjectName("cameraSize");
+    sizeList->setSizeAdjustPolicy(QComboBox::AdjustToContents);  // each camera has sizes of its own
     const auto fillSizes = [&](int index, const std::string& select) {
         sizeList->clear();
         for (const CameraMode& mode : cameras[size_t(index)].modes) {
