@@ -45,6 +45,14 @@ std::vector<CameraMode> ModesOf(const GstCaps* caps) {
     };
     std::stable_sort(modes.begin(), modes.end(),
                      [&](const CameraMode& a, const CameraMode& b) { return rank(a) < rank(b); });
+    // A size and format announced once per rate keeps its fastest, sorted first.
+    for (auto kept = modes.begin(); kept != modes.end(); ++kept)
+        modes.erase(std::remove_if(kept + 1, modes.end(),
+                                   [&](const CameraMode& m) {
+                                       return m.width == kept->width && m.height == kept->height &&
+                                              m.format == kept->format;
+                                   }),
+                    modes.end());
     return modes;
 }
 

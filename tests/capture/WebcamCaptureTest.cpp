@@ -79,6 +79,14 @@ TEST(CameraModes, UsbCameraCapsGiveEverySizeAndFormatLargestFirst) {
     EXPECT_EQ(described,
               (std::vector<std::string>{"1920 x 1080 MJPEG 30 fps", "1920 x 1080 YUY2 5 fps",
                                         "640 x 480 YUY2 30 fps", "640 x 480 MJPEG 30 fps"}));
+    // A size announced once per rate, as PipeWire lists a camera, is one mode.
+    const std::vector<CameraMode> perRate = ParseModes(
+        "video/x-raw,format=YUY2,width=640,height=480,framerate=15/1;"
+        "image/jpeg,width=640,height=480,framerate=20/1;"
+        "video/x-raw,format=YUY2,width=640,height=480,framerate=30/1");
+    ASSERT_EQ(perRate.size(), 2u);
+    EXPECT_EQ(perRate[0].Describe(), "640 x 480 YUY2 30 fps");
+    EXPECT_EQ(perRate[1].Describe(), "640 x 480 MJPEG 20 fps");
     EXPECT_EQ(camera.modes[0].Caps(), "image/jpeg,width=1920,height=1080,framerate=30/1");
     EXPECT_EQ(camera.modes[1].Caps(),
               "video/x-raw,format=YUY2,width=1920,height=1080,framerate=5/1");
