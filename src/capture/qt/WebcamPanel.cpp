@@ -77,10 +77,12 @@ void WebcamPanel::OfferChoiceOn(QWidget* button) {
             ShowUserMessage("No camera found");
         } else if (ChooseCamera(cameras, window()) && Started()) {
             const bool showing = m_showing;
-            if (!Start())
+            if (!Start()) {
+                Stop();  // its message is shown; the last frame must not stay
                 emit CameraLost();
-            else if (!showing)
+            } else if (!showing) {
                 Hide();
+            }
         }
     });
 }
