@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Desktop.h"
 #include "PrintProject.h"
 #include "PrintSettings.h"
 
@@ -22,6 +23,7 @@ class QScrollArea;
 namespace pelorin {
 
 struct CommandLine;
+struct PageOptions;
 class FieldExchange;
 class MessageSink;
 class FullScreenViewer;
@@ -170,6 +172,8 @@ class MainWindow : public QDialog {
     double ResultPixelsPerInch() const;
     std::string ComputedReport() const;
     bool PrintAtPrinterResolution(QPrinter& printer);
+    // The page as the printer dialog's choices ask, named after the project.
+    PageOptions PageOptionsOfChoices() const;
 
     // Preview pointer (MainWindowPreview.cpp).
     void OnPreviewPress(QPoint pos);
@@ -187,7 +191,8 @@ class MainWindow : public QDialog {
     int m_currentView = -1;
     int m_viewMode = 0;  // 0 the project, 2 the live webcam picture
     std::string m_modeText;
-    bool m_printAtDeviceResolution = false;  // the printer dialog's last choice
+    PrintChoices m_printChoices;  // the printer dialog's last "Lentilles" choices
+    std::string m_projectPath;    // the project's file once loaded or saved (names prints)
     bool m_zoneDrag = false;
     bool m_autoAlignRotation = false;  // "Auto" also turns and zooms the views
     bool m_autoAlignZoom = false;

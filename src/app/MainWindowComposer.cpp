@@ -38,6 +38,8 @@ void MainWindow::OpenComposer(const std::string& scenePath) {
     if (path.empty() || !QFile::exists(QString::fromStdString(path)))
         return;
     LoadProjectFrom(path);
+    // The composer's project is a passing file, not one the user named.
+    m_projectPath.clear();
     QFile::remove(QString::fromStdString(path));
 }
 

@@ -60,13 +60,17 @@ void MainWindow::ExportPrintFile(const std::string& path) {
                                         static_cast<uint32_t>(outcome.geometry.height), *dpi));
 }
 
+PageOptions MainWindow::PageOptionsOfChoices() const {
+    return {m_printChoices.centre, m_printChoices.cropMarks, m_projectPath};
+}
+
 bool MainWindow::PrintAtPrinterResolution(QPrinter& printer) {
     // On this thread: the printer and its messages belong to the window.
     PreviewProgress progress(m_preview);
     const DevicePrintRequest request =
         RequestOf(m_project, m_settings, PrinterLensAxisDpi(printer, m_settings.flip));
     PrinterTarget target(printer, this);
-    PrinterRowSink sink(target);
+    PrinterRowSink sink(target, PageOptionsOfChoices());
     return InterleaveAtResolution(m_project, request, sink, &progress).computed;
 }
 

@@ -197,6 +197,7 @@ void MainWindow::ClearViews() {
         m_list->clear();
     }
     m_project.ResetProject(m_project.previewWidth, m_project.previewHeight);
+    m_projectPath.clear();
     m_modeText = ModeName(kModeLoading);
     FindControlAs<QLabel>(*m_canvas, main_ctl::kModeText)
         ->setText(QString::fromStdString(m_modeText));

@@ -134,14 +134,14 @@ void MainWindow::PrintResult() {
     geometry.marginMm = m_settings.printedMarginMm;
     geometry.flip = m_settings.flip;
     QPrinter printer(QPrinter::HighResolution);
-    if (!CurrentDesktop().ChoosePrinterAndResolution(this, printer, m_printAtDeviceResolution))
+    if (!CurrentDesktop().ChoosePrinterAndResolution(this, printer, m_printChoices))
         return;
-    if (m_printAtDeviceResolution) {
+    if (m_printChoices.atDeviceResolution) {
         PrintAtPrinterResolution(printer);
         return;
     }
     PrinterTarget target(printer, this);
-    PrintResultTo(target, m_project.resultImage, geometry);
+    PrintResultTo(target, m_project.resultImage, geometry, PageOptionsOfChoices());
 }
 
 void MainWindow::OnLoadProject() {
@@ -172,6 +172,7 @@ void MainWindow::LoadProjectFrom(const std::string& path) {
     options.progress = &progress;
     options.runComputation = [](const std::function<void()>& replay) { RunWhileBusy(replay); };
     const ProjectReplayResult result = LoadAndReplayProject(m_project, m_settings, path, options);
+    m_projectPath = path;
     if (!result.replayed)
         return;
     // Every step taken from "Chargement" on selected the first view.
@@ -189,8 +190,9 @@ void MainWindow::OnSaveProject() {
         CurrentDesktop().SaveFile(this, kProjectFilter, "*.pip");
     if (path) {
         repaint();
-        m_project.SaveProject(*path, m_settings.acceptedWidthCm, m_settings.acceptedHeightCm,
-                              m_settings.lpi, m_settings.flip ? 2 : 1);
+        if (m_project.SaveProject(*path, m_settings.acceptedWidthCm, m_settings.acceptedHeightCm,
+                                  m_settings.lpi, m_settings.flip ? 2 : 1))
+            m_projectPath = *path;
     }
     RedrawPreview(m_currentView);
 }

@@ -19,6 +19,7 @@
 #include "GuiStart.h"
 #include "LensPattern.h"
 #include "LensTestPage.h"
+#include "PageMarks.h"
 #include "PrintFileWriter.h"
 #include "PrintResult.h"
 #include "PrintTarget.h"
@@ -30,7 +31,7 @@ namespace pelorin::cli {
 
 namespace {
 
-// The printed document's name, as the page drawing names it.
+// The test page's document name, as the page drawing names it.
 const char* const kDocName = "CDC::StartDoc() Code Fragment";
 
 // "A4", "A3", "Letter" (any letter case) or "WxHmm" such as "100x150mm".
@@ -76,22 +77,42 @@ class PdfTarget {
             ShowUserMessage("Unable to create file");
         return m_committed;
     }
-    // Where the printable area starts on the paper, in mm.
-    QPointF PrintableCornerMm() const {
-        const QRectF r = m_target.Writer().pageLayout().paintRect(QPageLayout::Millimeter);
-        return r.topLeft();
+    // Where a picture of the size of rectCm starts on the paper, in mm: the
+    // printable area's corner unless options centre or mark it.
+    // (Computed in the points the page is written in.)
+    QPointF PictureCornerMm(const QRectF& rectCm, const PageOptions& options) const {
+        const double pointsPerCm = kPointsPerInch / kCmPerInch;
+        const PdfPlacement p =
+            Placement(rectCm.width() * pointsPerCm, rectCm.height() * pointsPerCm, options);
+        const double left = p.left + PictureOffset(p.centre, p.cropMarks, p.width, p.printableWidth,
+                                                   kPointsPerInch);
+        const double top = p.top + PictureOffset(p.centre, p.cropMarks, p.height, p.printableHeight,
+                                                 kPointsPerInch);
+        return QPointF(left, top) * (10.0 / pointsPerCm);
     }
     // A picture of width x height points (0: its pixels at its resolution)
-    // from the printable area's corner, on the page Qt's writer would make.
-    PdfPlacement Placement(double width, double height) const {
+    // on the page Qt's writer would make: from the printable area's corner,
+    // or placed in that area and marked as options ask.
+    PdfPlacement Placement(double width, double height, const PageOptions& options) const {
         const QPageLayout layout = m_target.Writer().pageLayout();
         const QRect page = layout.fullRectPoints();
-        const QPointF corner = layout.paintRect(QPageLayout::Point).topLeft();
-        return {double(page.width()), double(page.height()), corner.x(), corner.y(), width, height};
+        const QRectF printable = layout.paintRect(QPageLayout::Point);
+        PdfPlacement p{double(page.width()),
+                       double(page.height()),
+                       printable.left(),
+                       printable.top(),
+                       width,
+                       height};
+        p.printableWidth = printable.width();
+        p.printableHeight = printable.height();
+        p.centre = options.centre;
+        p.cropMarks = options.cropMarks;
+        return p;
     }
     // The picture written straight to the file (no temporary of Qt's).
-    bool WritePicture(const CStdImage& picture, double dpi, const PdfPlacement& placement) {
-        const auto writer = OpenPdfPictureWriter(m_path.toStdString(), placement, kDocName);
+    bool WritePicture(const CStdImage& picture, double dpi, const PdfPlacement& placement,
+                      const std::string& title) {
+        const auto writer = OpenPdfPictureWriter(m_path.toStdString(), placement, title);
         if (WritePictureRows(picture, dpi, *writer))
             return true;
         ShowUserMessage("Unable to create file");
@@ -112,7 +133,9 @@ int Usage(const char* text) {
 const char* const kPrintUsage =
     "usage: pelorin-cli print PROJECT.pip --pdf OUT.pdf [--lpi L] [--width CM] [--height CM]\n"
     "       [--margin MM] [--3d | --flip] [--zone X0,Y0,X1,Y1] [--paper A4|A3|Letter|WxHmm]\n"
-    "       [--dpi D]\n";
+    "       [--dpi D] [--centre] [--crop-marks]\n"
+    "  --centre       centre the picture on the page (default: at the printable area's corner)\n"
+    "  --crop-marks   crop marks outside the picture's corners\n";
 
 const char* const kTestPageUsage =
     "usage: pelorin-cli testpage --pdf OUT.pdf [--lpi L] [--lines N] [--delta D] [--images K]\n"
@@ -151,7 +174,8 @@ std::optional<QPageSize> ReadPaper(Args& args) {
 
 // print --dpi: the picture computed at the PDF's resolution and drawn onto
 // its page one picture pixel per device pixel.
-int PrintAtResolutionToPdf(Args& args, const std::string& pdf, const QPageSize& paper) {
+int PrintAtResolutionToPdf(Args& args, const std::string& pdf, const QPageSize& paper,
+                           const PageOptions& options) {
     const std::optional<double> dpi = args.Number("--dpi");
     if (!args.Valid() || !dpi)
         return Usage(kPrintUsage);
@@ -159,7 +183,8 @@ int PrintAtResolutionToPdf(Args& args, const std::string& pdf, const QPageSize& 
     PdfTarget target(pdf, paper);
     // The rows go into the page's image as they are computed, one picture
     // pixel per 1/dpi inch.
-    const auto sink = OpenPdfPictureWriter(pdf, target.Placement(0.0, 0.0), kDocName);
+    const auto sink =
+        OpenPdfPictureWriter(pdf, target.Placement(0.0, 0.0, options), DocumentName(options));
     DeviceInterleaveOutcome outcome;
     PrintSettings settings;
     const int computed =
@@ -171,7 +196,7 @@ int PrintAtResolutionToPdf(Args& args, const std::string& pdf, const QPageSize& 
     const PrintGeometry geometry{settings.printWidthCm, settings.printHeightCm, settings.marginMm,
                                  settings.flip};
     const QRectF rect = PrintedPictureRect(geometry, kCmPerInch, kCmPerInch);  // in cm
-    const QPointF corner = target.PrintableCornerMm();
+    const QPointF corner = target.PictureCornerMm(rect, options);
     nlohmann::json j = DevicePrintJson(outcome, settings);
     j["pdf"] = pdf;
     j["printedWidthCm"] = rect.width();
@@ -187,13 +212,17 @@ int PrintAtResolutionToPdf(Args& args, const std::string& pdf, const QPageSize& 
 int RunPrint(const std::vector<std::string>& argv) {
     std::vector<std::string> options = InterleaveValueOptions();
     options.insert(options.end(), {"--pdf", "--paper", "--dpi"});
-    Args args(argv, options, InterleaveFlags());
+    std::vector<std::string> flags = InterleaveFlags();
+    flags.insert(flags.end(), {"--centre", "--crop-marks"});
+    Args args(argv, options, flags);
     const std::optional<std::string> pdf = args.Value("--pdf");
     const std::optional<QPageSize> paper = ReadPaper(args);
     if (!args.Valid() || args.Positionals().size() != 1 || !pdf || !paper)
         return Usage(kPrintUsage);
+    // Placed at the corner and unmarked unless asked; named after the project.
+    const PageOptions page{args.Flag("--centre"), args.Flag("--crop-marks"), args.Positionals()[0]};
     if (args.Value("--dpi"))
-        return PrintAtResolutionToPdf(args, *pdf, *paper);
+        return PrintAtResolutionToPdf(args, *pdf, *paper, page);
 
     CImage picture;
     PrintSettings settings;
@@ -209,17 +238,19 @@ int RunPrint(const std::vector<std::string>& argv) {
                                  settings.flip};
     if (picture.IsEmpty()) {
         // An empty page, as a printer gets it.
-        if (!PrintResultTo(target.Target(), picture, geometry) || !target.Commit())
+        if (!PrintResultTo(target.Target(), picture, geometry, page) || !target.Commit())
             return 1;
     } else {
         const QRectF points = PrintedPictureRect(geometry, kPointsPerInch, kPointsPerInch);
         const double dpi = picture.GetWidth() * kPointsPerInch / points.width();
-        if (!target.WritePicture(picture, dpi, target.Placement(points.width(), points.height())))
+        if (!target.WritePicture(picture, dpi,
+                                 target.Placement(points.width(), points.height(), page),
+                                 DocumentName(page)))
             return 1;
     }
 
     const QRectF rect = PrintedPictureRect(geometry, kCmPerInch, kCmPerInch);  // in cm
-    const QPointF corner = target.PrintableCornerMm();
+    const QPointF corner = target.PictureCornerMm(rect, page);
     const nlohmann::json j = {{"pdf", *pdf},
                               {"printWidthCm", settings.printWidthCm},
                               {"printHeightCm", settings.printHeightCm},

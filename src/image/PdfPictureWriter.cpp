@@ -4,6 +4,7 @@
 // object.
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "AtomicFile.h"
 #include "FilteredRowStream.h"
+#include "PageMarks.h"
 #include "PrintFileWriter.h"
 #include "Units.h"
 
@@ -30,15 +32,81 @@ std::string Number(double v) {
     return s == "-0" ? "0" : s;
 }
 
-// A PDF literal string of printable ASCII; other bytes become '?'.
-std::string LiteralString(const std::string& text) {
-    std::string s = "(";
-    for (const char c : text) {
-        if (c == '(' || c == ')' || c == '\\')
-            s += '\\';
-        s += (c >= 0x20 && c < 0x7f) ? c : '?';
+// A PDF text string: a literal string when text is printable ASCII, else
+// UTF-16BE with its byte order mark in hexadecimal (so a file name such as
+// "été.pip" stays readable). Bytes that are not UTF-8 become U+FFFD.
+std::string TextString(const std::string& text) {
+    const bool ascii =
+        std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7f; });
+    if (ascii) {
+        std::string s = "(";
+        for (const char c : text) {
+            if (c == '(' || c == ')' || c == '\\')
+                s += '\\';
+            s += c;
+        }
+        return s + ")";
     }
-    return s + ")";
+    std::string hex = "<FEFF";
+    auto put = [&hex](unsigned unit) {
+        char buf[8];
+        std::snprintf(buf, sizeof buf, "%04X", unit & 0xFFFFu);
+        hex += buf;
+    };
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* end = p + text.size();
+    while (p < end) {
+        unsigned code = 0xFFFD;
+        int length = 1;
+        if (*p < 0x80) {
+            code = *p;
+        } else if ((*p & 0xE0) == 0xC0) {
+            length = 2;
+        } else if ((*p & 0xF0) == 0xE0) {
+            length = 3;
+        } else if ((*p & 0xF8) == 0xF0) {
+            length = 4;
+        }
+        if (length > 1) {
+            bool valid = end - p >= length;
+            unsigned value = *p & (0x7Fu >> length);
+            for (int k = 1; valid && k < length; ++k) {
+                valid = (p[k] & 0xC0) == 0x80;
+                value = (value << 6) | (p[k] & 0x3Fu);
+            }
+            if (valid && value <= 0x10FFFF && !(value >= 0xD800 && value <= 0xDFFF))
+                code = value;
+            else
+                length = 1;
+        }
+        if (code >= 0x10000) {
+            put(0xD800 + ((code - 0x10000) >> 10));
+            put(0xDC00 + ((code - 0x10000) & 0x3FF));
+        } else {
+            put(code < 0x20 ? 0xFFFD : code);
+        }
+        p += length;
+    }
+    return hex + ">";
+}
+
+// The page's drawing: the unit square to the picture's rectangle (first row
+// on top; PDF measures from the page's bottom), then its crop marks.
+std::string PageContent(const PdfPlacement& p, double w, double h) {
+    const double left =
+        p.left + PictureOffset(p.centre, p.cropMarks, w, p.printableWidth, kPointsPerInch);
+    const double top =
+        p.top + PictureOffset(p.centre, p.cropMarks, h, p.printableHeight, kPointsPerInch);
+    std::string content = "q " + Number(w) + " 0 0 " + Number(h) + " " + Number(left) + " " +
+                          Number(p.pageHeight - top - h) + " cm /Im0 Do Q\n";
+    if (p.cropMarks) {
+        content += "q 0 G " + Number(kCropMarkWidthPt) + " w\n";
+        for (const MarkLine& l : CropMarkLines(left, top, w, h, kPointsPerInch, kPointsPerInch))
+            content += Number(l.x0) + " " + Number(p.pageHeight - l.y0) + " m " + Number(l.x1) +
+                       " " + Number(p.pageHeight - l.y1) + " l S\n";
+        content += "Q\n";
+    }
+    return content;
 }
 
 class PdfPictureWriter : public RowSink {
@@ -54,10 +122,7 @@ class PdfPictureWriter : public RowSink {
         const PdfPlacement& p = m_placement;
         const double w = p.width > 0.0 ? p.width : width * kPointsPerInch / dpi;
         const double h = p.height > 0.0 ? p.height : height * kPointsPerInch / dpi;
-        // The unit square to the picture's rectangle, first row on top; PDF
-        // measures from the page's bottom.
-        const std::string content = "q " + Number(w) + " 0 0 " + Number(h) + " " + Number(p.left) +
-                                    " " + Number(p.pageHeight - p.top - h) + " cm /Im0 Do Q\n";
+        const std::string content = PageContent(p, w, h);
         Put("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
         StartObject(1);
         Put("<< /Type /Catalog /Pages 2 0 R >>\nendobj\n");
@@ -107,7 +172,7 @@ class PdfPictureWriter : public RowSink {
         StartObject(6);
         Put(std::to_string(streamLength) + "\nendobj\n");
         StartObject(7);
-        Put("<< /Title " + LiteralString(m_title) + " /Producer (Pelorin) >>\nendobj\n");
+        Put("<< /Title " + TextString(m_title) + " /Producer (Pelorin) >>\nendobj\n");
         const size_t xref = m_offset;
         std::string table = "xref\n0 8\n0000000000 65535 f \n";
         for (size_t k = 1; k <= 7; ++k) {

@@ -14,6 +14,7 @@
 #include "AtomicFile.h"
 #include "FilteredRowStream.h"
 #include "PrintFileWriter.h"
+#include "SrgbProfile.h"
 #include "Units.h"
 
 namespace pelorin {
@@ -43,6 +44,11 @@ bool StartPng(png_structp png, png_infop info, int width, int height, double dpi
     const double perMetre = std::round(dpi / kMetresPerInch);
     png_set_pHYs(png, info, static_cast<png_uint_32>(perMetre), static_cast<png_uint_32>(perMetre),
                  PNG_RESOLUTION_METER);
+    // The bytes are sRGB: said so for the print shop's colour management.
+    const std::vector<uint8_t>& profile = SrgbIccProfile();
+    if (!profile.empty())
+        png_set_iCCP(png, info, "sRGB", PNG_COMPRESSION_TYPE_BASE, profile.data(),
+                     static_cast<png_uint_32>(profile.size()));
     png_write_info(png, info);
     return true;
 }

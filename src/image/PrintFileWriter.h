@@ -27,16 +27,21 @@ std::unique_ptr<RowSink> OpenPngWriter(const std::string& path);
 
 // Where a picture goes on a one-page PDF, in points (1/72 inch) from the
 // page's top-left corner. A width or height of 0 takes the picture's pixels
-// at the resolution its rows are written with.
+// at the resolution its rows are written with. (left, top) is the printable
+// area's corner: the picture starts there unless it is centred on the
+// printable area or leaves room for its crop marks (PageMarks.h).
 struct PdfPlacement {
     double pageWidth = 595.0, pageHeight = 842.0;
     double left = 0.0, top = 0.0;
     double width = 0.0, height = 0.0;
+    double printableWidth = 0.0, printableHeight = 0.0;
+    bool centre = false;
+    bool cropMarks = false;
 };
 
 // A PDF of one page holding the picture in that rectangle: 8-bit RGB,
 // lossless (Flate with PNG predictors, compressed on every core), drawn
-// without smoothing; title in the document information. Written, as the
+// without smoothing; title (UTF-8) in the document information. Written, as the
 // other print files, through a temporary file renamed into place.
 std::unique_ptr<RowSink> OpenPdfPictureWriter(const std::string& path,
                                               const PdfPlacement& placement,

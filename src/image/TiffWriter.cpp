@@ -18,6 +18,7 @@
 #include "FastDeflate.h"
 #include "ParallelInOrder.h"
 #include "PrintFileWriter.h"
+#include "SrgbProfile.h"
 
 namespace pelorin {
 
@@ -78,6 +79,11 @@ class TiffWriter : public RowSink {
                   TIFFSetField(m_tif, TIFFTAG_YRESOLUTION, resolution) &&
                   TIFFSetField(m_tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH) &&
                   TIFFSetField(m_tif, TIFFTAG_SOFTWARE, "Pelorin");
+        // The bytes are sRGB: said so for the print shop's colour management.
+        const std::vector<uint8_t>& profile = SrgbIccProfile();
+        if (ok && !profile.empty())
+            ok = TIFFSetField(m_tif, TIFFTAG_ICCPROFILE, static_cast<uint32_t>(profile.size()),
+                              profile.data());
         return ok;
     }
 

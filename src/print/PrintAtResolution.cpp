@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QPagedPaintDevice>
+#include <cmath>
 
 #include "PrintTarget.h"
 
@@ -10,12 +11,21 @@ namespace pelorin {
 bool PrinterRowSink::Begin(int width, int height, double dpi) {
     if (width < 1 || height < 1 || !(dpi > 0.0))
         return false;
-    if (!m_target.Begin(m_painter, "CDC::StartDoc() Code Fragment"))
+    if (!m_target.Begin(m_painter, DocumentName(m_options)))
         return false;
     m_width = width;
     m_y = 0;
-    m_scaleX = m_target.Device().logicalDpiX() / dpi;
-    m_scaleY = m_target.Device().logicalDpiY() / dpi;
+    const QPagedPaintDevice& device = m_target.Device();
+    const double dpiX = device.logicalDpiX(), dpiY = device.logicalDpiY();
+    m_scaleX = dpiX / dpi;
+    m_scaleY = dpiY / dpi;
+    QRectF picture(QPointF(), QSizeF(width * m_scaleX, height * m_scaleY));
+    picture.moveTopLeft(PictureCorner(m_options, picture.size(),
+                                      QSizeF(device.width(), device.height()), dpiX, dpiY));
+    DrawCropMarks(m_painter, m_options, picture, dpiX, dpiY);
+    // Bands are drawn from the picture's corner on. Whole device pixels keep
+    // the lines one picture pixel per device pixel.
+    m_painter.translate(QPointF(std::floor(picture.left()), std::floor(picture.top())));
     // Device pixels are whole: no smoothing between neighbouring lines, and
     // no lossy compression of the lines in a PDF.
     m_painter.setRenderHint(QPainter::SmoothPixmapTransform, false);

@@ -4,7 +4,9 @@
 // device pixel, from the top-left corner of the printable area, so neither
 // the driver nor the painter resamples the lenses.
 #include <QPainter>
+#include <utility>
 
+#include "PagePlacement.h"
 #include "RowSink.h"
 
 class QPaintDevice;
@@ -17,16 +19,19 @@ class PrintTarget;
 // target's messages, as for every print), each band is drawn below the
 // previous one, Finish ends the document. A device whose resolution differs
 // from the picture's (or differs between its axes) gets the picture scaled to
-// the same physical size.
+// the same physical size. The picture is placed, marked and named as options
+// ask.
 class PrinterRowSink : public RowSink {
   public:
-    explicit PrinterRowSink(PrintTarget& target) : m_target(target) {}
+    explicit PrinterRowSink(PrintTarget& target, PageOptions options = {})
+        : m_target(target), m_options(std::move(options)) {}
     bool Begin(int width, int height, double dpi) override;
     bool WriteRows(const uint8_t* rgb, int count) override;
     bool Finish() override;
 
   private:
     PrintTarget& m_target;
+    PageOptions m_options;
     QPainter m_painter;
     int m_width = 0, m_y = 0;
     double m_scaleX = 1.0, m_scaleY = 1.0;

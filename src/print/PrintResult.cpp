@@ -19,15 +19,21 @@ QRectF PrintedPictureRect(const PrintGeometry& g, double dpiX, double dpiY) {
     return QRectF(0.0, 0.0, widthCm / kCmPerInch * dpiX, heightCm / kCmPerInch * dpiY);
 }
 
-bool PrintResultTo(PrintTarget& target, const CStdImage& result, const PrintGeometry& geometry) {
+bool PrintResultTo(PrintTarget& target, const CStdImage& result, const PrintGeometry& geometry,
+                   const PageOptions& options) {
     QPainter painter;
-    if (!target.Begin(painter, "CDC::StartDoc() Code Fragment"))
+    if (!target.Begin(painter, DocumentName(options)))
         return false;
     if (!result.IsEmpty()) {
         const QPagedPaintDevice& device = target.Device();
-        const QRectF rect =
-            PrintedPictureRect(geometry, device.logicalDpiX(), device.logicalDpiY());
-        // One logical unit per picture pixel, from the printable area's corner.
+        const double dpiX = device.logicalDpiX(), dpiY = device.logicalDpiY();
+        QRectF rect = PrintedPictureRect(geometry, dpiX, dpiY);
+        rect.moveTopLeft(PictureCorner(options, rect.size(),
+                                       QSizeF(device.width(), device.height()), dpiX, dpiY));
+        DrawCropMarks(painter, options, rect, dpiX, dpiY);
+        // One logical unit per picture pixel, from the picture's corner (the
+        // printable area's unless centred or marked).
+        painter.translate(rect.topLeft());
         painter.scale(rect.width() / result.GetWidth(), rect.height() / result.GetHeight());
         CVisualGUI(result).Show(painter);
     }

@@ -3,6 +3,7 @@
 // corner of the printable area, one picture pixel never blended with another.
 #include <QRectF>
 
+#include "PagePlacement.h"
 #include "StdImage.h"
 
 namespace pelorin {
@@ -25,9 +26,11 @@ struct PrintGeometry {
 QRectF PrintedPictureRect(const PrintGeometry& geometry, double dpiX, double dpiY);
 
 // Prints one page with the picture onto a target that is already set up (the
-// printer dialog's choice, or a PDF file). The target tells the user when the
-// document or its page cannot start. An empty picture prints an empty page.
-// Returns true when the page was handed to the target.
-bool PrintResultTo(PrintTarget& target, const CStdImage& result, const PrintGeometry& geometry);
+// printer dialog's choice, or a PDF file), placed and marked as options ask
+// and named by their title. The target tells the user when the document or
+// its page cannot start. An empty picture prints an empty page. Returns true
+// when the page was handed to the target.
+bool PrintResultTo(PrintTarget& target, const CStdImage& result, const PrintGeometry& geometry,
+                   const PageOptions& options = {});
 
 }  // namespace pelorin

@@ -2,6 +2,7 @@
 // and libpng's own tools read them, and no failure harms an existing file.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -11,9 +12,13 @@
 #include <random>
 #include <regex>
 
+#include <lcms2.h>
+#include <tiffio.h>
+
 #include "ImageFile.h"
 #include "ParallelRows.h"
 #include "PrintFileWriter.h"
+#include "SrgbProfile.h"
 
 namespace pelorin {
 namespace {
@@ -34,6 +39,49 @@ class PrintFileWriterTest : public testing::Test {
     }
     fs::path dir_;
 };
+
+// The ICC profile a TIFF file carries (empty without one).
+std::vector<uint8_t> ReadTiffIccProfile(const std::string& path) {
+    TIFF* tif = TIFFOpen(path.c_str(), "r");
+    if (!tif)
+        return {};
+    uint32_t size = 0;
+    void* data = nullptr;
+    std::vector<uint8_t> profile;
+    if (TIFFGetField(tif, TIFFTAG_ICCPROFILE, &size, &data) && data)
+        profile.assign(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+    TIFFClose(tif);
+    return profile;
+}
+
+// A profile Little CMS reads as an RGB display profile named sRGB, that turns
+// sRGB's red into its own red (the same colour space).
+void ExpectSrgbProfile(const std::vector<uint8_t>& bytes) {
+    ASSERT_FALSE(bytes.empty());
+    EXPECT_EQ(bytes, SrgbIccProfile());
+    cmsHPROFILE profile =
+        cmsOpenProfileFromMem(bytes.data(), static_cast<cmsUInt32Number>(bytes.size()));
+    ASSERT_TRUE(profile);
+    EXPECT_EQ(cmsGetColorSpace(profile), cmsSigRgbData);
+    char description[256] = {};
+    cmsGetProfileInfoASCII(profile, cmsInfoDescription, "en", "US", description,
+                           sizeof description);
+    EXPECT_NE(std::string(description).find("sRGB"), std::string::npos) << description;
+    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+    cmsHTRANSFORM transform =
+        cmsCreateTransform(srgb, TYPE_RGB_8, profile, TYPE_RGB_8, INTENT_RELATIVE_COLORIMETRIC, 0);
+    ASSERT_TRUE(transform);
+    for (const std::array<uint8_t, 3> colour :
+         {std::array<uint8_t, 3>{255, 0, 0}, {30, 140, 220}, {128, 128, 128}}) {
+        std::array<uint8_t, 3> out{};
+        cmsDoTransform(transform, colour.data(), out.data(), 1);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(out[k], colour[k], 1);
+    }
+    cmsDeleteTransform(transform);
+    cmsCloseProfile(srgb);
+    cmsCloseProfile(profile);
+}
 
 std::vector<uint8_t> Pixels(int w, int h) {
     std::vector<uint8_t> rgb(size_t(w) * h * 3);
@@ -135,6 +183,9 @@ TEST_F(PrintFileWriterTest, TiffKeepsPixelsAndResolution) {
     EXPECT_NE(info.find("Compression Scheme: AdobeDeflate"), std::string::npos) << info;
     EXPECT_NE(info.find("Photometric Interpretation: RGB color"), std::string::npos) << info;
     EXPECT_NE(info.find("Samples/Pixel: 3"), std::string::npos) << info;
+    // The sRGB profile for the print shop's colour management.
+    EXPECT_NE(info.find("ICC Profile: <present>"), std::string::npos) << info;
+    ExpectSrgbProfile(ReadTiffIccProfile(path));
 }
 
 TEST_F(PrintFileWriterTest, PngKeepsPixelsAndResolution) {
@@ -178,6 +229,8 @@ TEST_F(PrintFileWriterTest, PngKeepsPixelsAndResolution) {
     EXPECT_NE(info.find("56693x56693 pixels/meter (1440 dpi)"), std::string::npos) << info;
     EXPECT_NE(info.find("97 x 61 image, 24-bit RGB"), std::string::npos) << info;
     EXPECT_NE(info.find("No errors detected"), std::string::npos) << info;
+    EXPECT_NE(info.find("chunk iCCP"), std::string::npos) << info;
+    EXPECT_NE(info.find("profile name = sRGB"), std::string::npos) << info;
 }
 
 TEST_F(PrintFileWriterTest, FailuresLeaveTheEarlierFileAlone) {

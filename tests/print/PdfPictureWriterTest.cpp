@@ -63,12 +63,20 @@ TEST(PdfPictureWriter, EveryDepthComesBackExactlyInItsRectangle) {
         {77, 950, 8, {612, 792, 10, 10, 0, 0}},  // from the pixels at 150 dpi
         {1, 1, 1, {283, 425, 0, 0, 100, 50}},
     };
-    for (const Case& c : cases) {
+    // Titles: PDF's own escapes, and UTF-16 for names beyond ASCII (a byte
+    // that is not UTF-8 becomes the replacement character).
+    const char* const titles[] = {"Title (with) \\ parentheses",
+                                  "\xC3\xA9t\xC3\xA9 \xF0\x9F\x8E\x9E.pip", "bad\xFF.pip"};
+    const char* const readBack[] = {"Title (with) \\ parentheses",
+                                    "\xC3\xA9t\xC3\xA9 \xF0\x9F\x8E\x9E.pip",
+                                    "bad\xEF\xBF\xBD.pip"};
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        const Case& c = cases[k];
         SCOPED_TRACE(c.bits);
         const CStdImage picture = Picture(c.w, c.h, c.bits);
-        const auto writer =
-            pelorin::OpenPdfPictureWriter(path, c.placement, "Title (with) \\ parentheses");
+        const auto writer = pelorin::OpenPdfPictureWriter(path, c.placement, titles[k]);
         ASSERT_TRUE(pelorin::WritePictureRows(picture, 150.0, *writer));
+        EXPECT_EQ(PdfTitle(path), readBack[k]);
         PdfPage page;
         std::string error;
         ASSERT_TRUE(ReadPdfFirstPage(path, page, error)) << error;

@@ -89,6 +89,65 @@ TEST(PrintCommand, PdfHoldsTheInterleavedPictureAtItsPrintSize) {
     EXPECT_NEAR(img.Top(page.height), j["topMm"].get<double>() * kPointsPerMm, kHundredthMm);
 }
 
+// --centre and --crop-marks, at the picture's resolution and at the
+// device's: only what is asked changes the page; the title is the project's
+// file name.
+TEST(PrintCommand, CentreAndCropMarksOnlyWhenAskedTitleIsTheProjectsName) {
+    EnsureQtApp();
+    const fs::path dir = TestOutputPath("cli-print-marks");
+    const std::string pip = MakeProject(dir);
+    struct Case {
+        std::vector<std::string> flags;
+        bool centred, marked;
+    };
+    double plainGap = 0.0;
+    for (const std::vector<std::string>& resolution :
+         {std::vector<std::string>{}, std::vector<std::string>{"--dpi", "300"}}) {
+        for (const Case& c : {Case{{}, false, false}, Case{{"--centre"}, true, false},
+                              Case{{"--crop-marks"}, false, true},
+                              Case{{"--centre", "--crop-marks"}, true, true}}) {
+            std::string name = "marks";
+            for (const std::string& f : c.flags)
+                name += f;
+            name += resolution.empty() ? ".pdf" : "-dpi.pdf";
+            SCOPED_TRACE(name);
+            const std::string pdf = (dir / name).string();
+            std::vector<std::string> args = {pip, "--pdf", pdf, "--paper", "A4"};
+            args.insert(args.end(), c.flags.begin(), c.flags.end());
+            args.insert(args.end(), resolution.begin(), resolution.end());
+            std::string out;
+            ASSERT_EQ(RunCommand(pelorin::cli::RunPrint, args, &out), 0);
+            const nlohmann::json j = nlohmann::json::parse(out);
+            EXPECT_EQ(PdfTitle(pdf), "job.pip");
+
+            PdfPage page;
+            std::string error;
+            ASSERT_TRUE(ReadPdfFirstPage(pdf, page, error)) << error;
+            ASSERT_EQ(page.images.size(), 1u);
+            const PdfImageDraw& img = page.images[0];
+            EXPECT_NEAR(img.Left(), j["leftMm"].get<double>() * kPointsPerMm, kHundredthMm);
+            EXPECT_NEAR(img.Top(page.height), j["topMm"].get<double>() * kPointsPerMm,
+                        kHundredthMm);
+            // Centred, or from the printable area's corner (the first, plain
+            // case) with room for the marks when they are asked.
+            const double leftGap = img.Left(), rightGap = page.width - img.Right();
+            if (c.flags.empty())
+                plainGap = leftGap;
+            if (c.centred)
+                EXPECT_NEAR(leftGap, rightGap, kHundredthMm);
+            else
+                EXPECT_NEAR(leftGap, plainGap + (c.marked ? 8.0 * kPointsPerMm : 0.0),
+                            kHundredthMm);
+
+            const GreyPage grey = RenderGrey(pdf, 288);
+            ASSERT_GT(grey.width, 0) << "pdftoppm (poppler-utils) could not draw the page";
+            const int mark =
+                grey.DarkestNear(img.Left() - 5.5 * kPointsPerMm, img.Top(page.height), 288);
+            EXPECT_EQ(mark == 0, c.marked) << mark;  // outside the page when unmarked
+        }
+    }
+}
+
 // Every command that computes from a project reads each view file once: the
 // replay takes the views' sizes from their headers, the computation decodes.
 TEST(PrintCommand, EachViewFileIsDecodedOnce) {

@@ -197,6 +197,62 @@ TEST(PrintResult, PrinterThatCannotStartIsReportedAndNothingIsWritten) {
     }
 }
 
+// Asked in the printer dialog: the picture centred on the printable area and
+// crop marks outside its corners; the document is named after the project.
+TEST(PrintResult, CentredWithCropMarksAndNamedAfterTheProject) {
+    const CStdImage picture = RandomPicture(300, 200, 24);
+    const PrintGeometry geometry{6.0f, 4.0f, 0.0f, false};
+    for (const PdfVia via : {PdfVia::Printer, PdfVia::Writer}) {
+        SCOPED_TRACE(PdfViaName(via));
+        const std::string path = TestOutputPath(std::string("marks_") + PdfViaName(via) + ".pdf");
+        {
+            TestPdfTarget target(path, via);
+            ASSERT_TRUE(pelorin::PrintResultTo(target, picture, geometry,
+                                               {true, true, "/some/folder/été.pip"}));
+        }
+        EXPECT_EQ(PdfTitle(path), "été.pip");
+        const PdfPage page = ReadPage(path);
+        ASSERT_EQ(page.images.size(), 1u);
+        const PdfImageDraw& img = page.images[0];
+        // The test layout's margins are equal on opposite sides.
+        EXPECT_NEAR(img.Left(), page.width - img.Right(), kHundredthMm);
+        EXPECT_NEAR(img.Top(page.height), page.height - img.Bottom(page.height), kHundredthMm);
+
+        // Each corner has its two marks, 3 to 8 mm away, and they never touch
+        // the picture.
+        const GreyPage grey = RenderGrey(path, 288);
+        ASSERT_GT(grey.width, 0) << "pdftoppm (poppler-utils) could not draw the page";
+        const double out = 5.5 * kPointsPerMm, near = 1.5 * kPointsPerMm;
+        for (const double x : {img.Left(), img.Right()}) {
+            for (const double y : {img.Top(page.height), img.Bottom(page.height)}) {
+                const double sx = x == img.Left() ? -1 : 1, sy = y == img.Top(page.height) ? -1 : 1;
+                EXPECT_EQ(grey.DarkestNear(x + sx * out, y, 288), 0) << x << "," << y;
+                EXPECT_EQ(grey.DarkestNear(x, y + sy * out, 288), 0) << x << "," << y;
+                EXPECT_EQ(grey.DarkestNear(x + sx * near, y, 288), 255) << x << "," << y;
+            }
+        }
+    }
+}
+
+// Unless asked, the page is as it always was: the picture at the printable
+// area's corner, no marks, "Pelorin" for a project never saved.
+TEST(PrintResult, NoCentringNoMarksUnlessAsked) {
+    const CStdImage picture = RandomPicture(300, 200, 24);
+    const std::string path = TestOutputPath("plain_writer.pdf");
+    {
+        TestPdfTarget target(path, PdfVia::Writer);
+        ASSERT_TRUE(pelorin::PrintResultTo(target, picture, {6.0f, 4.0f, 0.0f, false}));
+    }
+    EXPECT_EQ(PdfTitle(path), "Pelorin");
+    const PdfPage page = ReadPage(path);
+    ASSERT_EQ(page.images.size(), 1u);
+    EXPECT_NEAR(page.images[0].Left(), 36.0, kHundredthMm);
+    const GreyPage grey = RenderGrey(path, 288);
+    ASSERT_GT(grey.width, 0);
+    const double right = page.images[0].Right(), top = page.images[0].Top(page.height);
+    EXPECT_EQ(grey.DarkestNear(right + 5.5 * kPointsPerMm, top, 288), 255);
+}
+
 TEST(PrintResult, EmptyPicturePrintsAnEmptyPage) {
     for (const PdfVia via : {PdfVia::Printer, PdfVia::Writer}) {
         SCOPED_TRACE(PdfViaName(via));

@@ -8,9 +8,12 @@
 #include <QPdfWriter>
 #include <QPrinter>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "../platform_qt/QtTestApp.h"
 #include "PrintJob.h"
@@ -84,3 +87,65 @@ constexpr double kPointsPerCm = 72.0 / 2.54;
 constexpr double kPointsPerMm = 72.0 / 25.4;
 // 0.01 mm in points.
 constexpr double kHundredthMm = kPointsPerMm / 100.0;
+
+// The output of a command (stdout), for the poppler tools.
+inline std::string CommandOutput(const std::string& command) {
+    std::string out;
+    if (FILE* p = ::popen(command.c_str(), "r")) {
+        char buf[4096];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
+            out.append(buf, n);
+        ::pclose(p);
+    }
+    return out;
+}
+
+// The document title pdfinfo reads from a PDF ("" without one).
+inline std::string PdfTitle(const std::string& path) {
+    const std::string info = CommandOutput("pdfinfo '" + path + "' 2>/dev/null");
+    const size_t at = info.find("Title:");
+    if (at == std::string::npos)
+        return {};
+    const size_t start = info.find_first_not_of(' ', at + 6);
+    return info.substr(start, info.find('\n', start) - start);
+}
+
+// The first page drawn by pdftoppm in grey at dpi, without smoothing (so a
+// hairline is black pixels): width x height bytes, rows top first.
+struct GreyPage {
+    int width = 0, height = 0;
+    std::vector<unsigned char> pixels;
+    int At(double xPoints, double yPoints, double dpi) const {
+        const int x = int(xPoints * dpi / 72.0), y = int(yPoints * dpi / 72.0);
+        return x >= 0 && y >= 0 && x < width && y < height ? pixels[size_t(y) * width + x] : -1;
+    }
+    // The darkest pixel within two pixels of a point (a hairline may fall on
+    // either side of it); -1 outside the page.
+    int DarkestNear(double xPoints, double yPoints, double dpi) const {
+        int darkest = 256;
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx) {
+                const int v = At(xPoints + dx * 72.0 / dpi, yPoints + dy * 72.0 / dpi, dpi);
+                if (v < 0)
+                    return -1;
+                darkest = std::min(darkest, v);
+            }
+        return darkest;
+    }
+};
+inline GreyPage RenderGrey(const std::string& pdf, int dpi) {
+    const std::string pgm = CommandOutput("pdftoppm -f 1 -l 1 -gray -aa no -aaVector no -r " +
+                                          std::to_string(dpi) + " '" + pdf + "' 2>/dev/null");
+    GreyPage page;
+    int maxValue = 0, consumed = 0;
+    if (std::sscanf(pgm.c_str(), "P5 %d %d %d%n", &page.width, &page.height, &maxValue,
+                    &consumed) != 3)
+        return {};
+    const size_t start = size_t(consumed) + 1;
+    if (pgm.size() < start + size_t(page.width) * page.height)
+        return {};
+    page.pixels.assign(pgm.begin() + long(start),
+                       pgm.begin() + long(start) + long(page.width) * page.height);
+    return page;
+}

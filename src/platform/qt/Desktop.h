@@ -16,6 +16,13 @@ namespace pelorin {
 // The answer to "save the changes first?".
 enum class SaveChoice { Save, Discard, Cancel };
 
+// The choices of the printer dialog's "Lentilles" tab.
+struct PrintChoices {
+    bool atDeviceResolution = false;  // the picture computed for the printer's resolution
+    bool centre = false;              // centred on the page
+    bool cropMarks = false;           // crop marks outside the picture
+};
+
 class Desktop {
   public:
     virtual ~Desktop() = default;
@@ -52,12 +59,12 @@ class Desktop {
     // for the chosen device and ready for a QPainter.
     virtual bool ChoosePrinter(QWidget* owner, QPrinter& printer) = 0;
 
-    // The printer choice with the choice of printing at the printer's own
-    // resolution (atDeviceResolution in: shown, out: chosen). Without such a
-    // choice to offer: ChoosePrinter, the flag unchanged.
+    // The printer choice with the "Lentilles" tab's choices (in: shown, out:
+    // chosen). Without such a tab to offer: ChoosePrinter, the choices
+    // unchanged.
     virtual bool ChoosePrinterAndResolution(QWidget* owner, QPrinter& printer,
-                                            bool& atDeviceResolution) {
-        (void)atDeviceResolution;
+                                            PrintChoices& choices) {
+        (void)choices;
         return ChoosePrinter(owner, printer);
     }
 

@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QVBoxLayout>
 
 #include "ControlColours.h"
 #include "FileFilter.h"
@@ -86,19 +87,27 @@ bool QtDesktop::ChoosePrinter(QWidget* owner, QPrinter& printer) {
 }
 
 bool QtDesktop::ChoosePrinterAndResolution(QWidget* owner, QPrinter& printer,
-                                           bool& atDeviceResolution) {
+                                           PrintChoices& choices) {
     QPrintDialog dialog(&printer, owner);
     dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintCollateCopies |
                       QAbstractPrintDialog::PrintShowPageSize);
-    // The choice sits on its own tab of the dialog's options.
+    // The choices sit on their own tab of the dialog's options.
     QWidget tab;
     tab.setWindowTitle(QStringLiteral("Lentilles"));
-    QCheckBox box(QStringLiteral("Imprimer à la résolution de l'imprimante"), &tab);
-    box.setChecked(atDeviceResolution);
+    QCheckBox resolution(QStringLiteral("Imprimer à la résolution de l'imprimante"));
+    QCheckBox centre(QStringLiteral("Centrer l'image sur la page"));
+    QCheckBox cropMarks(QStringLiteral("Traits de coupe autour de l'image"));
+    resolution.setChecked(choices.atDeviceResolution);
+    centre.setChecked(choices.centre);
+    cropMarks.setChecked(choices.cropMarks);
+    QVBoxLayout layout(&tab);
+    for (QCheckBox* box : {&resolution, &centre, &cropMarks})
+        layout.addWidget(box);
+    layout.addStretch();
     dialog.setOptionTabs({&tab});
     if (dialog.exec() != QDialog::Accepted)
         return false;
-    atDeviceResolution = box.isChecked();
+    choices = {resolution.isChecked(), centre.isChecked(), cropMarks.isChecked()};
     return true;
 }
 

@@ -18,7 +18,7 @@ class QtDesktop : public Desktop {
     std::optional<uint32_t> ChooseColour(QWidget* owner, uint32_t initial) override;
     bool ChoosePrinter(QWidget* owner, QPrinter& printer) override;
     bool ChoosePrinterAndResolution(QWidget* owner, QPrinter& printer,
-                                    bool& atDeviceResolution) override;
+                                    PrintChoices& choices) override;
     SaveChoice AskSaveChanges(QWidget* owner, const std::string& text) override;
     std::optional<double> AskNumber(QWidget* owner, const std::string& title,
                                     const std::string& label, double initial, double min,

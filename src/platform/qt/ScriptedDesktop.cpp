@@ -90,14 +90,16 @@ bool ScriptedDesktop::ChoosePrinter(QWidget*, QPrinter& printer) {
 }
 
 bool ScriptedDesktop::ChoosePrinterAndResolution(QWidget*, QPrinter& printer,
-                                                 bool& atDeviceResolution) {
+                                                 PrintChoices& choices) {
     requests.push_back({"printer", {}, {}, false});
     Answer a = Next();
     if (!a.accept)
         return false;
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(QString::fromStdString(a.pdfPath));
-    atDeviceResolution = a.atDeviceResolution;
+    choices.atDeviceResolution = a.atDeviceResolution;
+    choices.centre = a.centre;
+    choices.cropMarks = a.cropMarks;
     return true;
 }
 

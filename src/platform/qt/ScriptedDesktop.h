@@ -19,6 +19,8 @@ class ScriptedDesktop : public Desktop, public MessageSink {
         bool atDeviceResolution = false;  // printer dialog: the resolution choice
         double number = 0.0;              // number question
         bool discard = false;             // save question: "Discard" (accept: "Save")
+        bool centre = false;              // printer dialog: "Lentilles" tab choices
+        bool cropMarks = false;
 
         static Answer Cancel() { return {}; }
         static Answer Files(std::vector<std::string> p) { return {true, std::move(p), 0, {}}; }
@@ -57,7 +59,7 @@ class ScriptedDesktop : public Desktop, public MessageSink {
     std::optional<uint32_t> ChooseColour(QWidget* owner, uint32_t initial) override;
     bool ChoosePrinter(QWidget* owner, QPrinter& printer) override;
     bool ChoosePrinterAndResolution(QWidget* owner, QPrinter& printer,
-                                    bool& atDeviceResolution) override;
+                                    PrintChoices& choices) override;
     // Records the question (its label as the filter, the initial value as defaultExt).
     std::optional<double> AskNumber(QWidget* owner, const std::string& title,
                                     const std::string& label, double initial, double min,
