@@ -150,13 +150,16 @@ const Command kCommands[] = {
     {"print", "compute a project's print picture and print it to a PDF at its exact size",
      "usage: pelorin-cli print PROJECT.pip --pdf OUT.pdf [--lpi L] [--width CM] [--height CM]\n"
      "       [--margin MM] [--3d | --flip] [--zone X0,Y0,X1,Y1] [--paper A4|A3|Letter|WxHmm]\n"
-     "       [--dpi D]\n"
+     "       [--dpi D] [--centre] [--crop-marks]\n"
      "Computes the picture as \"interleave\" does, then prints it on one page (A4 by\n"
      "default) from the printable area's top-left corner, (W + margin) x H cm in 3D and\n"
      "W x (H + margin) cm in Flip, stored losslessly. Prints the values written back, the\n"
      "picture's size in pixels and on paper, and where the printable area starts.\n"
      "With --dpi D the picture is computed at D dots per inch, as \"interleave --dpi\"\n"
-     "does, and drawn one picture pixel per dot of a D-dpi page.\n",
+     "does, and drawn one picture pixel per dot of a D-dpi page.\n"
+     "--centre centres the picture on the printable area; --crop-marks draws 0.25 pt\n"
+     "crop marks 3 to 8 mm out from its corners (and keeps the picture 8 mm in from\n"
+     "the printable edge). The PDF's title is the project's file name.\n",
      RunPrint},
     {"testpage", "print the lens test page to a PDF",
      "usage: pelorin-cli testpage --pdf OUT.pdf [--lpi L] [--lines N] [--delta D] [--images K]\n"
