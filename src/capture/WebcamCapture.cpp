@@ -254,11 +254,10 @@ bool WebcamCapture::RecordSequence(const std::string& path, double framesPerSeco
 }
 
 bool WebcamCapture::SaveFrame(const std::string& path) {
-    const size_t dot = path.find_last_of("./");
-    const char* extension = dot == std::string::npos ? "" : path.c_str() + dot;
-    if (!strcasecmp(extension, ".avi"))
+    const std::string extension = std::filesystem::path(path).extension();
+    if (!strcasecmp(extension.c_str(), ".avi"))
         return RecordSequence(path, 4.0, 10);
-    if (strcasecmp(extension, ".bmp"))
+    if (strcasecmp(extension.c_str(), ".bmp"))
         return Fail("Frames are saved as .bmp or .avi files");
     CStdImage frame;
     return GrabFrame(frame) && (frame.Save(path) || Fail("Unable to create file"));

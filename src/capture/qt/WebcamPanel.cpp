@@ -49,7 +49,7 @@ bool WebcamPanel::SaveFrame(const std::string& path) {
 void WebcamPanel::Show() {
     if (!Started())
         return;
-    setGeometry(kPreviewX, kPreviewY, kPreviewWidth, kPreviewHeight);
+    setGeometry(kArea);
     m_showing = true;
     show();
     raise();
@@ -106,7 +106,7 @@ void WebcamPanel::OnFrame(const CStdImage& frame) {
                       qsizetype(frame.GetRowStride()), QImage::Format_BGR888);
     // The camera's bytes live only during this call: the scaled picture is a
     // copy, and so must be one that needs no scaling.
-    const QSize fit = full.size().scaled(kPreviewWidth, kPreviewHeight, Qt::KeepAspectRatio);
+    const QSize fit = full.size().scaled(kArea.size(), Qt::KeepAspectRatio);
     QImage shown = fit == full.size()
                        ? full.copy()
                        : full.scaled(fit, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);

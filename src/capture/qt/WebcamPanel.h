@@ -9,6 +9,7 @@
 #include <string>
 
 #include <QImage>
+#include <QRect>
 #include <QWidget>
 
 #include "CameraChoice.h"
@@ -19,10 +20,7 @@ namespace pelorin {
 class WebcamPanel : public QWidget {
     Q_OBJECT
   public:
-    static constexpr int kPreviewX = 75;
-    static constexpr int kPreviewY = 70;
-    static constexpr int kPreviewWidth = 320;
-    static constexpr int kPreviewHeight = 240;
+    static constexpr QRect kArea{75, 70, 320, 240};  // in the owner
 
     // Created hidden and stopped.
     explicit WebcamPanel(QWidget* owner);
