@@ -197,17 +197,27 @@ TEST(WebcamCapture, GrabGivesUpAfterTwoSecondsWhenTheCameraStalls) {
 }
 
 TEST(WebcamCapture, RecordingPlaysBackWithTheRightFrameCount) {
-    WebcamCapture capture;
-    const CameraMode mode = *FindMode(RawTestCamera(), 320, 240);
-    ASSERT_TRUE(capture.Start(RawTestCamera(), mode)) << capture.Error();
-    const std::string path = TempPath("clip.avi");
-    EXPECT_TRUE(capture.RecordSequence(path, 10.0, 1)) << capture.Error();
-    const Played played = PlayAvi(path);
-    EXPECT_EQ(played.frames, 10);
-    EXPECT_EQ(played.last.GetWidth(), 320u);
-    EXPECT_EQ(played.last.GetHeight(), 240u);
-    EXPECT_FALSE(fs::exists(path + ".recording"));
+    // A camera faster than the recording, and one that stalls after its
+    // first frame: the file keeps time either way, repeating what it has.
+    const Camera stalling = MadeCamera(
+        "videotestsrc is-live=true", "video/x-raw,format=YUY2,width=160,height=120,framerate=1/10");
+    for (const Camera* camera : {&RawTestCamera(), &stalling}) {
+        SCOPED_TRACE(camera->name);
+        const CameraMode& mode = camera->modes.back();  // the smallest
+        WebcamCapture capture;
+        ASSERT_TRUE(capture.Start(*camera, mode)) << capture.Error();
+        const std::string path = TempPath("clip.avi");
+        EXPECT_TRUE(capture.RecordSequence(path, 10.0, 1)) << capture.Error();
+        const Played played = PlayAvi(path);
+        EXPECT_EQ(played.frames, 10);
+        EXPECT_EQ(played.last.GetWidth(), uint32_t(mode.width));
+        EXPECT_EQ(played.last.GetHeight(), uint32_t(mode.height));
+        EXPECT_FALSE(fs::exists(path + ".recording"));
+    }
     // The camera goes on afterwards.
+    WebcamCapture capture;
+    ASSERT_TRUE(capture.Start(RawTestCamera(), RawTestCamera().modes[0]));
+    ASSERT_TRUE(capture.RecordSequence(TempPath("first.avi"), 10.0, 1));
     CStdImage picture;
     EXPECT_TRUE(capture.GrabFrame(picture));
 }
