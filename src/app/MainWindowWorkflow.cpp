@@ -134,6 +134,9 @@ void MainWindow::PrintResult() {
     geometry.marginMm = m_settings.printedMarginMm;
     geometry.flip = m_settings.flip;
     QPrinter printer(QPrinter::HighResolution);
+    // Named before the dialog, whose "print to file" then proposes the
+    // project's name rather than "print.pdf".
+    printer.setDocName(QString::fromStdString(DocumentName(PageOptionsOfChoices())));
     if (!CurrentDesktop().ChoosePrinterAndResolution(this, printer, m_printChoices))
         return;
     if (m_printChoices.atDeviceResolution) {

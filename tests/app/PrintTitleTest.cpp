@@ -1,5 +1,6 @@
 // The window's prints are named after the project's file: a PDF printed from
-// a loaded project has its file name as title, both ways of printing.
+// a loaded project has its file name as title, both ways of printing, and the
+// printer dialog knows the name before it opens.
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -59,6 +60,8 @@ class PrintTitleTest : public QObject {
             answer.cropMarks = true;
             desktop.Queue(answer);
             QTest::mouseClick(window.Control(1038), Qt::LeftButton);  // prints
+            // Named already when the dialog opens: "print to file" proposes it.
+            QCOMPARE(desktop.requests.back().filter, std::string("vitrine.pip"));
             QVERIFY(QFile::exists(pdf));
             QCOMPARE(PdfTitle(pdf), QStringLiteral("vitrine.pip"));
         }

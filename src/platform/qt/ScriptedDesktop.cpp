@@ -91,7 +91,8 @@ bool ScriptedDesktop::ChoosePrinter(QWidget*, QPrinter& printer) {
 
 bool ScriptedDesktop::ChoosePrinterAndResolution(QWidget*, QPrinter& printer,
                                                  PrintChoices& choices) {
-    requests.push_back({"printer", {}, {}, false});
+    // The document's name as the dialog finds it (it proposes the file name).
+    requests.push_back({"printer", printer.docName().toStdString(), {}, false});
     Answer a = Next();
     if (!a.accept)
         return false;

@@ -34,8 +34,8 @@ class ScriptedDesktop : public Desktop, public MessageSink {
         static Answer Discard() { return {false, {}, 0, {}, false, 0.0, true}; }
     };
     struct Request {
-        std::string kind;  // "open", "save", "colour", "printer", "number", "ask-save"
-        std::string filter;
+        std::string kind;    // "open", "save", "colour", "printer", "number", "ask-save"
+        std::string filter;  // printer dialog: the document's name when it opens
         std::string defaultExt;
         bool multiple = false;
         int typeIndex = 0;  // save: the file type offered first
