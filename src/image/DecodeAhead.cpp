@@ -1,25 +1,56 @@
 #include "DecodeAhead.h"
 
-#include <system_error>
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
 #include <utility>
 
 #include "ImageFile.h"
+#include "WorkerPool.h"
 
 namespace pelorin {
 
+// One file's decoding on a worker. The worker touches it until it sets done
+// (under the lock); the owner frees it only after seeing done.
+struct DecodeAhead::Pending {
+    const DecodeAhead* owner = nullptr;
+    size_t k = 0;
+    CStdImage reuse;
+    SparsePicture reuseKept;
+    std::mutex lock;
+    std::condition_variable finished;
+    bool done = false;
+    Decoded result;
+
+    void Wait() {
+        std::unique_lock<std::mutex> hold(lock);
+        finished.wait(hold, [this] { return done; });
+    }
+};
+
+void DecodeAhead::DecodePending(void* pending) {
+    auto* p = static_cast<Pending*>(pending);
+    Decoded d = p->owner->DecodeAt(p->k, std::move(p->reuse), std::move(p->reuseKept));
+    std::lock_guard<std::mutex> hold(p->lock);
+    p->result = std::move(d);
+    p->done = true;
+    p->finished.notify_all();
+}
+
 DecodeAhead::DecodeAhead(std::vector<std::string> paths, size_t ahead)
-    : m_paths(std::move(paths)), m_ahead(ahead), m_pending(m_paths.size()) {}
+    : DecodeAhead(std::move(paths), ahead, Planner()) {}
 
 DecodeAhead::DecodeAhead(std::vector<std::string> paths, size_t ahead, Planner planner)
     : m_paths(std::move(paths)),
       m_ahead(ahead),
       m_pending(m_paths.size()),
+      m_deferred(m_paths.size(), false),
       m_planner(std::move(planner)) {}
 
 DecodeAhead::~DecodeAhead() {
-    for (auto& f : m_pending)
-        if (f.valid())
-            f.wait();
+    for (auto& p : m_pending)
+        if (p)
+            p->Wait();
 }
 
 DecodeAhead::Decoded DecodeAhead::DecodeFile(const std::string& path, CStdImage reuse) {
@@ -54,18 +85,21 @@ void DecodeAhead::Recycle(CStdImage&& picture) {
 
 void DecodeAhead::Start(size_t last) {
     for (; m_started <= last && m_started < m_paths.size(); ++m_started) {
-        try {
-            m_pending[m_started] =
-                std::async(std::launch::async, &DecodeAhead::DecodeAt, this, m_started,
-                           std::move(m_spare), std::move(m_spareKept));
-        } catch (...) {
-            // No thread to be had: the file is decoded when it is taken.
-            m_pending[m_started] =
-                std::async(std::launch::deferred, &DecodeAhead::DecodeAt, this, m_started,
-                           std::move(m_spare), std::move(m_spareKept));
-        }
+        auto p = std::make_unique<Pending>();
+        p->owner = this;
+        p->k = m_started;
+        p->reuse = std::move(m_spare);
+        p->reuseKept = std::move(m_spareKept);
         m_spare.Empty();
         m_spareKept = SparsePicture();
+        // No worker to be had: the file is decoded when it is taken.
+        if (WorkerPool::Shared().TryRun(&DecodeAhead::DecodePending, p.get())) {
+            m_pending[m_started] = std::move(p);
+        } else {
+            m_deferred[m_started] = true;
+            m_spare = std::move(p->reuse);
+            m_spareKept = std::move(p->reuseKept);
+        }
     }
 }
 
@@ -93,19 +127,22 @@ bool DecodeAhead::TakeSparse(size_t k, SparsePicture& picture) {
 }
 
 bool DecodeAhead::TakeDecoded(size_t k, Decoded& d) {
-    if (k >= m_paths.size() || (k < m_started && !m_pending[k].valid()))
+    if (k >= m_paths.size() || (k < m_started && !m_pending[k] && !m_deferred[k]))
         return false;
     // File k itself is decoded on the calling thread when nothing was started
-    // for it yet; the ones after it start on other threads.
-    if (k >= m_started) {
-        m_started = k + 1;
+    // for it yet; the ones after it start on workers.
+    if (k >= m_started || m_deferred[k]) {
+        m_deferred[k] = false;
+        m_started = std::max(m_started, k + 1);
         Start(k + m_ahead);
         d = DecodeAt(k, std::move(m_spare), std::move(m_spareKept));
         m_spare.Empty();
         m_spareKept = SparsePicture();
     } else {
         Start(k + m_ahead);
-        d = m_pending[k].get();
+        m_pending[k]->Wait();
+        d = std::move(m_pending[k]->result);
+        m_pending[k].reset();
     }
     return d.ok;
 }

@@ -1,5 +1,5 @@
 #pragma once
-// Decodes picture files ahead of their use, on other threads.
+// Decodes picture files ahead of their use, on the pool's workers.
 //
 // Decoding a large file is single-threaded work; a job that goes through a list
 // of files (loading a project, computing a print) can decode the next files
@@ -10,7 +10,7 @@
 // reports a failed file when it takes it, in its own order.
 #include <cstddef>
 #include <functional>
-#include <future>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -56,15 +56,19 @@ class DecodeAhead {
         CStdImage image;
         SparsePicture sparse;
     };
+    struct Pending;
     static Decoded DecodeFile(const std::string& path, CStdImage reuse);
     Decoded DecodeAt(size_t k, CStdImage reuse, SparsePicture reuseKept) const;
     bool TakeDecoded(size_t k, Decoded& d);
+    static void DecodePending(void* pending);
 
     std::vector<std::string> m_paths;
     size_t m_ahead;
     size_t m_started = 0;  // files [0, m_started) have a decoding or were skipped
-    std::vector<std::future<Decoded>> m_pending;
-    CStdImage m_spare;  // from Recycle, for the next decoding started
+    // A decoding started and not yet taken, by file; empty when there is none.
+    std::vector<std::unique_ptr<Pending>> m_pending;
+    std::vector<bool> m_deferred;  // started, to be decoded when taken
+    CStdImage m_spare;             // from Recycle, for the next decoding started
     SparsePicture m_spareKept;
     Planner m_planner;
 };

@@ -11,15 +11,14 @@
 #include <condition_variable>
 #include <cstddef>
 #include <mutex>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "ParallelRows.h"
+#include "WorkerPool.h"
 
 namespace pelorin {
 
-// The workers ParallelInOrder starts for count items of workPerItem each
+// The workers ParallelInOrder asks the pool for for count items of workPerItem each
 // (ParallelRows' limits); 0 means it works alone on the calling thread.
 inline unsigned InOrderWorkers(size_t count, size_t workPerItem) {
     const unsigned chunks =
@@ -68,17 +67,11 @@ bool ParallelInOrder(size_t count, unsigned workers, size_t window, Make&& make,
             changed.notify_all();
         }
     };
-    std::vector<std::thread> threads;
-    threads.reserve(workers);
-    for (unsigned w = 0; w < workers; ++w) {
-        try {
-            threads.emplace_back(work, w);
-        } catch (const std::system_error&) {
-            break;  // fewer threads; at least the calling thread's loop below
-        }
-    }
+    auto run = [&](unsigned w) { work(w); };
+    WorkerTasks tasks(run);
+    const unsigned started = tasks.Start(workers);  // fewer: at least the loop below
     bool ok = true;
-    if (threads.empty()) {
+    if (started == 0) {
         for (size_t i = 0; i < count && ok; ++i) {
             make(i, 0u, i % window);
             ok = take(i, i % window);
@@ -97,8 +90,7 @@ bool ParallelInOrder(size_t count, unsigned workers, size_t window, Make&& make,
             stop = true;
         changed.notify_all();
     }
-    for (std::thread& t : threads)
-        t.join();
+    tasks.Wait();
     return ok;
 }
 

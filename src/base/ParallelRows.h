@@ -2,18 +2,18 @@
 // Splits row-wise pixel work over the cores.
 //
 // Rows of a picture are independent in every kernel of the image layer, so the
-// rows are cut into contiguous chunks, one per thread; the calling thread runs
-// the last chunk itself. Small jobs stay on the calling thread: starting a
-// thread costs tens of microseconds, more than a preview-sized pass takes.
+// rows are cut into contiguous chunks, one per core; the pool's workers
+// (WorkerPool) run all but the last, which the calling thread runs itself.
+// Small jobs stay on the calling thread: waking a worker and waiting for it
+// costs more than a tiny pass takes.
 //
 // The callback must not throw (kernels report through their return values).
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <system_error>
-#include <thread>
-#include <vector>
+
+#include "WorkerPool.h"
 
 namespace pelorin {
 
@@ -44,19 +44,13 @@ void ParallelRows(uint32_t rows, size_t workPerRow, Fn&& fn) {
     auto bound = [&](unsigned c) {
         return static_cast<uint32_t>(static_cast<uint64_t>(rows) * c / chunks);
     };
-    std::vector<std::thread> workers;
-    workers.reserve(chunks - 1);
-    for (unsigned c = 0; c + 1 < chunks; ++c) {
-        const uint32_t begin = bound(c), end = bound(c + 1);
-        try {
-            workers.emplace_back([&fn, begin, end] { fn(begin, end); });
-        } catch (const std::system_error&) {
-            fn(begin, end);  // no thread available: do this chunk here
-        }
-    }
-    fn(bound(chunks - 1), rows);
-    for (auto& t : workers)
-        t.join();
+    auto chunk = [&](unsigned c) { fn(bound(c), bound(c + 1)); };
+    WorkerTasks tasks(chunk);
+    // Chunks no worker could be had for are done here, before the last.
+    for (unsigned c = tasks.Start(chunks - 1); c + 1 < chunks; ++c)
+        chunk(c);
+    chunk(chunks - 1);
+    tasks.Wait();
 }
 
 // The same rows handed out a few at a time instead of in one chunk per
@@ -78,19 +72,12 @@ void ParallelTakes(uint32_t rows, size_t workPerRow, uint32_t step, Worker&& wor
         end = static_cast<uint32_t>(std::min<uint64_t>(rows, at + step));
         return true;
     };
-    std::vector<std::thread> workers;
+    auto run = [&](unsigned) { worker(take); };
+    WorkerTasks tasks(run);
     if (chunks > 1)
-        workers.reserve(chunks - 1);
-    for (unsigned c = 0; c + 1 < chunks; ++c) {
-        try {
-            workers.emplace_back([&worker, &take] { worker(take); });
-        } catch (const std::system_error&) {
-            break;  // fewer threads: the others take the rows
-        }
-    }
+        tasks.Start(chunks - 1);  // fewer workers: the others take the rows
     worker(take);
-    for (auto& t : workers)
-        t.join();
+    tasks.Wait();
 }
 
 }  // namespace pelorin

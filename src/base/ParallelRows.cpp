@@ -1,6 +1,8 @@
 #include "ParallelRows.h"
 
+#include <algorithm>
 #include <atomic>
+#include <thread>
 
 namespace pelorin {
 namespace {
