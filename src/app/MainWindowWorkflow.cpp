@@ -16,6 +16,7 @@
 #include "Interleave.h"
 #include "MainWindow.h"
 #include "MainWindowControls.h"
+#include "PreparedViewExport.h"
 #include "PreviewProgress.h"
 #include "PreviewWidget.h"
 #include "PrintFileWriter.h"
@@ -224,12 +225,18 @@ void MainWindow::OnExport() {
     if (m_project.mode == kModeCompute) {
         // The prepared views, one file each, named after the chosen path.
         PreviewProgress progress(m_preview);
-        float noMargin = 0.0f;
         InterleaveOutcome outcome;
         RunWhileBusy([&]() {
-            outcome =
-                ComputeInterleave(m_project, m_settings.printWidthCm, m_settings.printHeightCm,
-                                  m_settings.lpi, true, *path, false, &progress, noMargin);
+            const InterleaveJob job{m_settings.printWidthCm,
+                                    m_settings.printHeightCm,
+                                    m_settings.lpi,
+                                    0.0f,
+                                    false,
+                                    &progress};
+            outcome = m_project.anaglyphPreview ? ExportAnaglyph(m_project, job, *path)
+                                                : ExportViews(m_project, job, *path);
+            m_settings.printWidthCm = outcome.widthCm;
+            m_settings.printHeightCm = outcome.heightCm;
         });
         if (!outcome.files.empty())
             ShowStatus(WrittenFilesReport(outcome.files));

@@ -16,6 +16,7 @@
 #include "DeviceInterleave.h"
 #include "ImageFile.h"
 #include "Interleave.h"
+#include "PreparedViewExport.h"
 #include "PrintFileWriter.h"
 #include "PrintProject.h"
 #include "ProjectPicture.h"
@@ -184,10 +185,14 @@ int RunExport(const std::vector<std::string>& argv, bool anaglyph, const char* u
     if (!LoadToMode(args.Positionals()[0], o, kModeCompute, job))
         return 1;
     job.project.anaglyphPreview = anaglyph ? 1 : 0;
-    float margin = 0.0f;
-    const InterleaveOutcome r =
-        ComputeInterleave(job.project, job.settings.printWidthCm, job.settings.printHeightCm,
-                          job.settings.lpi, true, *out, false, &job.progress, margin);
+    const InterleaveJob request{job.settings.printWidthCm,
+                                job.settings.printHeightCm,
+                                job.settings.lpi,
+                                0.0f,
+                                false,
+                                &job.progress};
+    const InterleaveOutcome r = anaglyph ? ExportAnaglyph(job.project, request, *out)
+                                         : ExportViews(job.project, request, *out);
     const size_t expected = anaglyph ? 1 : static_cast<size_t>(job.project.viewCount);
     std::printf("%s\n", nlohmann::json{{"files", r.files}}.dump().c_str());
     return r.computed && r.files.size() == expected ? 0 : 1;

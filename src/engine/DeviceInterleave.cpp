@@ -3,71 +3,24 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 #include <new>
 #include <numeric>
 #include <string>
 #include <utility>
 
-#include "DecodeAhead.h"
-#include "ImageFile.h"
 #include "InterleaveGeometry.h"
 #include "InterleaveKernels.h"
 #include "ParallelRows.h"
-#include "PrepareView.h"
-#include "PrintProject.h"
-#include "TrueColour.h"
-#include "UserMessages.h"
 
 namespace pelorin {
 
 namespace {
 
-// A band: large enough that starting the threads of a band is nothing
+// A band: large enough that handing its rows to the workers is nothing
 // beside its work, small enough to stay near the caches.
 constexpr size_t kBandBytes = size_t{4} << 20;
 
-// Rows per band of a view decoded in part: a few of libjpeg's row groups.
-constexpr uint32_t kSparseBandRows = 16;
-
-void PutColour(uint8_t* p, uint32_t rgb) {
-    p[0] = static_cast<uint8_t>(rgb >> 16);
-    p[1] = static_cast<uint8_t>(rgb >> 8);
-    p[2] = static_cast<uint8_t>(rgb);
-}
-
-uint32_t StripColour(int view) {
-    return view == LensLine::kBlue ? kStripBlue : kStripRed;
-}
-
-bool IsStrip(int view) {
-    return view == LensLine::kBlue || view == LensLine::kRed;
-}
-
 }  // namespace
-
-DeviceInterleaver::Tap DeviceInterleaver::TapAt(double position, int size) {
-    Tap t;
-    if (size <= 1)
-        return t;
-    const double s = position * size - 0.5;
-    if (!(s > 0.0))
-        return t;
-    if (s >= size - 1) {
-        t.i0 = t.i1 = size - 1;
-        return t;
-    }
-    t.i0 = static_cast<int32_t>(s);
-    t.w = static_cast<uint32_t>(std::lround((s - t.i0) * 256.0));
-    if (t.w == 256) {
-        ++t.i0;
-        t.w = 0;
-    }
-    t.i1 = std::min(t.i0 + 1, size - 1);
-    return t;
-}
 
 DeviceInterleaver::DeviceInterleaver(const DevicePrintRequest& request,
                                      const DevicePrintGeometry& geometry)
@@ -255,50 +208,7 @@ size_t DeviceInterleaver::WideTaps(const std::vector<Tap>& taps, size_t rowPixel
 void DeviceInterleaver::ReduceRow(const ViewPlane& v, const std::vector<Tap>& taps, size_t wide,
                                   const uint8_t* src, uint32_t y) {
     const size_t count = v.lines.size();
-    uint8_t* dst = v.rows + y * count * 3;
-    size_t k = 0;
-#if defined(__SSE2__)
-    // Two lines at a time in 16-bit lanes: each pixel read as four bytes
-    // (the first `wide` taps leave a byte after their pixels), mixed as Mix
-    // does, its first and third bytes swapped, and stored as four bytes whose
-    // last the next line overwrites; the row's last line goes plainly below,
-    // so no store passes the row's end.
-    const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(128);
-    const size_t pairs = std::min(wide, count - 1) & ~size_t{1};
-    auto load = [src, zero](int32_t i0, int32_t i1) {
-        uint32_t p0, p1;
-        std::memcpy(&p0, src + 3 * static_cast<size_t>(i0), 4);
-        std::memcpy(&p1, src + 3 * static_cast<size_t>(i1), 4);
-        return _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<int64_t>(p0 | uint64_t{p1} << 32)),
-                                 zero);
-    };
-    for (; k < pairs; k += 2, dst += 6) {
-        const Tap t0 = taps[k], t1 = taps[k + 1];
-        const __m128i a = load(t0.i0, t1.i0), b = load(t0.i1, t1.i1);
-        const short w0 = static_cast<short>(t0.w), w1 = static_cast<short>(t1.w);
-        const __m128i wb = _mm_set_epi16(w1, w1, w1, w1, w0, w0, w0, w0);
-        const __m128i wa = _mm_sub_epi16(_mm_set1_epi16(256), wb);
-        __m128i m =
-            _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(a, wa), _mm_mullo_epi16(b, wb)), half);
-        m = _mm_srli_epi16(m, 8);
-        m = _mm_shufflelo_epi16(m, _MM_SHUFFLE(3, 0, 1, 2));
-        m = _mm_shufflehi_epi16(m, _MM_SHUFFLE(3, 0, 1, 2));
-        const uint64_t both = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_packus_epi16(m, m)));
-        const uint32_t p0 = static_cast<uint32_t>(both), p1 = static_cast<uint32_t>(both >> 32);
-        std::memcpy(dst, &p0, 4);
-        std::memcpy(dst + 3, &p1, 4);
-    }
-#else
-    (void)wide;
-#endif
-    for (; k < count; ++k, dst += 3) {
-        const Tap t = taps[k];
-        const uint8_t* a = src + 3 * static_cast<size_t>(t.i0);
-        const uint8_t* b = src + 3 * static_cast<size_t>(t.i1);
-        dst[0] = Mix(a[2], b[2], t.w);  // stored red, green, blue
-        dst[1] = Mix(a[1], b[1], t.w);
-        dst[2] = Mix(a[0], b[0], t.w);
-    }
+    ReduceTapsRow(taps.data(), count, wide, src, v.rows + y * count * 3);
 }
 
 namespace {
@@ -433,14 +343,6 @@ bool DeviceInterleaver::AddViewByRows(int j, uint32_t width, uint32_t height, co
     return true;
 }
 
-void DeviceInterleaver::MixBytes(const uint8_t* a, const uint8_t* b, uint32_t w, uint8_t* out,
-                                 size_t bytes) {
-    // Mix on every byte, in 16 bits: a (256 - w) + b w + 128 is at most 65408.
-    const uint16_t wb = static_cast<uint16_t>(w), wa = static_cast<uint16_t>(256u - w);
-    for (size_t i = 0; i < bytes; ++i)
-        out[i] = static_cast<uint8_t>(static_cast<uint16_t>(a[i] * wa + b[i] * wb + 128u) >> 8);
-}
-
 void DeviceInterleaver::LayOutRows() const {
     // The views' blended rows one after the other, then black and the two
     // strip colours, and a byte of slack for the four-byte reads.
@@ -501,9 +403,9 @@ void DeviceInterleaver::ComputeRow(int y, uint8_t* out) const {
     }
     std::memset(out, 0, width * 3);
     const LensLine& line = m_lines[static_cast<size_t>(y)];
-    if (IsStrip(line.view)) {
+    if (IsStripLine(line.view)) {
         for (size_t x = 0; x < width; ++x)
-            PutColour(out + 3 * x, StripColour(line.view));
+            PutColour(out + 3 * x, StripLineColour(line.view));
         return;
     }
     if (line.view < 0)
@@ -579,201 +481,6 @@ bool DeviceInterleaver::Write(RowSink& sink, int bandRows) const {
             return false;
     }
     return sink.Finish();
-}
-
-namespace {
-
-// Prepares picture (decoded whole or in part) at the pixels reads and hands
-// it to the interleaver as view j, row by row as the rows are made. False
-// when the preparation failed.
-template <class Picture>
-bool PrepareViewInPart(const Picture& picture, const ViewAlignment& al, const PixelReads& reads,
-                       int j, DeviceInterleaver& interleaver) {
-    return interleaver.AddViewByRows(j, PreparedWidth(al), PreparedHeight(al), reads,
-                                     [&](const PartRowsConsumer& take, bool withNext) {
-                                         return PrepareInPart(picture, al, reads, take, withNext);
-                                     });
-}
-
-// View j prepared only at the pixels its lines read, and handed to the
-// interleaver. False, decoded untouched, when the view needs the whole
-// preparation.
-bool AddViewInPart(const PrintProject& project, const ViewEntry& view, int j, CImage& decoded,
-                   const PrepareProgress& progress, DeviceInterleaver& interleaver) {
-    if (decoded.IsEmpty() || decoded.GetBits() != 24)
-        return false;
-    const ViewAlignment al = AlignmentOf(project, view, decoded.GetWidth(), decoded.GetHeight());
-    if (!CanPrepareInPart(decoded, al))
-        return false;
-    const PixelReads reads = interleaver.ReadsOf(j, PreparedWidth(al), PreparedHeight(al));
-    if (reads.columns.empty() || reads.rows.empty())
-        return false;
-    ApplyIntensity(view, decoded);
-    for (int step = 1; step <= 5; ++step)
-        if (progress)
-            progress(step, 5);
-    if (!PrepareViewInPart(decoded, al, reads, j, interleaver))
-        interleaver.AddView(j, CImage());  // a step failed: black, as in the whole preparation
-    if (progress)
-        progress(6, 5);
-    return true;
-}
-
-// The same from a picture decoded in part by the planner's plan. False when
-// it lacks a pixel the lines read (the plan fell short): the caller then
-// decodes the file whole.
-bool AddKeptViewInPart(const PrintProject& project, const ViewEntry& view, int j,
-                       SparsePicture& kept, const PrepareProgress& progress,
-                       DeviceInterleaver& interleaver) {
-    const ViewAlignment al = AlignmentOf(project, view, kept.width, kept.height);
-    if (!CanPrepareInPart(al))
-        return false;
-    const PixelReads reads = interleaver.ReadsOf(j, PreparedWidth(al), PreparedHeight(al));
-    if (reads.columns.empty() || reads.rows.empty())
-        return false;
-    ApplyIntensity(view, kept);
-    for (int step = 1; step <= 5; ++step)
-        if (progress)
-            progress(step, 5);
-    const bool ok = PrepareViewInPart(kept, al, reads, j, interleaver);
-    if (progress)
-        progress(6, 5);
-    return ok;
-}
-
-}  // namespace
-
-DeviceInterleaveOutcome InterleaveAtResolution(const PrintProject& project,
-                                               const DevicePrintRequest& request, RowSink& sink,
-                                               ComputeProgress* progress, int bandRows) {
-    DeviceInterleaveOutcome outcome;
-    outcome.geometry = ComputeDevicePrintGeometry(request);
-    if (!outcome.geometry.ok) {
-        if (!outcome.geometry.message.empty())
-            ShowUserMessage(outcome.geometry.message);
-        outcome.reported = true;
-        return outcome;
-    }
-    DeviceInterleaver interleaver(request, outcome.geometry);
-    const int N = std::min(request.viewCount, project.viewCount);
-    std::vector<std::string> paths;
-    for (int j = 0; j < N; ++j)
-        paths.push_back(project.views[static_cast<size_t>(j)].path);
-    // As in the interleave computation: a JPEG view is decoded keeping only
-    // the pixels its lines read (planned from its size, on the decoding
-    // thread), and the next file decodes while the current view is prepared.
-    auto planner = [&project, &interleaver](size_t k, uint32_t w, uint32_t h, SparsePicture& plan) {
-        if (k >= project.views.size())
-            return false;
-        const ViewAlignment al = AlignmentOf(project, project.views[k], w, h);
-        if (!CanPrepareInPart(al))
-            return false;
-        const PixelReads reads =
-            interleaver.ReadsOf(static_cast<int>(k), PreparedWidth(al), PreparedHeight(al));
-        return !reads.columns.empty() && !reads.rows.empty() &&
-               PlanPicturePart(w, h, al, reads, kSparseBandRows, plan);
-    };
-    DecodeAhead decoder(std::move(paths), 0, planner);
-    decoder.Start(1);
-    bool previousInPart = false;
-    for (int j = 0; j < N; ++j) {
-        if (progress) {
-            progress->Caption("calcul de l'image " + std::to_string(j + 1), j + 1, N);
-            progress->Background();
-        }
-        if (previousInPart)
-            decoder.Start(static_cast<size_t>(j) + 1);
-        SparsePicture kept;
-        // A file that cannot be read is reported by the preparation.
-        bool loaded = decoder.TakeSparse(static_cast<size_t>(j), kept);
-        const ViewEntry& view = project.views[static_cast<size_t>(j)];
-        const PrepareProgress stepper = [progress, &decoder, j](int step, int total) {
-            if (step == 2)
-                decoder.Start(static_cast<size_t>(j) + 1);
-            if (progress)
-                progress->Step(step, total);
-        };
-        if (loaded && kept.IsSparse()) {
-            previousInPart = AddKeptViewInPart(project, view, j, kept, stepper, interleaver);
-            // Not recycled for a later file as the picture-column path does:
-            // here the kept pictures differ in size from view to view, so a
-            // recycled block keeps the largest one's pages (measured: no
-            // faster, 3.6 MiB more at the peak).
-            kept = SparsePicture();
-            if (previousInPart) {
-                ++outcome.viewsInPart;
-                continue;
-            }
-            // The kept pixels fell short of the lines': the whole picture.
-            loaded = LoadImageFile(view.path, kept.whole);
-        }
-        CImage decoded = std::move(kept.whole);
-        previousInPart = loaded && AddViewInPart(project, view, j, decoded, stepper, interleaver);
-        if (previousInPart) {
-            ++outcome.viewsInPart;
-            decoder.Recycle(std::move(decoded));  // the memory of a later file
-            continue;
-        }
-        CImage prepared = PrepareDecodedView(project, view, loaded, std::move(decoded), stepper);
-        interleaver.AddView(j, ToTrueColour(std::move(prepared)));
-    }
-    outcome.computed = interleaver.Write(sink, bandRows);
-    if (interleaver.OutOfMemory()) {
-        ShowUserMessage(kTooLargeMessage);
-        outcome.reported = true;
-    }
-    return outcome;
-}
-
-std::vector<uint8_t> DeviceInterleaveReference(const DevicePrintRequest& request,
-                                               const DevicePrintGeometry& g,
-                                               const std::vector<CImage>& prepared) {
-    using Tap = DeviceInterleaver::Tap;
-    const auto mix = DeviceInterleaver::Mix;
-    std::vector<uint8_t> out(static_cast<size_t>(g.width) * g.height * 3, 0);
-    const std::vector<LensLine> lines = DeviceLensLines(request, g);
-    for (int y = 0; y < g.height; ++y) {
-        for (int x = 0; x < g.width; ++x) {
-            const LensLine& line = lines[static_cast<size_t>(request.flip ? y : x)];
-            uint8_t* p = out.data() + (static_cast<size_t>(y) * g.width + x) * 3;
-            if (IsStrip(line.view)) {
-                PutColour(p, StripColour(line.view));
-                continue;
-            }
-            if (line.view < 0 || line.view >= static_cast<int>(prepared.size()))
-                continue;
-            const CImage& v = prepared[static_cast<size_t>(line.view)];
-            if (v.IsEmpty() || v.GetBits() != 24)
-                continue;
-            const int pw = static_cast<int>(v.GetWidth()), ph = static_cast<int>(v.GetHeight());
-            // 3D samples across the row first, Flip down the column first.
-            const Tap across = DeviceInterleaver::TapAt(line.position, request.flip ? ph : pw);
-            const Tap along = request.flip ? DeviceInterleaver::TapAt((x + 0.5) / g.width, pw)
-                                           : DeviceInterleaver::TapAt((y + 0.5) / g.height, ph);
-            for (int c = 0; c < 3; ++c) {
-                const int shift = 16 - 8 * c;  // red, green, blue of 0x00RRGGBB
-                auto at = [&](int sx, int sy) {
-                    return static_cast<uint8_t>(v.GetPixelFast(sx, sy) >> shift);
-                };
-                uint8_t value;
-                if (!request.flip) {
-                    const uint8_t top =
-                        mix(at(across.i0, along.i0), at(across.i1, along.i0), across.w);
-                    const uint8_t bottom =
-                        mix(at(across.i0, along.i1), at(across.i1, along.i1), across.w);
-                    value = mix(top, bottom, along.w);
-                } else {
-                    const uint8_t left =
-                        mix(at(along.i0, across.i0), at(along.i0, across.i1), across.w);
-                    const uint8_t right =
-                        mix(at(along.i1, across.i0), at(along.i1, across.i1), across.w);
-                    value = mix(left, right, along.w);
-                }
-                p[c] = value;
-            }
-        }
-    }
-    return out;
 }
 
 }  // namespace pelorin

@@ -19,7 +19,9 @@
 #include <vector>
 
 #include "ComputeProgress.h"
+#include "DeviceKernels.h"
 #include "DevicePrintGeometry.h"
+#include "InterleaveKernels.h"
 #include "PartialPrepare.h"
 #include "RowSink.h"
 #include "StdImage.h"
@@ -58,20 +60,10 @@ class DeviceInterleaver {
     // A view's reduction or a band did not fit in memory: Write fails.
     bool OutOfMemory() const { return m_outOfMemory; }
 
-    // Linear sampling of a picture side of size pixels at position (0 .. 1
-    // across it, pixel centres at (i + 0.5) / size): pixels i0 and i1 with
-    // i1's weight w in 256ths; the edge pixels continue past the edges.
-    struct Tap {
-        int32_t i0 = 0, i1 = 0;
-        uint32_t w = 0;
-    };
-    static Tap TapAt(double position, int size);
-    static uint8_t Mix(uint8_t a, uint8_t b, uint32_t w) {
-        return static_cast<uint8_t>((a * (256u - w) + b * w + 128u) >> 8);
-    }
-    // Mix of every byte of a and b into out.
-    static void MixBytes(const uint8_t* a, const uint8_t* b, uint32_t w, uint8_t* out,
-                         size_t bytes);
+    // The sampling kernels (DeviceKernels.h), by their names here.
+    using Tap = DeviceTap;
+    static Tap TapAt(double position, int size) { return DeviceTapAt(position, size); }
+    static uint8_t Mix(uint8_t a, uint8_t b, uint32_t w) { return MixByte(a, b, w); }
 
   private:
     struct ViewPlane {
@@ -139,6 +131,14 @@ class DeviceInterleaver {
     mutable std::vector<int32_t> m_source;  // LayOutRows: offset of each column's pixel
     mutable size_t m_blendBytes = 0;
 };
+
+// Whether a device line belongs to the alignment strip, and its colour.
+inline bool IsStripLine(int view) {
+    return view == LensLine::kBlue || view == LensLine::kRed;
+}
+inline uint32_t StripLineColour(int view) {
+    return view == LensLine::kBlue ? kStripBlue : kStripRed;
+}
 
 struct DeviceInterleaveOutcome {
     bool computed = false;  // false: refused, out of memory, or the sink failed

@@ -10,6 +10,17 @@ namespace pelorin {
 
 class PrintProject;
 
+// What to compute: the print's size, its lens sheet and margin, as the
+// window's fields hold them.
+struct InterleaveJob {
+    float widthCm = 0.0f;
+    float heightCm = 0.0f;
+    float lpi = 0.0f;
+    float marginMm = 0.0f;
+    bool flip = false;  // false: 3D (lenses are columns); true: Flip (rows)
+    ComputeProgress* progress = nullptr;
+};
+
 // What a computation produced, for callers that report it (the command line).
 struct InterleaveOutcome {
     bool computed = false;  // false: stopped (size limit, bad values, export refused)
@@ -18,15 +29,18 @@ struct InterleaveOutcome {
     int marginPx = 0;       // margin in output pixels
     int width = 0;          // resultImage size
     int height = 0;
+    // The print size corrected to whole lenses and the margin rounded down,
+    // for the window's fields (the job's own when stopped before the geometry).
+    float widthCm = 0.0f;
+    float heightCm = 0.0f;
+    float marginMm = 0.0f;
     std::vector<std::string> files;  // files an export wrote
 };
 
-// Compute call: (W, H, lpi, false, "", flip, progress, marginMm). Export call:
-// (W, H, lpi, true, path, false, progress, 0). W, H and marginMm are written
-// back (corrected to whole lenses).
-InterleaveOutcome ComputeInterleave(PrintProject& project, float& widthCm, float& heightCm,
-                                    float lpi, bool exportViews, const std::string& exportPath,
-                                    bool flip, ComputeProgress* progress, float& marginMm);
+// The interleaved picture of the project's views into project.resultImage,
+// and its preview-sized copy into project.resultPreview. Earlier results are
+// cleared first; a refusal (values, size) is shown to the user.
+InterleaveOutcome ComputeInterleave(PrintProject& project, const InterleaveJob& job);
 
 // Writes resultImage as BMP to path; false with "La sauvegarde a échoué".
 bool SaveResult(const PrintProject& project, const std::string& path);

@@ -38,10 +38,11 @@ StepOutcome AdvanceStep(PrintProject& project, PrintSettings& settings, ComputeP
             out.interleaveRan = true;
             // The margin the user typed stays in the field; the computation's
             // whole-lens margin goes beside it.
-            float roundedMargin = settings.marginMm;
-            out.interleave =
-                ComputeInterleave(project, settings.printWidthCm, settings.printHeightCm,
-                                  settings.lpi, false, "", settings.flip, progress, roundedMargin);
+            out.interleave = ComputeInterleave(
+                project, {settings.printWidthCm, settings.printHeightCm, settings.lpi,
+                          settings.marginMm, settings.flip, progress});
+            settings.printWidthCm = out.interleave.widthCm;
+            settings.printHeightCm = out.interleave.heightCm;
             settings.printedMarginMm =
                 out.interleave.computed
                     ? PrintedMarginMm(out.interleave, project.viewCount, settings.lpi)

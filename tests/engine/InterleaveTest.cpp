@@ -14,6 +14,7 @@
 #include "ImageFile.h"
 #include "Interleave.h"
 #include "PrepareView.h"
+#include "PreparedViewExport.h"
 #include "PrintProject.h"
 #include "UserMessages.h"
 
@@ -203,15 +204,13 @@ TEST_F(InterleaveTest, ResultsEqualThePlainComputation) {
         PrintProject p;
         AddViews(p, c.views, c.w, c.h);
         p.sub = {20, 30, 400, 300};
-        float W = c.W, H = c.H, m = c.m;
-        const InterleaveOutcome o =
-            ComputeInterleave(p, W, H, c.lpi, false, "", c.flip, nullptr, m);
+        const InterleaveOutcome o = ComputeInterleave(p, {c.W, c.H, c.lpi, c.m, c.flip});
         const Reference r = ReferenceInterleave(p, c.W, c.H, c.lpi, c.flip, c.m);
         ASSERT_TRUE(o.computed);
         ASSERT_TRUE(r.computed);
-        EXPECT_EQ(W, r.W);
-        EXPECT_EQ(H, r.H);
-        EXPECT_EQ(m, r.m);
+        EXPECT_EQ(o.widthCm, r.W);
+        EXPECT_EQ(o.heightCm, r.H);
+        EXPECT_EQ(o.marginMm, r.m);
         EXPECT_FALSE(p.resultImage.IsEmpty());
         EXPECT_TRUE(p.resultImage.SameContent(r.image));
         EXPECT_TRUE(p.resultPreview.SameContent(r.preview));
@@ -254,9 +253,7 @@ TEST_F(InterleaveTest, JpegViewsDecodedInPartGiveThePlainComputation) {
             v.brightness = j == 6 ? -7 : 0;
         }
         p.sub = {20, 30, 400, 300};
-        float W = c.W, H = c.H, m = c.m;
-        const InterleaveOutcome o =
-            ComputeInterleave(p, W, H, c.lpi, false, "", c.flip, nullptr, m);
+        const InterleaveOutcome o = ComputeInterleave(p, {c.W, c.H, c.lpi, c.m, c.flip});
         const Reference r = ReferenceInterleave(p, c.W, c.H, c.lpi, c.flip, c.m);
         ASSERT_TRUE(o.computed);
         ASSERT_TRUE(r.computed);
@@ -272,8 +269,7 @@ TEST_F(InterleaveTest, AViewThatCannotBeReadLeavesItsLinesBlack) {
     p.sub = {20, 30, 400, 300};
     fs::remove(p.views[1].path);
     RecordingMessageSink messages;
-    float W = 5, H = 3, m = 0;
-    ASSERT_TRUE(ComputeInterleave(p, W, H, 20, false, "", false, nullptr, m).computed);
+    ASSERT_TRUE(ComputeInterleave(p, {5, 3, 20, 0, false}).computed);
     EXPECT_EQ(messages.messages, std::vector<std::string>{"Loading failed"});
     const Reference r = ReferenceInterleave(p, 5, 3, 20, false, 0);
     EXPECT_TRUE(p.resultImage.SameContent(r.image));
@@ -304,19 +300,17 @@ TEST_F(InterleaveTest, StopsLeaveTheValuesAndShowTheMessage) {
             // A picture computed before: a refused computation must not leave it
             // behind for printing or export.
             RecordingMessageSink quiet;
-            float W = 14, H = 10, m = 5;
-            ASSERT_TRUE(ComputeInterleave(p, W, H, 62.4f, false, "", false, nullptr, m).computed);
+            ASSERT_TRUE(ComputeInterleave(p, {14, 10, 62.4f, 5, false}).computed);
             ASSERT_FALSE(p.resultImage.IsEmpty());
             ASSERT_FALSE(p.resultPreview.IsEmpty());
         }
         RecordingMessageSink messages;
-        float W = c.W, H = c.H, m = 5;
-        const InterleaveOutcome o = ComputeInterleave(p, W, H, c.lpi, false, "", false, nullptr, m);
+        const InterleaveOutcome o = ComputeInterleave(p, {c.W, c.H, c.lpi, 5, false});
         EXPECT_FALSE(o.computed);
         EXPECT_EQ(messages.messages, std::vector<std::string>{c.message});
-        EXPECT_EQ(W, c.W);
-        EXPECT_EQ(H, c.H);
-        EXPECT_EQ(m, 5.0f);
+        EXPECT_EQ(o.widthCm, c.W);
+        EXPECT_EQ(o.heightCm, c.H);
+        EXPECT_EQ(o.marginMm, 5.0f);
         EXPECT_TRUE(p.resultImage.IsEmpty());
         EXPECT_TRUE(p.resultPreview.IsEmpty());
     }
@@ -333,8 +327,7 @@ TEST_F(InterleaveTest, OneBitViewsPrintInTheirColours) {
         ASSERT_EQ(p.AddView(path, "b"), 0);
     }
     p.sub = {40, 40, 400, 300};
-    float W = 6, H = 4, m = 0;
-    ASSERT_TRUE(ComputeInterleave(p, W, H, 40, false, "", false, nullptr, m).computed);
+    ASSERT_TRUE(ComputeInterleave(p, {6, 4, 40, 0, false}).computed);
     const CImage& r = p.resultImage;
     ASSERT_FALSE(r.IsEmpty());
     EXPECT_EQ(r.GetPixelFast(int(r.GetWidth()) / 2, int(r.GetHeight()) / 2), 0x30C0F0u);
@@ -355,8 +348,7 @@ TEST_F(InterleaveTest, ProgressShowsACaptionAndSixStepsPerView) {
     PrintProject p;
     AddViews(p, 2, 157, 101);
     p.sub = {20, 30, 400, 300};
-    float W = 5, H = 3, m = 0;
-    ComputeInterleave(p, W, H, 20, false, "", false, &progress, m);
+    ComputeInterleave(p, {5, 3, 20, 0, false, &progress});
     const std::vector<std::string> perView = {"grey", "1/5", "2/5", "3/5",
                                               "4/5",  "5/5", "6/5", "grey"};
     std::vector<std::string> expected = {"calcul de l'image 1 1/2"};
@@ -370,9 +362,8 @@ TEST_F(InterleaveTest, ExportWritesEveryPreparedViewUnderTheBaseName) {
     PrintProject p;
     AddViews(p, 3, 157, 101);
     p.sub = {20, 30, 400, 300};
-    float W = 5, H = 3, m = 0;
     const std::string path = (dir_ / "out.bmp").string();
-    const InterleaveOutcome o = ComputeInterleave(p, W, H, 20, true, path, false, nullptr, m);
+    const InterleaveOutcome o = ExportViews(p, {5, 3, 20, 0, false}, path);
     ASSERT_TRUE(o.computed);
     EXPECT_TRUE(p.resultImage.IsEmpty());
     EXPECT_FALSE(fs::exists(path));
@@ -393,9 +384,9 @@ TEST_F(InterleaveTest, AnaglyphTakesRedFromViewZeroAndNeedsExactlyTwoViews) {
     ASSERT_EQ(p.AddView(WriteUniform(470, 380, 0x1E140A, "b.bmp"), "b"), 0);  // (10, 20, 30)
     p.sub = {10, 10, 400, 300};
     p.anaglyphPreview = 1;
-    float W = 14, H = 10, m = 0;
+    const InterleaveJob job{14, 10, 62.4f, 0, false};
     const std::string path = (dir_ / "stereo.bmp").string();
-    ComputeInterleave(p, W, H, 62.4f, true, path, false, nullptr, m);
+    ExportAnaglyph(p, job, path);
     EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(dir_), {}).size(), 3u);
     CImage anaglyph;
     ASSERT_TRUE(LoadImageFile((dir_ / "stereo_anag.bmp").string(), anaglyph));
@@ -404,7 +395,7 @@ TEST_F(InterleaveTest, AnaglyphTakesRedFromViewZeroAndNeedsExactlyTwoViews) {
     ASSERT_EQ(p.AddView(WriteUniform(470, 380, 0, "c.bmp"), "c"), 0);
     fs::remove(dir_ / "stereo_anag.bmp");
     RecordingMessageSink messages;
-    ComputeInterleave(p, W, H, 62.4f, true, path, false, nullptr, m);
+    ExportAnaglyph(p, job, path);
     EXPECT_EQ(messages.messages,
               std::vector<std::string>{"Pour un anaglyphe, il ne faut que deux images..."});
     EXPECT_FALSE(fs::exists(dir_ / "stereo_anag.bmp"));
@@ -414,8 +405,7 @@ TEST_F(InterleaveTest, SaveResultReportsAFailedSave) {
     PrintProject p;
     AddViews(p, 2, 157, 101);
     p.sub = {20, 30, 400, 300};
-    float W = 5, H = 3, m = 0;
-    ComputeInterleave(p, W, H, 20, false, "", false, nullptr, m);
+    ComputeInterleave(p, {5, 3, 20, 0, false});
     RecordingMessageSink messages;
     EXPECT_TRUE(SaveResult(p, (dir_ / "result.bmp").string()));
     EXPECT_FALSE(SaveResult(p, (dir_ / "missing" / "result.bmp").string()));
