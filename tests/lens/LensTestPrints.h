@@ -40,12 +40,12 @@ inline void MakePrint(MadePrint& made, int viewCount, float lpi, float widthCm, 
         ASSERT_EQ(made.project.AddView(path, "v"), 0);
     }
     made.project.sub = {0, 0, kPreviewWidth, kPreviewHeight};
-    made.widthCm = widthCm;
-    made.heightCm = heightCm;
-    made.marginMm = marginMm;
-    made.outcome = ComputeInterleave(made.project, made.widthCm, made.heightCm, lpi, false, "",
-                                     flip, nullptr, made.marginMm);
+    made.outcome = ComputeInterleave(made.project, {widthCm, heightCm, lpi, marginMm, flip});
     ASSERT_TRUE(made.outcome.computed);
+    // The size corrected to whole lenses, as the window's fields take it.
+    made.widthCm = made.outcome.widthCm;
+    made.heightCm = made.outcome.heightCm;
+    made.marginMm = made.outcome.marginMm;
     made.print.picture = &made.project.resultImage;
     made.print.flip = flip;
     made.print.pitchLines = static_cast<double>(viewCount) * made.outcome.n;
