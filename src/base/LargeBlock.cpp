@@ -172,10 +172,12 @@ void KeepHeapMemory() {
     // serves the rest (rows, tables, strips) and keeps what is freed.
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
     mallopt(M_TRIM_THRESHOLD, 256 << 20);
-    // One heap for every thread: a computation starts new threads for each
-    // view and band, and each new thread would otherwise open a heap of its
-    // own whose pages all fault anew. The threads allocate a few tables a
-    // view each, so sharing the heap's lock costs nothing measurable.
+    // One heap for every thread. The worker pool's threads live as long as
+    // the program, so a heap of their own would be opened once, not per
+    // view; still, it holds pages of its own: measured on the print jobs
+    // (8 views of 12 MP), every job peaked 2 to 6 MB higher without this
+    // cap, for no less CPU time. The threads allocate a few tables a view
+    // each, so sharing the heap's lock costs nothing measurable.
     mallopt(M_ARENA_MAX, 1);
 #endif
 }
