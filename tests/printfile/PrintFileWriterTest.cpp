@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -63,6 +64,13 @@ void ExpectSrgbProfile(const std::vector<uint8_t>& bytes) {
         cmsOpenProfileFromMem(bytes.data(), static_cast<cmsUInt32Number>(bytes.size()));
     ASSERT_TRUE(profile);
     EXPECT_EQ(cmsGetColorSpace(profile), cmsSigRgbData);
+    // Dated once for all, not when the file was written: the same picture
+    // gives the same file.
+    tm made = {};
+    ASSERT_TRUE(cmsGetHeaderCreationDateTime(profile, &made));
+    EXPECT_EQ(std::vector<int>({made.tm_year + 1900, made.tm_mon + 1, made.tm_mday, made.tm_hour,
+                                made.tm_min, made.tm_sec}),
+              std::vector<int>({2026, 1, 1, 0, 0, 0}));
     char description[256] = {};
     cmsGetProfileInfoASCII(profile, cmsInfoDescription, "en", "US", description,
                            sizeof description);
