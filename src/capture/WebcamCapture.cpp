@@ -5,9 +5,11 @@
 #include <utility>
 
 #include <gst/app/gstappsink.h>
-#include <gst/app/gstappsrc.h>
 #include <gst/video/video.h>
 #include <strings.h>
+
+#include "Pipeline.h"
+#include "VideoFileWriter.h"
 
 namespace pelorin {
 
@@ -32,64 +34,6 @@ void WithFrame(GstSample* sample, const Use& use) {
         use(std::as_const(picture));
     gst_video_frame_unmap(&frame);
 }
-
-// A Motion-JPEG AVI file being written. It is written under a temporary name
-// and takes its path only once the muxer has written its index: what is
-// found at the path plays.
-class AviRecording {
-  public:
-    explicit AviRecording(const std::string& path)
-        : m_path(path), m_temporary(path + ".recording") {}
-    ~AviRecording() {
-        if (m_pipeline) {
-            gst_element_set_state(m_pipeline, GST_STATE_NULL);
-            gst_object_unref(m_pipeline);
-        }
-        std::error_code ignored;
-        std::filesystem::remove(m_temporary, ignored);
-    }
-    // caps: the frames', with the rate of the file.
-    bool Open(const GstCaps* caps) {
-        m_pipeline = gst_parse_launch(
-            "appsrc name=frames format=time ! videoconvert ! jpegenc ! avimux ! filesink name=file",
-            nullptr);
-        if (!m_pipeline)
-            return false;
-        gst_child_proxy_set(GST_CHILD_PROXY(m_pipeline), "file::location", m_temporary.c_str(),
-                            "frames::caps", caps, nullptr);
-        m_frames = gst_bin_get_by_name(GST_BIN(m_pipeline), "frames");
-        gst_object_unref(m_frames);  // the pipeline holds it
-        return gst_element_set_state(m_pipeline, GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE;
-    }
-    // The frame's pixels as frame `index` of the file.
-    bool Add(GstBuffer* frame, int index, microseconds period) {
-        GstBuffer* stamped = gst_buffer_copy(frame);  // the same pixels, a time of its own
-        GST_BUFFER_PTS(stamped) = index * period.count() * GST_USECOND;
-        GST_BUFFER_DTS(stamped) = GST_CLOCK_TIME_NONE;
-        GST_BUFFER_DURATION(stamped) = period.count() * GST_USECOND;
-        return gst_app_src_push_buffer(GST_APP_SRC(m_frames), stamped) == GST_FLOW_OK;
-    }
-    bool Finish() {
-        bool ok = gst_app_src_end_of_stream(GST_APP_SRC(m_frames)) == GST_FLOW_OK;
-        if (ok) {
-            g_autoptr(GstBus) bus = gst_element_get_bus(m_pipeline);
-            g_autoptr(GstMessage) end = gst_bus_timed_pop_filtered(
-                bus, 30 * GST_SECOND, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
-            ok = end && GST_MESSAGE_TYPE(end) == GST_MESSAGE_EOS;
-        }
-        gst_element_set_state(m_pipeline, GST_STATE_NULL);
-        std::error_code error;
-        if (ok)
-            std::filesystem::rename(m_temporary, m_path, error);
-        return ok && !error;
-    }
-
-  private:
-    std::string m_path;
-    std::string m_temporary;
-    GstElement* m_pipeline = nullptr;
-    GstElement* m_frames = nullptr;
-};
 }  // namespace
 
 bool WebcamCapture::Fail(const std::string& error) {
@@ -107,11 +51,10 @@ bool WebcamCapture::Start(const Camera& camera, const CameraMode& mode) {
         Stop();
         return Fail(camera.name + ": " + why);
     };
-    g_autoptr(GError) parseError = nullptr;
-    if (gst_init_check(nullptr, nullptr, nullptr))
-        m_pipeline = gst_parse_launch(description.c_str(), &parseError);
-    if (!m_pipeline || parseError)  // a source or decoder that is not installed
-        return fail(parseError ? parseError->message : "GStreamer cannot start");
+    std::string launchError;
+    m_pipeline = LaunchPipeline(description, launchError);
+    if (!m_pipeline)  // a source or decoder that is not installed
+        return fail(launchError);
     // Both run on GStreamer's threads. Nothing else reads the bus, so every
     // message is dropped once seen.
     g_autoptr(GstBus) bus = gst_element_get_bus(m_pipeline);
@@ -224,12 +167,11 @@ bool WebcamCapture::RecordSequence(const std::string& path, double framesPerSeco
     if (!m_latest || m_stopReason)
         return Fail(m_stopReason ? "The camera stopped: " + *m_stopReason
                                  : "The camera is not running");
-    g_autoptr(GstCaps) caps = gst_caps_copy(gst_sample_get_caps(m_latest));
+    g_autofree gchar* caps = gst_caps_to_string(gst_sample_get_caps(m_latest));
     lock.unlock();
-    gst_caps_set_simple(caps, "framerate", GST_TYPE_FRACTION, 1000000, int(period.count()),
-                        nullptr);
-    AviRecording file(path);
-    if (!file.Open(caps))
+    // A Motion-JPEG AVI file, written at the recording's own rate.
+    VideoFileWriter file(path);
+    if (!file.Open(caps, {1000000, int(period.count())}, "jpegenc ! avimux"))
         return Fail("Unable to create file");
     const auto start = Clock::now();
     int written = 0;
@@ -239,10 +181,10 @@ bool WebcamCapture::RecordSequence(const std::string& path, double framesPerSeco
                                                   [&] { return m_stopReason.has_value(); });
         g_autoptr(GstSample) sample = stopped ? nullptr : gst_sample_ref(m_latest);
         lock.unlock();
-        if (!sample || !file.Add(gst_sample_get_buffer(sample), written, period))
+        if (!sample || !file.Add(gst_sample_get_buffer(sample), written))
             break;
     }
-    const bool saved = written > 0 && file.Finish();
+    const bool saved = written > 0 && file.Finish() == VideoFileWriter::Outcome::Written;
     if (written == wanted && saved)
         return true;
     std::lock_guard guard(m_mutex);
