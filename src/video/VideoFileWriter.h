@@ -30,10 +30,11 @@ class VideoFileWriter {
     VideoFileWriter(const VideoFileWriter&) = delete;
     VideoFileWriter& operator=(const VideoFileWriter&) = delete;
 
-    // frameCaps: the raw frames' caps without a rate ("video/x-raw,format=BGR,
-    // width=64,height=48"); encoderAndMuxer: the pipeline's tail up to the
-    // file, e.g. "jpegenc ! avimux". False when GStreamer or an element is
-    // missing, the caps do not parse or the temporary file cannot be opened.
+    // frameCaps: the raw frames' caps ("video/x-raw,format=BGR,width=64,
+    // height=48"); a rate in them gives way to `rate`. encoderAndMuxer: the
+    // pipeline's tail up to the file, e.g. "jpegenc ! avimux". False when
+    // GStreamer or an element is missing, the caps do not parse or the
+    // temporary file cannot be opened.
     bool Open(const std::string& frameCaps, FrameRate rate, const std::string& encoderAndMuxer);
     // The frame's memory, shared, as frame `index` of the file (its time is
     // index frame periods from the start).
