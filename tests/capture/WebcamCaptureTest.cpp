@@ -23,6 +23,17 @@ std::string TempPath(const std::string& name) {
     return ::testing::TempDir() + name;
 }
 
+// Whether a recording left its working file beside the path (the file is
+// written under a hidden temporary name and moved into place at the end).
+bool WorkingFileLeftBeside(const std::string& path) {
+    const std::string name = fs::path(path).filename();
+    for (const auto& entry : fs::directory_iterator(fs::path(path).parent_path()))
+        if (const std::string other = entry.path().filename();
+            other != name && other.find(name) != std::string::npos)
+            return true;
+    return false;
+}
+
 // What the stop handler heard, from the camera's thread.
 struct HeardStops {
     std::mutex mutex;
@@ -212,7 +223,7 @@ TEST(WebcamCapture, RecordingPlaysBackWithTheRightFrameCount) {
         EXPECT_EQ(played.frames, 10);
         EXPECT_EQ(played.last.GetWidth(), uint32_t(mode.width));
         EXPECT_EQ(played.last.GetHeight(), uint32_t(mode.height));
-        EXPECT_FALSE(fs::exists(path + ".recording"));
+        EXPECT_FALSE(WorkingFileLeftBeside(path));
     }
     // The camera goes on afterwards.
     WebcamCapture capture;
@@ -238,7 +249,7 @@ TEST(WebcamCapture, CameraThatStopsMidRecordingLeavesAPlayableFileAndAMessage) {
                               0),
         0u)
         << capture.Error();
-    EXPECT_FALSE(fs::exists(path + ".recording"));
+    EXPECT_FALSE(WorkingFileLeftBeside(path));
     ASSERT_TRUE(stops.Heard());
     EXPECT_EQ(stops.reasons.size(), 1u);
 
