@@ -239,6 +239,18 @@ bool ComputePartRows(const PictureRows& picture, const ViewAlignment& al, const 
     return !canvas.Missed();
 }
 
+// Rows straight into a picture's rows, their padding cleared.
+struct RowsIntoPicture {
+    CStdImage& pixels;
+    size_t used, pad;
+    uint8_t* Row(uint32_t k, uint32_t) {
+        uint8_t* dst = pixels.Row(k);
+        std::memset(dst + used, 0, pad);
+        return dst;
+    }
+    void Done(uint32_t, uint32_t) {}
+};
+
 bool PrepareFromRows(const PictureRows& picture, const ViewAlignment& al, PixelReads at,
                      PartialPicture& out) {
     if (!ValidRequest(picture.width, picture.height, al, at))
@@ -254,21 +266,10 @@ bool PrepareFromRows(const PictureRows& picture, const ViewAlignment& al, PixelR
     }
     if (cols == 0 || rows == 0)
         out.pixels.Empty();
-    // Straight into the part's rows, their padding cleared.
-    struct Writer {
-        CStdImage& pixels;
-        size_t used, pad;
-        uint8_t* Row(uint32_t k, uint32_t) {
-            uint8_t* dst = pixels.Row(k);
-            std::memset(dst + used, 0, pad);
-            return dst;
-        }
-        void Done(uint32_t, uint32_t) {}
-    };
     const size_t used = size_t{cols} * 3;
     const size_t pad = out.pixels.IsEmpty() ? 0 : out.pixels.GetRowStride() - used;
     if (!ComputePartRows(picture, al, at, std::max(rows, 1u), false, [&] {
-            return Writer{out.pixels, used, pad};
+            return RowsIntoPicture{out.pixels, used, pad};
         }))
         return false;
     out.width = PreparedWidth(al);
@@ -299,6 +300,25 @@ bool PrepareRowsFrom(const PictureRows& picture, const ViewAlignment& al, const 
     return ComputePartRows(picture, al, at, chunkRows, withNext, [&] {
         return Writer{std::make_unique<uint8_t[]>(chunkBytes), rowBytes, &take};
     });
+}
+
+// Every prepared row into a picture of its own, its padding cleared.
+bool PrepareWholeFrom(const PictureRows& picture, const ViewAlignment& al, CImage& out) {
+    const PixelReads every = EveryPixelOf(al);
+    if (!ValidRequest(picture.width, picture.height, al, every))
+        return false;
+    const uint32_t cols = uint32_t(every.columns.size()), rows = uint32_t(every.rows.size());
+    CImage whole;
+    if (!whole.AllocUninitialised(cols, rows, 24))
+        return false;
+    const size_t used = size_t{cols} * 3;
+    const size_t pad = whole.GetRowStride() - used;
+    if (!ComputePartRows(picture, al, every, rows, false, [&] {
+            return RowsIntoPicture{whole, used, pad};
+        }))
+        return false;
+    out = std::move(whole);
+    return true;
 }
 
 // A picture kept in part whose bands FinishBands laid out.
@@ -346,6 +366,23 @@ bool PrepareInPart(const CStdImage& picture, const ViewAlignment& al, const Pixe
 bool PrepareInPart(const SparsePicture& picture, const ViewAlignment& al, const PixelReads& at,
                    const PartRowsConsumer& take, bool withNext) {
     return IsFinishedSparse(picture) && PrepareRowsFrom(RowsOf(picture), al, at, withNext, take);
+}
+
+PixelReads EveryPixelOf(const ViewAlignment& al) {
+    PixelReads every;
+    if (!CanPrepareInPart(al))
+        return every;
+    every.columns.resize(PreparedWidth(al));
+    every.rows.resize(PreparedHeight(al));
+    for (uint32_t i = 0; i < every.columns.size(); ++i)
+        every.columns[i] = i;
+    for (uint32_t k = 0; k < every.rows.size(); ++k)
+        every.rows[k] = k;
+    return every;
+}
+
+bool PrepareWhole(const CStdImage& picture, const ViewAlignment& al, CImage& out) {
+    return CanPrepareInPart(picture, al) && PrepareWholeFrom(RowsOf(picture), al, out);
 }
 
 void ApplyIntensity(const ViewEntry& view, SparsePicture& picture) {

@@ -8,7 +8,9 @@
 // rotation, shift, zone, slot 3 shift) are evaluated pixel by pixel, with the
 // expressions and order of operations of the resampling kernels, on just the
 // columns and rows the strip reads: those bytes equal the full preparation's.
-// PrepareDecodedView stays the reference; the tests hold the two together.
+// The whole view is the part made of every pixel (PrepareWhole), which is how
+// PrepareView computes it; PrepareViewReference, step by step, stays the
+// reference the tests hold both to.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -83,6 +85,13 @@ bool PrepareInPart(const CStdImage& picture, const ViewAlignment& al, const Pixe
                    const PartRowsConsumer& take, bool withNext = false);
 bool PrepareInPart(const SparsePicture& picture, const ViewAlignment& al, const PixelReads& at,
                    const PartRowsConsumer& take, bool withNext = false);
+
+// The whole prepared view: the part made of every pixel (EveryPixelOf), into
+// a picture of its own. What PrepareDecodedView gives for a 24-bit picture
+// when CanPrepareInPart; false (out unchanged) otherwise or when memory runs out.
+bool PrepareWhole(const CStdImage& picture, const ViewAlignment& al, CImage& out);
+// Every pixel of the prepared view, when CanPrepareInPart(al).
+PixelReads EveryPixelOf(const ViewAlignment& al);
 
 // ApplyIntensity on the kept pixels of a picture decoded in part (contrast
 // and brightness change each byte on its own).

@@ -1,6 +1,7 @@
 // The prepared view computed only where the strip reads it, held to the bytes
-// of the whole preparation: on every pixel, and through the strip resampling
-// for 3D and Flip with 1 to 8 views.
+// of the plain step-by-step preparation: on every pixel (the whole view, as
+// PrepareView makes it too), and through the strip resampling for 3D and Flip
+// with 1 to 8 views.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -15,6 +16,7 @@
 #include "PartialPrepare.h"
 #include "PrepareView.h"
 #include "PrintProject.h"
+#include "ProjectFixtures.h"
 
 namespace pelorin {
 namespace {
@@ -154,6 +156,13 @@ const std::vector<Alignment>& Alignments() {
     return cases;
 }
 
+// The plain preparation of picture (written to a file in dir for it).
+CImage ReferenceOf(const PrintProject& project, ViewEntry view, const CImage& picture,
+                   const test::TempFolder& dir) {
+    view.path = test::WriteBmp(dir, "view.bmp", picture);
+    return PrepareViewReference(project, view);
+}
+
 // Every column and row of a w x h picture.
 PixelReads Everything(uint32_t w, uint32_t h) {
     PixelReads all;
@@ -165,6 +174,7 @@ PixelReads Everything(uint32_t w, uint32_t h) {
 }
 
 TEST(PartialPrepare, EveryPixelEqualsTheWholePreparation) {
+    const test::TempFolder dir;
     for (const Alignment& c : Alignments()) {
         SCOPED_TRACE(c.what);
         PrintProject project;
@@ -177,7 +187,7 @@ TEST(PartialPrepare, EveryPixelEqualsTheWholePreparation) {
         ASSERT_EQ(CanPrepareInPart(picture, al), c.inPart);
         if (!c.inPart)
             continue;
-        const CImage whole = PrepareDecodedView(project, view, true, CImage(picture));
+        const CImage whole = ReferenceOf(project, view, picture, dir);
         CImage adjusted(picture);
         ApplyIntensity(view, adjusted);
         PartialPicture part;
@@ -186,6 +196,11 @@ TEST(PartialPrepare, EveryPixelEqualsTheWholePreparation) {
         ASSERT_EQ(whole.GetWidth(), part.width);
         ASSERT_EQ(whole.GetHeight(), part.height);
         EXPECT_TRUE(part.pixels.SameContent(whole));
+        // The whole view as the preparation makes it: the same part, in one picture.
+        CImage wholeAtOnce;
+        ASSERT_TRUE(PrepareWhole(adjusted, al, wholeAtOnce));
+        EXPECT_TRUE(wholeAtOnce.SameContent(whole));
+        EXPECT_TRUE(PrepareDecodedView(project, view, true, CImage(picture)).SameContent(whole));
     }
 }
 
@@ -248,6 +263,7 @@ TEST(PartialPrepare, StripFromTheReadPixelsEqualsTheStripOfTheWholeView) {
         {4, false, 20, 5.3f, 3.1f, 3.3f}, {5, true, 20, 5, 3, 5},     {6, true, 40, 4, 3, 0},
         {7, false, 60, 4, 6, 1},          {8, false, 10, 6, 5, 10},   {8, true, 10, 6, 2.5f, 0},
     };
+    const test::TempFolder dir;
     for (const Alignment& c : Alignments()) {
         if (!c.inPart)
             continue;
@@ -258,7 +274,7 @@ TEST(PartialPrepare, StripFromTheReadPixelsEqualsTheStripOfTheWholeView) {
         const CImage picture = NoisePicture(c.w, c.h, 11);
         float zoneH = 0, zoneW = 0;
         MeasureZoneOf(project, picture, zoneH, zoneW);
-        const CImage whole = PrepareDecodedView(project, view, true, CImage(picture));
+        const CImage whole = ReferenceOf(project, view, picture, dir);
         CImage adjusted(picture);
         ApplyIntensity(view, adjusted);
         const ViewAlignment al =
