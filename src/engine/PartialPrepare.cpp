@@ -19,6 +19,7 @@
 #include <optional>
 #include <utility>
 
+#include "CoordinateTransform.h"
 #include "LargeBlock.h"
 #include "ParallelRows.h"
 #include "PartCanvas.h"
@@ -302,21 +303,72 @@ bool PrepareRowsFrom(const PictureRows& picture, const ViewAlignment& al, const 
     });
 }
 
-// Every prepared row into a picture of its own, its padding cleared.
-bool PrepareWholeFrom(const PictureRows& picture, const ViewAlignment& al, CImage& out) {
-    const PixelReads every = EveryPixelOf(al);
-    if (!ValidRequest(picture.width, picture.height, al, every))
-        return false;
-    const uint32_t cols = uint32_t(every.columns.size()), rows = uint32_t(every.rows.size());
+// One axis of the whole view: prepared index i reads canvas index i + offset
+// where that lies on both the zone (after the slot 3 shift) and the canvas;
+// [first, last) are those indices, black around them.
+struct WholeAxis {
+    int64_t first = 0, last = 0, offset = 0;
+};
+
+WholeAxis WholeAxisOf(int64_t prepared, int64_t canvas, int64_t zone0, int64_t shift3,
+                      int64_t shift) {
+    // Clamped as GeometryOf clamps them: shifts past the zone or canvas are all alike.
+    const int64_t s3 = std::clamp<int64_t>(shift3, -prepared, prepared);
+    const int64_t s = std::clamp<int64_t>(shift, -canvas, canvas);
+    WholeAxis a;
+    a.offset = s3 + zone0 + s;
+    a.first = std::max<int64_t>({0, -s3, -a.offset});
+    a.last = std::min<int64_t>({prepared, prepared - s3, canvas - a.offset});
+    a.last = std::max(a.last, a.first);
+    return a;
+}
+
+// Every pixel of the prepared view of a picture kept whole. The pixels on the
+// canvas form one rectangle, computed by the resampling kernels' windows (the
+// fit alone when nothing turns or zooms; else the fitted canvas, then the
+// window of its zoom and rotation): whole rows at a time, the same bytes as
+// the pixel-by-pixel part. picture is emptied once nothing reads it, when
+// release is given (the caller's own copy, to keep the peak down).
+bool PrepareWholeByWindows(const CStdImage& picture, const ViewAlignment& al, CImage* release,
+                           CImage& out) {
+    const int64_t pw = PreparedWidth(al), ph = PreparedHeight(al);
+    const int64_t cw = al.fit.canvasWidth, ch = al.fit.canvasHeight;
+    const WholeAxis ax = WholeAxisOf(pw, cw, al.zoneX0, al.shift3X, al.shiftX);
+    const WholeAxis ay = WholeAxisOf(ph, ch, al.zoneY0, al.shift3Y, al.shiftY);
+    CImage inside;
+    if (ax.first < ax.last && ay.first < ay.last) {
+        const ResampleWindow window{int(cw),
+                                    int(ch),
+                                    int(ax.first + ax.offset),
+                                    int(ay.first + ay.offset),
+                                    int(ax.last - ax.first),
+                                    int(ay.last - ay.first)};
+        const double sw = picture.GetWidth(), sh = picture.GetHeight();
+        if (al.zoom12 == 1.0 && al.angle12 == 0.0) {
+            if (!ScaleWindow(picture, inside, sw * 0.5, sh * 0.5, window, 1.0, 1.0, 0))
+                return false;
+        } else {
+            CImage canvas;
+            if (!CCoordinateTransform::ScaleFixed(picture, canvas, sw * 0.5, sh * 0.5, int(cw),
+                                                  int(ch), 1.0, 1.0, 0))
+                return false;
+            if (release)
+                release->Empty();
+            if (!ScaleAndRotateWindow(canvas, inside, double(cw / 2), double(ch / 2), window,
+                                      al.zoom12, al.zoom12, al.angle12, 0))
+                return false;
+        }
+        if (inside.GetWidth() == pw && inside.GetHeight() == ph) {
+            out = std::move(inside);  // the usual case: the zone lies on the canvas
+            return true;
+        }
+    }
     CImage whole;
-    if (!whole.AllocUninitialised(cols, rows, 24))
+    if (!whole.Alloc(uint32_t(pw), uint32_t(ph), 24, 0))
         return false;
-    const size_t used = size_t{cols} * 3;
-    const size_t pad = whole.GetRowStride() - used;
-    if (!ComputePartRows(picture, al, every, rows, false, [&] {
-            return RowsIntoPicture{whole, used, pad};
-        }))
-        return false;
+    for (uint32_t y = 0; y < inside.GetHeight(); ++y)
+        std::memcpy(whole.Row(uint32_t(ay.first + y)) + ax.first * 3, inside.Row(y),
+                    size_t{inside.GetWidth()} * 3);
     out = std::move(whole);
     return true;
 }
@@ -382,7 +434,11 @@ PixelReads EveryPixelOf(const ViewAlignment& al) {
 }
 
 bool PrepareWhole(const CStdImage& picture, const ViewAlignment& al, CImage& out) {
-    return CanPrepareInPart(picture, al) && PrepareWholeFrom(RowsOf(picture), al, out);
+    return CanPrepareInPart(picture, al) && PrepareWholeByWindows(picture, al, nullptr, out);
+}
+
+bool PrepareWhole(CImage&& picture, const ViewAlignment& al, CImage& out) {
+    return CanPrepareInPart(picture, al) && PrepareWholeByWindows(picture, al, &picture, out);
 }
 
 void ApplyIntensity(const ViewEntry& view, SparsePicture& picture) {

@@ -89,7 +89,11 @@ bool PrepareInPart(const SparsePicture& picture, const ViewAlignment& al, const 
 // The whole prepared view: the part made of every pixel (EveryPixelOf), into
 // a picture of its own. What PrepareDecodedView gives for a 24-bit picture
 // when CanPrepareInPart; false (out unchanged) otherwise or when memory runs out.
+// Whole rows are asked for, so they are computed a window at a time by the
+// resampling kernels rather than pixel by pixel. The overload taking the
+// picture empties it as soon as it is no longer read.
 bool PrepareWhole(const CStdImage& picture, const ViewAlignment& al, CImage& out);
+bool PrepareWhole(CImage&& picture, const ViewAlignment& al, CImage& out);
 // Every pixel of the prepared view, when CanPrepareInPart(al).
 PixelReads EveryPixelOf(const ViewAlignment& al);
 

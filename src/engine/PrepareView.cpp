@@ -117,7 +117,7 @@ CImage PrepareZone(CImage s, const ViewAlignment& al, bool shifted, const Prepar
 // (PrepareWhole), slot 3's shift included unless slot 3 also zooms or turns
 // (then that comes after, on the whole zone). False when the zone does not
 // lie on the fitted canvas: the steps go one by one.
-bool PrepareZoneAtOnce(const CImage& s, const ViewAlignment& al, const PrepareProgress& progress,
+bool PrepareZoneAtOnce(CImage& s, const ViewAlignment& al, const PrepareProgress& progress,
                        CImage& zone) {
     ViewAlignment zoneOnly = al;
     if (!IsIdentity(al.zoom3, al.angle3)) {
@@ -127,7 +127,8 @@ bool PrepareZoneAtOnce(const CImage& s, const ViewAlignment& al, const PreparePr
     }
     if (s.GetBits() != 24 || !CanPrepareInPart(zoneOnly))
         return false;
-    PrepareWhole(s, zoneOnly, zone);  // empty when memory runs out: the view stays black
+    // Empty when memory runs out: the view stays black.
+    PrepareWhole(std::move(s), zoneOnly, zone);
     for (int step = 2; step <= 5; ++step)
         Report(progress, step);
     return true;
