@@ -7,6 +7,9 @@
 // neighbours beyond the picture reading as the black background. Plain
 // scaling's shortcuts (fy = 0, whole columns) give these same values, and a
 // rotation by 0 gives plain scaling's positions, so one sample serves both.
+// Asked for every pixel of a picture kept whole, the kernels themselves
+// compute the window on the canvas (PrepareWholeByWindows): whole rows at
+// vector speed rather than a pixel at a time.
 #include "PartialPrepare.h"
 
 #include <algorithm>
@@ -418,19 +421,6 @@ bool PrepareInPart(const CStdImage& picture, const ViewAlignment& al, const Pixe
 bool PrepareInPart(const SparsePicture& picture, const ViewAlignment& al, const PixelReads& at,
                    const PartRowsConsumer& take, bool withNext) {
     return IsFinishedSparse(picture) && PrepareRowsFrom(RowsOf(picture), al, at, withNext, take);
-}
-
-PixelReads EveryPixelOf(const ViewAlignment& al) {
-    PixelReads every;
-    if (!CanPrepareInPart(al))
-        return every;
-    every.columns.resize(PreparedWidth(al));
-    every.rows.resize(PreparedHeight(al));
-    for (uint32_t i = 0; i < every.columns.size(); ++i)
-        every.columns[i] = i;
-    for (uint32_t k = 0; k < every.rows.size(); ++k)
-        every.rows[k] = k;
-    return every;
 }
 
 bool PrepareWhole(const CStdImage& picture, const ViewAlignment& al, CImage& out) {

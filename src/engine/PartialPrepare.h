@@ -9,8 +9,9 @@
 // expressions and order of operations of the resampling kernels, on just the
 // columns and rows the strip reads: those bytes equal the full preparation's.
 // The whole view is the part made of every pixel (PrepareWhole), which is how
-// PrepareView computes it; PrepareViewReference, step by step, stays the
-// reference the tests hold both to.
+// PrepareView computes it: asked for whole rows, the same steps run a window
+// at a time through the resampling kernels instead of pixel by pixel.
+// PrepareViewReference, step by step, stays the reference the tests hold both to.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -86,16 +87,16 @@ bool PrepareInPart(const CStdImage& picture, const ViewAlignment& al, const Pixe
 bool PrepareInPart(const SparsePicture& picture, const ViewAlignment& al, const PixelReads& at,
                    const PartRowsConsumer& take, bool withNext = false);
 
-// The whole prepared view: the part made of every pixel (EveryPixelOf), into
-// a picture of its own. What PrepareDecodedView gives for a 24-bit picture
-// when CanPrepareInPart; false (out unchanged) otherwise or when memory runs out.
-// Whole rows are asked for, so they are computed a window at a time by the
-// resampling kernels rather than pixel by pixel. The overload taking the
-// picture empties it as soon as it is no longer read.
+// The whole prepared view: the part made of every pixel, into a picture of
+// its own. What PrepareDecodedView gives for a 24-bit picture when
+// CanPrepareInPart; false (out unchanged) otherwise or when memory runs out.
+// Every row is asked for whole, so the pixels on the canvas are computed as
+// one window of the fit (and of the slot 1 + 2 zoom and rotation) by the
+// resampling kernels. The overload taking the picture empties it as soon as
+// nothing reads it any more, which keeps the peak at the picture or its
+// canvas plus the zone.
 bool PrepareWhole(const CStdImage& picture, const ViewAlignment& al, CImage& out);
 bool PrepareWhole(CImage&& picture, const ViewAlignment& al, CImage& out);
-// Every pixel of the prepared view, when CanPrepareInPart(al).
-PixelReads EveryPixelOf(const ViewAlignment& al);
 
 // ApplyIntensity on the kept pixels of a picture decoded in part (contrast
 // and brightness change each byte on its own).

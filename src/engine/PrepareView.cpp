@@ -5,10 +5,10 @@
 // applies them, so the print shows the preview's geometry.
 //
 // A 24-bit picture whose zone lies on the fitted canvas is prepared as the
-// preparation in part of every pixel (PartialPrepare.h): each pixel of the
-// zone computed once from the picture, with no canvas or turned copy in
-// between. Slot 3's zoom and rotation, when there is one, turns that zone as
-// a whole. Other pictures (8 bits, a zone off the canvas) go step by step,
+// preparation in part of every pixel (PartialPrepare.h): only the zone's
+// window of the last resampling before the crop is computed, with the shifts
+// folded into it. Slot 3's zoom and rotation, when there is one, turns that
+// zone as a whole. Other pictures (8 bits, a zone off the canvas) go step by step,
 // each step on the whole picture: the road PrepareViewReference takes with
 // every step, and the tests hold the two roads to identical bytes.
 #include "PrepareView.h"
@@ -113,7 +113,7 @@ CImage PrepareZone(CImage s, const ViewAlignment& al, bool shifted, const Prepar
     return s;
 }
 
-// The zone of a 24-bit picture computed pixel by pixel from the picture
+// The zone of a 24-bit picture as the part made of every pixel
 // (PrepareWhole), slot 3's shift included unless slot 3 also zooms or turns
 // (then that comes after, on the whole zone). False when the zone does not
 // lie on the fitted canvas: the steps go one by one.
