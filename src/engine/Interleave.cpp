@@ -167,7 +167,7 @@ void KeepResult(PrintProject& project, CImage&& out, InterleaveOutcome& outcome)
     // A copy at scale 1 about (w div 2, h div 2) samples every pixel at its
     // own integer position with zero weight on its neighbours: the bytes are
     // out's own, so the picture is handed over instead of copied.
-    static_cast<CStdImage&>(project.resultImage) = std::move(out);
+    project.resultImage = std::move(out);
     outcome.width = static_cast<int>(project.resultImage.GetWidth());
     outcome.height = static_cast<int>(project.resultImage.GetHeight());
 }

@@ -37,8 +37,7 @@ int ScrollShift(int width, int count, int i) {
 bool MakeScrollFrame(const CStdImage& source, int count, const std::string& targetPath, int i) {
     if (source.IsEmpty() || count < 1 || targetPath.empty())
         return false;
-    CImage frame;
-    static_cast<CStdImage&>(frame) = source;
+    CImage frame = source;
     frame.CopyDisplaceCyclic(ScrollShift(static_cast<int>(source.GetWidth()), count, i), 0);
     return frame.Save(targetPath);
 }
@@ -80,8 +79,7 @@ bool BuildMosaic(const CStdImage& picture, int across, int down, int previewW, i
                  CStdImage& canvas) {
     if (across < 1 || down < 1 || previewW < 1 || previewH < 1)
         return false;
-    CImage source;
-    static_cast<CStdImage&>(source) = picture;
+    CImage source = picture;
     source = ToTrueColour(std::move(source));
     const int w = static_cast<int>(source.GetWidth());
     const int h = static_cast<int>(source.GetHeight());

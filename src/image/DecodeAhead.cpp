@@ -120,7 +120,7 @@ bool DecodeAhead::TakeSparse(size_t k, SparsePicture& picture) {
         d.sparse = SparsePicture();
         d.sparse.width = d.image.GetWidth();
         d.sparse.height = d.image.GetHeight();
-        static_cast<CStdImage&>(d.sparse.whole) = std::move(d.image);
+        d.sparse.whole = std::move(d.image);
     }
     picture = std::move(d.sparse);
     return true;

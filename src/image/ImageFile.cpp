@@ -317,7 +317,7 @@ bool LoadImageMemory(const uint8_t* data, size_t size, CStdImage& image,
         CImage decoded;
         if (!Decode(data, size, decoded, nameHint, reuse) || decoded.IsEmpty())
             return false;
-        static_cast<CStdImage&>(image) = std::move(decoded);
+        image = std::move(decoded);
         return true;
     } catch (...) {
         return false;

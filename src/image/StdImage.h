@@ -166,12 +166,10 @@ class CStdImage {
     std::vector<uint32_t> m_palette;
 };
 
-// General form: 1, 8 or 24 bits.
-class CImage : public CStdImage {
-  public:
-    using CStdImage::CStdImage;
-    CImage() = default;
-};
+// The general form (1, 8 or 24 bits) is the container itself: one type, so a
+// picture passes between the decoders, the operations and the engine without
+// conversion.
+using CImage = CStdImage;
 
 // The 8-bit form. Its own allocation is 8-bit; the operations that fill it
 // from another container take that container's depth.

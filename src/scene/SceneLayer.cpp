@@ -80,7 +80,7 @@ bool FitPictureIntoTexels(const CStdImage& picture, int width, int height, Texel
     CImage converted;
     const CStdImage* source = &picture;
     if (picture.GetBits() != 24) {
-        static_cast<CStdImage&>(converted) = picture;
+        converted = picture;
         converted = ToTrueColour(std::move(converted));
         if (converted.IsEmpty())
             return false;
@@ -116,7 +116,7 @@ bool StretchPictureIntoTexels(const CStdImage& picture, TexelPicture& out) {
     CImage converted;
     const CStdImage* source = &picture;
     if (picture.GetBits() != 24) {
-        static_cast<CStdImage&>(converted) = picture;
+        converted = picture;
         converted = ToTrueColour(std::move(converted));
         if (converted.IsEmpty())
             return false;

@@ -325,7 +325,7 @@ bool DecodeJpegSparse(const uint8_t* data, size_t size, const SparsePlanner& pla
         result = SparsePicture();
         result.width = whole.GetWidth();
         result.height = whole.GetHeight();
-        static_cast<CStdImage&>(result.whole) = std::move(whole);
+        result.whole = std::move(whole);
     }
     out = std::move(result);
     return true;
