@@ -71,6 +71,15 @@ bool FitIntoSquare(const CStdImage& picture, int side, double s, CStdImage& fitt
     return true;
 }
 
+// The picture itself when it is 24-bit; else its palette colours made into
+// converted, or null when that fails.
+const CStdImage* TrueColourOf(const CStdImage& picture, CImage& converted) {
+    if (picture.GetBits() == 24)
+        return &picture;
+    converted = ToTrueColour(picture);
+    return converted.IsEmpty() ? nullptr : &converted;
+}
+
 }  // namespace
 
 bool FitPictureIntoTexels(const CStdImage& picture, int width, int height, TexelPicture& out) {
@@ -78,14 +87,9 @@ bool FitPictureIntoTexels(const CStdImage& picture, int width, int height, Texel
         return false;
     // 1- and 8-bit pictures are resampled in their palette colours.
     CImage converted;
-    const CStdImage* source = &picture;
-    if (picture.GetBits() != 24) {
-        converted = picture;
-        converted = ToTrueColour(std::move(converted));
-        if (converted.IsEmpty())
-            return false;
-        source = &converted;
-    }
+    const CStdImage* source = TrueColourOf(picture, converted);
+    if (!source)
+        return false;
     // The picture's centre (integer halves) lands on the box's centre. A
     // texel is either picture or background, never a blend of both: a blend
     // would be an opaque magenta-tinted fringe in every view.
@@ -114,14 +118,9 @@ bool StretchPictureIntoTexels(const CStdImage& picture, TexelPicture& out) {
     if (picture.IsEmpty())
         return false;
     CImage converted;
-    const CStdImage* source = &picture;
-    if (picture.GetBits() != 24) {
-        converted = picture;
-        converted = ToTrueColour(std::move(converted));
-        if (converted.IsEmpty())
-            return false;
-        source = &converted;
-    }
+    const CStdImage* source = TrueColourOf(picture, converted);
+    if (!source)
+        return false;
     // Texel centres over pixel centres: (i + 0.5) / 512 of the way across.
     const double sx = static_cast<double>(source->GetWidth()) / kTexelSide;
     const double sy = static_cast<double>(source->GetHeight()) / kTexelSide;

@@ -21,28 +21,13 @@
 #include "MainWindow.h"
 #include "PreviewWidget.h"
 #include "ScriptedDesktop.h"
+#include "WindowDriver.h"
 
 using namespace pelorin;
 
 namespace {
 
-// A photograph-like view: a diagonal gradient with a bright disc whose place
-// depends on seed, so views differ and shifts show.
-bool WriteView(const QString& path, int width, int height, int seed) {
-    CImage img(width, height, 24);
-    const int cx = width / 3 + seed * 17, cy = height / 2 + seed * 5;
-    for (int y = 0; y < height; ++y) {
-        uint8_t* row = img.Row(y);
-        for (int x = 0; x < width; ++x) {
-            const int d2 = (x - cx) * (x - cx) + (y - cy) * (y - cy);
-            const bool disc = d2 < (height / 6) * (height / 6);
-            row[3 * x + 0] = disc ? 40 : static_cast<uint8_t>(255 * y / height);
-            row[3 * x + 1] = disc ? 220 : static_cast<uint8_t>((x * 7 + seed * 40) & 0xff);
-            row[3 * x + 2] = disc ? 250 : static_cast<uint8_t>(255 * x / width);
-        }
-    }
-    return img.Save(path.toStdString());
-}
+using test::WriteView;
 
 }  // namespace
 
