@@ -93,6 +93,23 @@ void SumWeightedRows(const CStdImage& picture, const AxisTaps& taps, uint32_t sa
     }
 }
 
+// Pixel x of dst (count of them) mixes the pixels of src its taps name.
+void MixPixels(const uint8_t* src, const AxisTaps& taps, int count, uint8_t* dst) {
+    for (int x = 0; x < count; ++x) {
+        uint32_t b = 0, g = 0, r = 0;
+        for (uint32_t t = taps.first[x]; t < taps.first[x + 1]; ++t) {
+            const uint8_t* p = src + taps.taps[t].line * size_t{3};
+            const uint32_t w = taps.taps[t].weight;
+            b += w * p[0];
+            g += w * p[1];
+            r += w * p[2];
+        }
+        dst[3 * x] = Rounded(b);
+        dst[3 * x + 1] = Rounded(g);
+        dst[3 * x + 2] = Rounded(r);
+    }
+}
+
 }  // namespace
 
 LensViewer::LensViewer(const LensPrint& print) : m_print(print) {}
@@ -126,21 +143,8 @@ bool LensViewer::Reduce(int along) {
         ParallelRows(static_cast<uint32_t>(lines), picture.GetWidth() * size_t{3},
                      [&](uint32_t r0, uint32_t r1) {
                          for (uint32_t r = r0; r < r1; ++r) {
-                             const uint8_t* src = picture.Row(r);
-                             uint8_t* dst = m_reduced.data() + r * alongBytes;
-                             for (int x = 0; x < along; ++x) {
-                                 uint32_t b = 0, g = 0, red = 0;
-                                 for (uint32_t t = taps.first[x]; t < taps.first[x + 1]; ++t) {
-                                     const uint8_t* p = src + taps.taps[t].line * size_t{3};
-                                     const uint32_t w = taps.taps[t].weight;
-                                     b += w * p[0];
-                                     g += w * p[1];
-                                     red += w * p[2];
-                                 }
-                                 dst[3 * x] = Rounded(b);
-                                 dst[3 * x + 1] = Rounded(g);
-                                 dst[3 * x + 2] = Rounded(red);
-                             }
+                             MixPixels(picture.Row(r), taps, along,
+                                       m_reduced.data() + r * alongBytes);
                          }
                      });
     }
@@ -155,21 +159,7 @@ void LensViewer::RenderAcrossColumns(const AxisTaps& across, int along, CStdImag
     ParallelRows(static_cast<uint32_t>(along), static_cast<size_t>(width) * 12,
                  [&](uint32_t y0, uint32_t y1) {
                      for (uint32_t y = y0; y < y1; ++y) {
-                         const uint8_t* src = m_reduced.data() + y * lineBytes;
-                         uint8_t* dst = out.Row(y);
-                         for (int x = 0; x < width; ++x) {
-                             uint32_t b = 0, g = 0, r = 0;
-                             for (uint32_t t = across.first[x]; t < across.first[x + 1]; ++t) {
-                                 const uint8_t* p = src + across.taps[t].line * size_t{3};
-                                 const uint32_t w = across.taps[t].weight;
-                                 b += w * p[0];
-                                 g += w * p[1];
-                                 r += w * p[2];
-                             }
-                             dst[3 * x] = Rounded(b);
-                             dst[3 * x + 1] = Rounded(g);
-                             dst[3 * x + 2] = Rounded(r);
-                         }
+                         MixPixels(m_reduced.data() + y * lineBytes, across, width, out.Row(y));
                      }
                  });
 }
