@@ -15,18 +15,10 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-$here/../build/release}
 runs=${2:-3}
-cli=$(find "$build" -name pelorin-cli -type f -perm -u+x | head -n1)
-make_scene=$(find "$build" -name bench_make_depth_scene -type f -perm -u+x | head -n1)
-if [[ -z "$cli" || -z "$make_scene" ]]; then
-    echo "pelorin-cli or bench_make_depth_scene not found under $build" >&2
-    exit 2
-fi
-for tool in djpeg cjpeg /usr/bin/time bc; do
-    command -v "$tool" >/dev/null || { echo "missing $tool" >&2; exit 2; }
-done
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+source "$here/job_common.sh"
+cli=$(built pelorin-cli)
+make_scene=$(built bench_make_depth_scene)
+need djpeg cjpeg /usr/bin/time bc
 W=4000 H=3000 N=8
 echo "generating a ${W}x${H} photograph and depth map in $work" >&2
 "$make_scene" $W $H "$work/photo.ppm" "$work/depth.png"
@@ -34,8 +26,6 @@ cjpeg -quality 92 -optimize "$work/photo.ppm" >"$work/photo.jpg"
 rm "$work/photo.ppm"
 mkdir -p "$work/out"
 
-now() { date +%s.%N; }
-median() { printf '%s\n' "$@" | sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
 djpeg_times=() cli_times=() ratios=() sums=()
 peak_kb=0
 for ((r = 0; r < runs; r++)); do

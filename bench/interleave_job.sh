@@ -19,25 +19,14 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-$here/../build/release}
 runs=${2:-3}
-cli=$(find "$build" -name pelorin-cli -type f -perm -u+x | head -n1)
-make_views=$(find "$build" -name bench_make_views -type f -perm -u+x | head -n1)
-if [[ -z "$cli" || -z "$make_views" ]]; then
-    echo "pelorin-cli or bench_make_views not found under $build" >&2
-    exit 2
-fi
-for tool in djpeg cjpeg /usr/bin/time; do
-    command -v "$tool" >/dev/null || { echo "missing $tool" >&2; exit 2; }
-done
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+source "$here/job_common.sh"
+cli=$(built pelorin-cli)
+make_views=$(built bench_make_views)
+need djpeg cjpeg /usr/bin/time
 export PELORIN_WORK_DIR=$work/work
 
 W=4252 H=2835 N=8
-echo "generating $N views of ${W}x${H} in $work" >&2
-for ((i = 0; i < N; i++)); do
-    "$make_views" $W $H $i $N | cjpeg -quality 92 -optimize >"$work/view$i.jpg"
-done
+make_jpeg_views "$make_views" $W $H $N
 
 # The project, as the main window writes it (saved in mode 3, "Calcul").
 pip=$work/job.pip
@@ -56,8 +45,6 @@ pip=$work/job.pip
     done
 } >"$pip"
 
-now() { date +%s.%N; }
-median() { printf '%s\n' "$@" | sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
 djpeg_times=() cli_times=() ratios=() sums=()
 peak_kb=0
 for ((r = 0; r < runs; r++)); do

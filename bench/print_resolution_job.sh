@@ -17,25 +17,14 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-$here/../build/release}
 runs=${2:-5}
-cli=$(find "$build" -name pelorin-cli -type f -perm -u+x | head -n1)
-make_views=$(find "$build" -name bench_make_views -type f -perm -u+x | head -n1)
-if [[ -z "$cli" || -z "$make_views" ]]; then
-    echo "pelorin-cli or bench_make_views not found under $build" >&2
-    exit 2
-fi
-for tool in djpeg cjpeg bc /usr/bin/time; do
-    command -v "$tool" >/dev/null || { echo "missing $tool" >&2; exit 2; }
-done
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+source "$here/job_common.sh"
+cli=$(built pelorin-cli)
+make_views=$(built bench_make_views)
+need djpeg cjpeg bc /usr/bin/time
 export PELORIN_WORK_DIR=$work/work
 
 W=4252 H=2835 N=8
-echo "generating $N views of ${W}x${H} in $work" >&2
-for ((i = 0; i < N; i++)); do
-    "$make_views" $W $H $i $N | cjpeg -quality 92 -optimize >"$work/view$i.jpg"
-done
+make_jpeg_views "$make_views" $W $H $N
 
 # The project, as the main window writes it (saved in mode 3, "Calcul").
 pip=$work/job.pip
@@ -54,7 +43,6 @@ pip=$work/job.pip
     done
 } >"$pip"
 
-now() { date +%s.%N; }
 seconds() {
     awk -F': ' '/Elapsed \(wall clock\)/ {n = split($2, p, ":"); s = 0;
         for (i = 1; i <= n; i++) s = s * 60 + p[i]; print s}' "$1"
