@@ -333,7 +333,11 @@ WholeAxis WholeAxisOf(int64_t prepared, int64_t canvas, int64_t zone0, int64_t s
 // the pixel-by-pixel part. picture is emptied once nothing reads it, when
 // release is given (the caller's own copy, to keep the peak down).
 bool PrepareWholeByWindows(const CStdImage& picture, const ViewAlignment& al, CImage* release,
-                           CImage& out) {
+                           CImage& out, const PrepareProgress& progress) {
+    const auto report = [&](int step) {
+        if (progress)
+            progress(step, 5);
+    };
     const int64_t pw = PreparedWidth(al), ph = PreparedHeight(al);
     const int64_t cw = al.fit.canvasWidth, ch = al.fit.canvasHeight;
     const WholeAxis ax = WholeAxisOf(pw, cw, al.zoneX0, al.shift3X, al.shiftX);
@@ -350,6 +354,10 @@ bool PrepareWholeByWindows(const CStdImage& picture, const ViewAlignment& al, CI
         if (al.zoom12 == 1.0 && al.angle12 == 0.0) {
             if (!ScaleWindow(picture, inside, sw * 0.5, sh * 0.5, window, 1.0, 1.0, 0))
                 return false;
+            if (release)
+                release->Empty();
+            report(2);
+            report(3);  // nothing turns
         } else {
             CImage canvas;
             if (!CCoordinateTransform::ScaleFixed(picture, canvas, sw * 0.5, sh * 0.5, int(cw),
@@ -357,14 +365,24 @@ bool PrepareWholeByWindows(const CStdImage& picture, const ViewAlignment& al, CI
                 return false;
             if (release)
                 release->Empty();
+            report(2);
             if (!ScaleAndRotateWindow(canvas, inside, double(cw / 2), double(ch / 2), window,
                                       al.zoom12, al.zoom12, al.angle12, 0))
                 return false;
+            report(3);
         }
+        report(4);  // the shifts are in the window
         if (inside.GetWidth() == pw && inside.GetHeight() == ph) {
             out = std::move(inside);  // the usual case: the zone lies on the canvas
+            report(5);
             return true;
         }
+    } else {
+        if (release)
+            release->Empty();
+        report(2);  // nothing of the picture shows: no pass at all
+        report(3);
+        report(4);
     }
     CImage whole;
     if (!whole.Alloc(uint32_t(pw), uint32_t(ph), 24, 0))
@@ -373,6 +391,7 @@ bool PrepareWholeByWindows(const CStdImage& picture, const ViewAlignment& al, CI
         std::memcpy(whole.Row(uint32_t(ay.first + y)) + ax.first * 3, inside.Row(y),
                     size_t{inside.GetWidth()} * 3);
     out = std::move(whole);
+    report(5);
     return true;
 }
 
@@ -423,12 +442,16 @@ bool PrepareInPart(const SparsePicture& picture, const ViewAlignment& al, const 
     return IsFinishedSparse(picture) && PrepareRowsFrom(RowsOf(picture), al, at, withNext, take);
 }
 
-bool PrepareWhole(const CStdImage& picture, const ViewAlignment& al, CImage& out) {
-    return CanPrepareInPart(picture, al) && PrepareWholeByWindows(picture, al, nullptr, out);
+bool PrepareWhole(const CStdImage& picture, const ViewAlignment& al, CImage& out,
+                  const PrepareProgress& progress) {
+    return CanPrepareInPart(picture, al) &&
+           PrepareWholeByWindows(picture, al, nullptr, out, progress);
 }
 
-bool PrepareWhole(CImage&& picture, const ViewAlignment& al, CImage& out) {
-    return CanPrepareInPart(picture, al) && PrepareWholeByWindows(picture, al, &picture, out);
+bool PrepareWhole(CImage&& picture, const ViewAlignment& al, CImage& out,
+                  const PrepareProgress& progress) {
+    return CanPrepareInPart(picture, al) &&
+           PrepareWholeByWindows(picture, al, &picture, out, progress);
 }
 
 void ApplyIntensity(const ViewEntry& view, SparsePicture& picture) {

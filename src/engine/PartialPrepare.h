@@ -94,9 +94,14 @@ bool PrepareInPart(const SparsePicture& picture, const ViewAlignment& al, const 
 // one window of the fit (and of the slot 1 + 2 zoom and rotation) by the
 // resampling kernels. The overload taking the picture empties it as soon as
 // nothing reads it any more, which keeps the peak at the picture or its
-// canvas plus the zone.
-bool PrepareWhole(const CStdImage& picture, const ViewAlignment& al, CImage& out);
-bool PrepareWhole(CImage&& picture, const ViewAlignment& al, CImage& out);
+// canvas plus the zone. progress gets PrepareView's steps 2 to 5 as the
+// passes end: 2 once the picture is no longer read (the fit; a caller may
+// then start decoding the next file), 3 after the turn, 4 and 5 when the
+// shifted zone is in place; none after a failure.
+bool PrepareWhole(const CStdImage& picture, const ViewAlignment& al, CImage& out,
+                  const PrepareProgress& progress = {});
+bool PrepareWhole(CImage&& picture, const ViewAlignment& al, CImage& out,
+                  const PrepareProgress& progress = {});
 
 // ApplyIntensity on the kept pixels of a picture decoded in part (contrast
 // and brightness change each byte on its own).

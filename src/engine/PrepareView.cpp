@@ -127,9 +127,14 @@ bool PrepareZoneAtOnce(CImage& s, const ViewAlignment& al, const PrepareProgress
     }
     if (s.GetBits() != 24 || !CanPrepareInPart(zoneOnly))
         return false;
-    // Empty when memory runs out: the view stays black.
-    PrepareWhole(std::move(s), zoneOnly, zone);
-    for (int step = 2; step <= 5; ++step)
+    // Empty when memory runs out: the view stays black. The steps come as
+    // the passes end; those a failure skipped follow, so the bar still fills.
+    int reached = 1;
+    PrepareWhole(std::move(s), zoneOnly, zone, [&](int step, int) {
+        reached = step;
+        Report(progress, step);
+    });
+    for (int step = reached + 1; step <= 5; ++step)
         Report(progress, step);
     return true;
 }

@@ -204,6 +204,48 @@ TEST(PartialPrepare, EveryPixelEqualsTheWholePreparation) {
     }
 }
 
+// The whole view's steps come as its passes end, not together at the end:
+// step 2 once the picture is no longer read (the caller may then decode the
+// next file into the memory it held), step 5 once the zone is in place.
+TEST(PartialPrepare, WholeViewReportsEachPassAsItEnds) {
+    struct Case {
+        const char* what;
+        void (*adjust)(ViewEntry&);
+    } cases[] = {
+        {"fit and zone in one window", [](ViewEntry&) {}},
+        {"turned: the fit, then the window of the turn",
+         [](ViewEntry& v) {
+             v.angle[1] = 0.01f;
+             v.zoom[1] = 1.02f;
+         }},
+        {"shifted off the canvas: nothing to compute", [](ViewEntry& v) { v.posx[1] = 5000; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PrintProject project;
+        project.sub = {10, 20, 410, 320};
+        ViewEntry view;
+        c.adjust(view);
+        CImage picture = NoisePicture(600, 400, 3);
+        const ViewAlignment al =
+            AlignmentOf(project, view, picture.GetWidth(), picture.GetHeight());
+        CImage out;
+        std::vector<int> steps;
+        ASSERT_TRUE(PrepareWhole(std::move(picture), al, out, [&](int step, int total) {
+            EXPECT_EQ(total, 5);
+            if (step == 2) {
+                EXPECT_TRUE(picture.IsEmpty());
+                EXPECT_TRUE(out.IsEmpty());
+            }
+            if (step == 5) {
+                EXPECT_EQ(out.GetWidth(), PreparedWidth(al));
+            }
+            steps.push_back(step);
+        }));
+        EXPECT_EQ(steps, (std::vector<int>{2, 3, 4, 5}));
+    }
+}
+
 // The interleave's strip resampling of a pw x ph prepared view.
 struct StripScale {
     int width, height;

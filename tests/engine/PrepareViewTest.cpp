@@ -257,16 +257,39 @@ TEST(PrepareView, ShortcutsGiveTheReferenceBytes) {
     }
 }
 
+// Every road through the preparation reports steps 1 to 6 of 5, once each, in order.
 TEST(PrepareView, ReportsSixStepsOfFive) {
     TempFolder dir;
-    PrintProject project;
-    project.sub = {10, 20, 410, 320};
-    ViewEntry view;
-    view.path = WriteBmp(dir, "a.bmp", PatternPicture(200, 100));
-    std::vector<std::pair<int, int>> steps;
-    PrepareView(project, view, [&](int step, int total) { steps.emplace_back(step, total); });
-    EXPECT_EQ(steps,
-              (std::vector<std::pair<int, int>>{{1, 5}, {2, 5}, {3, 5}, {4, 5}, {5, 5}, {6, 5}}));
+    const std::string colour = WriteBmp(dir, "a.bmp", PatternPicture(200, 100));
+    const std::string grey = WriteBmp(dir, "grey.bmp", CImage(200, 100, 8));
+    struct Case {
+        const char* what;
+        std::string file;
+        void (*adjust)(ViewEntry&);
+    } cases[] = {
+        {"fit and zone in one pass", colour, [](ViewEntry&) {}},
+        {"turned in slots 1 and 2", colour,
+         [](ViewEntry& v) {
+             v.angle[1] = 0.01f;
+             v.zoom[2] = 1.02f;
+         }},
+        {"slot 3 turns the zone", colour, [](ViewEntry& v) { v.angle[3] = 0.02f; }},
+        {"8 bits, step by step", grey, [](ViewEntry& v) { v.angle[1] = 0.01f; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PrintProject project;
+        project.sub = {10, 20, 410, 320};
+        ViewEntry view;
+        view.path = c.file;
+        c.adjust(view);
+        std::vector<std::pair<int, int>> steps;
+        EXPECT_FALSE(PrepareView(project, view, [&](int step, int total) {
+                         steps.emplace_back(step, total);
+                     }).IsEmpty());
+        EXPECT_EQ(steps, (std::vector<std::pair<int, int>>{
+                             {1, 5}, {2, 5}, {3, 5}, {4, 5}, {5, 5}, {6, 5}}));
+    }
 }
 
 TEST(PrepareView, UnreadableFileGivesOneMessageAndNoPicture) {
