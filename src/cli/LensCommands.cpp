@@ -18,6 +18,7 @@
 #include "PathNames.h"
 #include "PrintFileWriter.h"
 #include "ProjectPicture.h"
+#include "RowBands.h"
 #include "UserMessages.h"
 
 namespace pelorin::cli {
@@ -124,18 +125,21 @@ class PictureRowSink : public RowSink {
                m_picture.AllocUninitialised(static_cast<uint32_t>(width),
                                             static_cast<uint32_t>(height), 24);
     }
-    bool WriteRows(const uint8_t* rgb, int count) override {
-        const uint32_t width = m_picture.GetWidth();
-        for (int r = 0; r < count && m_row < m_picture.GetHeight(); ++r, ++m_row) {
-            uint8_t* dst = m_picture.Row(m_row);
-            const uint8_t* src = rgb + static_cast<size_t>(r) * width * 3;
-            for (uint32_t x = 0; x < width; ++x) {
-                dst[3 * x] = src[3 * x + 2];
-                dst[3 * x + 1] = src[3 * x + 1];
-                dst[3 * x + 2] = src[3 * x];
+    bool TakeRows(const RowSource& rows) override {
+        const int width = static_cast<int>(m_picture.GetWidth());
+        const int height = static_cast<int>(m_picture.GetHeight());
+        return TakeInBands(width, height, rows, [&](const uint8_t* rgb, int count) {
+            for (int r = 0; r < count && m_row < m_picture.GetHeight(); ++r, ++m_row) {
+                uint8_t* dst = m_picture.Row(m_row);
+                const uint8_t* src = rgb + static_cast<size_t>(r) * width * 3;
+                for (int x = 0; x < width; ++x) {
+                    dst[3 * x] = src[3 * x + 2];
+                    dst[3 * x + 1] = src[3 * x + 1];
+                    dst[3 * x + 2] = src[3 * x];
+                }
             }
-        }
-        return true;
+            return true;
+        });
     }
     bool Finish() override { return m_row == m_picture.GetHeight(); }
 

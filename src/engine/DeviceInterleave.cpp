@@ -14,14 +14,6 @@
 
 namespace pelorin {
 
-namespace {
-
-// A band: large enough that handing its rows to the workers is nothing
-// beside its work, small enough to stay near the caches.
-constexpr size_t kBandBytes = size_t{4} << 20;
-
-}  // namespace
-
 DeviceInterleaver::DeviceInterleaver(const DevicePrintRequest& request,
                                      const DevicePrintGeometry& geometry)
     : m_request(request), m_geometry(geometry), m_lines(DeviceLensLines(request, geometry)) {
@@ -429,58 +421,17 @@ void DeviceInterleaver::ComputeRow(int y, uint8_t* out) const {
     }
 }
 
-void DeviceInterleaver::ComputeRows(int y0, int count, uint8_t* rgb) const {
-    LayOutRows();
-    ComputeLaidOutRows(y0, count, rgb);
-}
-
-void DeviceInterleaver::ComputeLaidOutRows(int y0, int count, uint8_t* rgb) const {
-    const size_t rowBytes = static_cast<size_t>(m_geometry.width) * 3;
-    ParallelRows(static_cast<uint32_t>(count), rowBytes, [&](uint32_t begin, uint32_t end) {
-        for (uint32_t r = begin; r < end; ++r)
-            ComputeRow(y0 + static_cast<int>(r), rgb + r * rowBytes);
-    });
-}
-
 bool DeviceInterleaver::Write(RowSink& sink, int bandRows) const {
     if (!m_geometry.ok || m_outOfMemory)
         return false;
     LayOutRows();
     const size_t rowBytes = static_cast<size_t>(m_geometry.width) * 3;
-    if (sink.MakesRows() && bandRows <= 0) {
-        if (!sink.Begin(m_geometry.width, m_geometry.height, m_geometry.dpi))
-            return false;
-        const bool written = sink.WriteAllRows([this, rowBytes](int y0, int count, uint8_t* rgb) {
-            for (int r = 0; r < count; ++r)
-                ComputeRow(y0 + r, rgb + static_cast<size_t>(r) * rowBytes);
-        });
-        return written && sink.Finish();
-    }
-    if (bandRows <= 0) {
-        // About kBandBytes, in whole multiples of what the sink takes
-        // without copying.
-        const int multiple =
-            std::max(1, sink.BandRowsMultiple(m_geometry.width, m_geometry.height));
-        const size_t rows = std::clamp<size_t>(kBandBytes / rowBytes, 1, 1 << 16);
-        bandRows = static_cast<int>(std::max<size_t>(1, rows / static_cast<size_t>(multiple)) *
-                                    static_cast<size_t>(multiple));
-    }
-    bandRows = std::min(bandRows, m_geometry.height);
-    // Not cleared: ComputeRows writes every byte of the rows it is given.
-    const PixelBlock band = AllocatePixelBlock(static_cast<size_t>(bandRows) * rowBytes);
-    if (!band) {
-        m_outOfMemory = true;
-        return false;
-    }
-    if (!sink.Begin(m_geometry.width, m_geometry.height, m_geometry.dpi))
-        return false;
-    for (int y = 0; y < m_geometry.height; y += bandRows) {
-        const int count = std::min(bandRows, m_geometry.height - y);
-        ComputeLaidOutRows(y, count, band.get());
-        if (!sink.WriteRows(band.get(), count))
-            return false;
-    }
-    return sink.Finish();
+    const RowSource rows{[this, rowBytes](int y0, int count, uint8_t* rgb) {
+                             for (int r = 0; r < count; ++r)
+                                 ComputeRow(y0 + r, rgb + static_cast<size_t>(r) * rowBytes);
+                         },
+                         std::max(bandRows, 0)};
+    return WritePicture(sink, m_geometry.width, m_geometry.height, m_geometry.dpi, rows);
 }
 
 }  // namespace pelorin

@@ -4,12 +4,12 @@
 // DevicePrintGeometry.h), sampled where that line lies on the print, so each
 // view keeps its physical size and every lens holds every view in order.
 //
-// The picture is made in bands of rows and handed to a RowSink as it goes:
-// beside the view being prepared, memory holds each view reduced to the lines
-// it shows (together one picture as wide as the print and as high as the
-// views in 3D; in Flip as high as the print and as wide as the views, or as
-// the print when that is narrower) and one band. Rows of a band are computed
-// on every core.
+// The picture's rows are made where a RowSink takes them (a file writer's
+// strip in the worker that compresses it, a printer page's band over the
+// cores): beside the view being prepared, memory holds each view reduced to
+// the lines it shows (together one picture as wide as the print and as high
+// as the views in 3D; in Flip as high as the print and as wide as the views,
+// or as the print when that is narrower) and what the sink holds.
 // A view is prepared only at the pixels its lines read (PartialPrepare.h)
 // whenever its alignment allows it; the whole preparation stays the fallback
 // and the reference.
@@ -51,13 +51,10 @@ class DeviceInterleaver {
     using RowsPreparation = std::function<bool(const PartRowsConsumer&, bool withNext)>;
     bool AddViewByRows(int j, uint32_t width, uint32_t height, const PixelReads& at,
                        const RowsPreparation& prepare);
-    // Begin, all rows in bands of bandRows (0: about 4 MB a band, in whole
-    // multiples of the sink's BandRowsMultiple, or no band at all for a sink
-    // that MakesRows), Finish.
+    // The picture into sink: Begin, its rows (made where the sink takes
+    // them, in bands of bandRows when above 0: RowSource), Finish.
     bool Write(RowSink& sink, int bandRows = 0) const;
-    // Rows [y0, y0 + count) into rgb (count * width * 3 bytes).
-    void ComputeRows(int y0, int count, uint8_t* rgb) const;
-    // A view's reduction or a band did not fit in memory: Write fails.
+    // A view's reduction did not fit in memory: Write fails.
     bool OutOfMemory() const { return m_outOfMemory; }
 
     // The sampling kernels (DeviceKernels.h), by their names here.
@@ -108,8 +105,6 @@ class DeviceInterleaver {
     // blended rows, for the views given so far (before computing rows).
     void LayOutRows() const;
     void ComputeRow(int y, uint8_t* out) const;
-    // ComputeRows once LayOutRows has run.
-    void ComputeLaidOutRows(int y0, int count, uint8_t* rgb) const;
     // Flip: whether v's lines are kept as device rows (else as its columns).
     bool KeepsDeviceRows(const ViewPlane& v) const {
         return v.lineWidth == static_cast<size_t>(m_geometry.width);
@@ -127,7 +122,7 @@ class DeviceInterleaver {
     PixelBlock m_planes;
     int m_planesHeight = 0;
     std::vector<size_t> m_planeOffset;
-    mutable bool m_outOfMemory = false;
+    bool m_outOfMemory = false;
     mutable std::vector<int32_t> m_source;  // LayOutRows: offset of each column's pixel
     mutable size_t m_blendBytes = 0;
 };

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "PrintTarget.h"
+#include "RowBands.h"
 
 namespace pelorin {
 
@@ -14,6 +15,7 @@ bool PrinterRowSink::Begin(int width, int height, double dpi) {
     if (!m_target.Begin(m_painter, DocumentName(m_options)))
         return false;
     m_width = width;
+    m_height = height;
     m_y = 0;
     const QPagedPaintDevice& device = m_target.Device();
     const double dpiX = device.logicalDpiX(), dpiY = device.logicalDpiY();
@@ -33,9 +35,16 @@ bool PrinterRowSink::Begin(int width, int height, double dpi) {
     return true;
 }
 
-bool PrinterRowSink::WriteRows(const uint8_t* rgb, int count) {
-    if (!m_painter.isActive() || count < 1)
-        return count == 0;
+bool PrinterRowSink::TakeRows(const RowSource& rows) {
+    if (!m_painter.isActive())
+        return false;
+    return TakeInBands(m_width, m_height, rows, [this](const uint8_t* rgb, int count) {
+        DrawBand(rgb, count);
+        return true;
+    });
+}
+
+void PrinterRowSink::DrawBand(const uint8_t* rgb, int count) {
     const QImage band(rgb, m_width, count, m_width * 3, QImage::Format_RGB888);
     if (m_scaleX == 1.0 && m_scaleY == 1.0)
         m_painter.drawImage(QPoint(0, m_y), band);
@@ -43,7 +52,6 @@ bool PrinterRowSink::WriteRows(const uint8_t* rgb, int count) {
         m_painter.drawImage(QRectF(0.0, m_y * m_scaleY, m_width * m_scaleX, count * m_scaleY),
                             band);
     m_y += count;
-    return true;
 }
 
 bool PrinterRowSink::Finish() {

@@ -16,24 +16,25 @@ namespace pelorin {
 class PrintTarget;
 
 // A RowSink that prints: Begin starts the document and its page (the
-// target's messages, as for every print), each band is drawn below the
-// previous one, Finish ends the document. A device whose resolution differs
-// from the picture's (or differs between its axes) gets the picture scaled to
-// the same physical size. The picture is placed, marked and named as options
-// ask.
+// target's messages, as for every print), the rows are drawn band by band
+// (TakeInBands), each below the previous one, Finish ends the document. A device whose resolution
+// differs from the picture's (or differs between its axes) gets the picture scaled to the same
+// physical size. The picture is placed, marked and named as options ask.
 class PrinterRowSink : public RowSink {
   public:
     explicit PrinterRowSink(PrintTarget& target, PageOptions options = {})
         : m_target(target), m_options(std::move(options)) {}
     bool Begin(int width, int height, double dpi) override;
-    bool WriteRows(const uint8_t* rgb, int count) override;
+    bool TakeRows(const RowSource& rows) override;
     bool Finish() override;
 
   private:
+    void DrawBand(const uint8_t* rgb, int count);
+
     PrintTarget& m_target;
     PageOptions m_options;
     QPainter m_painter;
-    int m_width = 0, m_y = 0;
+    int m_width = 0, m_height = 0, m_y = 0;
     double m_scaleX = 1.0, m_scaleY = 1.0;
 };
 

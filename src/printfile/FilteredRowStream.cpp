@@ -43,33 +43,56 @@ size_t FilteredRowStream::PartRows() const {
     return std::clamp<size_t>(kPartBytes / m_rowBytes, 1, 1 << 20);
 }
 
-template <class RowsOf>
-bool FilteredRowStream::CompressParts(size_t parts, int count, const RowsOf& rowsOf) {
+FilteredRowStream::Part FilteredRowStream::PartAt(size_t s, int bandRows) const {
     const size_t partRows = PartRows();
+    const size_t partsPerBand = (static_cast<size_t>(bandRows) + partRows - 1) / partRows;
+    const size_t bandStart = s / partsPerBand * static_cast<size_t>(bandRows);
+    const size_t y = bandStart + s % partsPerBand * partRows;
+    const size_t bandEnd =
+        std::min(bandStart + static_cast<size_t>(bandRows), static_cast<size_t>(m_height));
+    return {static_cast<int>(y), static_cast<int>(std::min(partRows, bandEnd - y))};
+}
+
+size_t FilteredRowStream::PartCount(int bandRows) const {
+    const size_t partRows = PartRows();
+    const size_t band = static_cast<size_t>(bandRows);
+    const size_t partsPerBand = (band + partRows - 1) / partRows;
+    const size_t wholeBands = static_cast<size_t>(m_height) / band;
+    const size_t rest = static_cast<size_t>(m_height) % band;
+    return wholeBands * partsPerBand + (rest + partRows - 1) / partRows;
+}
+
+bool FilteredRowStream::TakeRows(const RowSource& rows) {
+    // Once only: a second go would follow pieces already handed out.
+    if (m_tried || !rows.produce || m_width < 1 || m_height < 1)
+        return false;
+    m_tried = true;
+    const int bandRows = rows.bandRows > 0 ? std::min(rows.bandRows, m_height) : m_height;
+    const size_t parts = PartCount(bandRows);
     const size_t lineBytes = m_rowBytes + 1;
-    const unsigned workers = InOrderWorkers(parts, partRows * m_rowBytes);
+    const unsigned workers = InOrderWorkers(parts, PartRows() * m_rowBytes);
     const size_t window = InOrderWindow(workers);
     m_packed.resize(std::max(m_packed.size(), window));
     m_packedSize.assign(window, 0);
     m_adlers.assign(window, 1);
-    // Each worker's rows (when made) and filtered lines.
-    std::vector<std::vector<uint8_t>> scratch(std::max(workers, 1u)),
-        filtered(std::max(workers, 1u));
-    auto rowsIn = [&](size_t s) {
-        return std::min(partRows, static_cast<size_t>(count) - s * partRows);
-    };
-    return ParallelInOrder(
+    // Each worker's rows (the part's, after the row above it) and filtered lines.
+    std::vector<std::vector<uint8_t>> made(std::max(workers, 1u)), filtered(std::max(workers, 1u));
+    m_taken = ParallelInOrder(
         parts, workers, window,
         [&](size_t s, unsigned worker, size_t slot) {
-            const size_t rows = rowsIn(s);
-            const uint8_t* above = nullptr;
-            const uint8_t* rgb = rowsOf(s, scratch[worker], above);
+            const Part part = PartAt(s, bandRows);
+            const int from = part.y > 0 ? part.y - 1 : part.y;
+            std::vector<uint8_t>& rgb = made[worker];
+            rgb.resize(static_cast<size_t>(part.y + part.rows - from) * m_rowBytes);
+            rows.produce(from, part.y + part.rows - from, rgb.data());
+            const uint8_t* above = part.y > 0 ? rgb.data() : nullptr;
+            const uint8_t* first = rgb.data() + static_cast<size_t>(part.y - from) * m_rowBytes;
             std::vector<uint8_t>& lines = filtered[worker];
-            lines.resize(rows * lineBytes);
-            for (size_t r = 0; r < rows; ++r) {
+            lines.resize(static_cast<size_t>(part.rows) * lineBytes);
+            for (size_t r = 0; r < static_cast<size_t>(part.rows); ++r) {
                 uint8_t* line = lines.data() + r * lineBytes;
                 line[0] = kPngUp;
-                const uint8_t* row = rgb + r * m_rowBytes;
+                const uint8_t* row = first + r * m_rowBytes;
                 FilterUp(row, r == 0 ? above : row - m_rowBytes, m_rowBytes, line + 1);
             }
             m_adlers[slot] = libdeflate_adler32(1, lines.data(), lines.size());
@@ -79,57 +102,16 @@ bool FilteredRowStream::CompressParts(size_t parts, int count, const RowsOf& row
             m_packedSize[slot] = FastDeflate(lines.data(), lines.size(), false, packed.data());
         },
         [&](size_t s, size_t slot) {
-            m_adler = static_cast<uint32_t>(adler32_combine(
-                m_adler, m_adlers[slot], static_cast<z_off_t>(rowsIn(s) * lineBytes)));
+            const size_t bytes = static_cast<size_t>(PartAt(s, bandRows).rows) * lineBytes;
+            m_adler = static_cast<uint32_t>(
+                adler32_combine(m_adler, m_adlers[slot], static_cast<z_off_t>(bytes)));
             return m_piece(m_packed[slot].data(), m_packedSize[slot]);
         });
-}
-
-bool FilteredRowStream::WriteRows(const uint8_t* rgb, int count) {
-    if (count < 0 || m_rowsIn + count > m_height)
-        return false;
-    if (count == 0)
-        return true;
-    const size_t partRows = PartRows();
-    const size_t parts = (static_cast<size_t>(count) + partRows - 1) / partRows;
-    const uint8_t* before = m_rowsIn > 0 ? m_lastRow.data() : nullptr;
-    const bool ok =
-        CompressParts(parts, count, [&](size_t s, std::vector<uint8_t>&, const uint8_t*& above) {
-            const uint8_t* part = rgb + s * partRows * m_rowBytes;
-            above = s == 0 ? before : part - m_rowBytes;
-            return part;
-        });
-    if (!ok)
-        return false;
-    m_rowsIn += count;
-    m_lastRow.assign(rgb + static_cast<size_t>(count - 1) * m_rowBytes,
-                     rgb + static_cast<size_t>(count) * m_rowBytes);
-    return true;
-}
-
-bool FilteredRowStream::WriteAllRows(const RowProducer& produce) {
-    if (m_rowsIn != 0)
-        return false;
-    const size_t partRows = PartRows();
-    const size_t parts = (static_cast<size_t>(m_height) + partRows - 1) / partRows;
-    const bool ok = CompressParts(
-        parts, m_height, [&](size_t s, std::vector<uint8_t>& scratch, const uint8_t*& above) {
-            // The part's rows after the row above them, when there is one.
-            const int y = static_cast<int>(s * partRows);
-            const int n = std::min(static_cast<int>(partRows), m_height - y);
-            const int from = y > 0 ? y - 1 : y;
-            scratch.resize(static_cast<size_t>(n + y - from) * m_rowBytes);
-            produce(from, n + y - from, scratch.data());
-            above = y > 0 ? scratch.data() : nullptr;
-            return static_cast<const uint8_t*>(scratch.data()) + (y - from) * m_rowBytes;
-        });
-    if (ok)
-        m_rowsIn = m_height;
-    return ok;
+    return m_taken;
 }
 
 bool FilteredRowStream::Finish() {
-    if (m_rowsIn != m_height)
+    if (!m_taken)
         return false;
     // A final empty block (fixed codes, end of block), then the checksum.
     const uint8_t tail[6] = {0x03,

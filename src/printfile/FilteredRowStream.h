@@ -6,10 +6,12 @@
 // different views, the row above from the same one, and such a picture
 // packs to about half its size with Up than with the left neighbour.
 //
-// The rows are filtered and compressed in parts of about 256 KB on every
-// core (FastDeflate) and handed out in order as pieces of the stream: the
-// zlib header, then the parts, then the final block and the Adler-32. A writer lays the pieces one
-// after the other in its file (PDF) or wraps each in a chunk (PNG).
+// The rows are made, filtered and compressed in parts of about 256 KB on
+// every core (FastDeflate) and handed out in order as pieces of the stream:
+// the zlib header, then the parts, then the final block and the Adler-32. A
+// writer lays the pieces one after the other in its file (PDF) or wraps each
+// in a chunk (PNG). Each part is compressed on its own, so where the parts
+// end decides the bytes of the stream.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -27,29 +29,28 @@ class FilteredRowStream {
 
     // The zlib header.
     bool Begin();
-    // The next count rows (width * 3 bytes each, red first).
-    bool WriteRows(const uint8_t* rgb, int count);
-    // All the rows, made by produce where each part is compressed (before
-    // any WriteRows).
-    bool WriteAllRows(const RowProducer& produce);
-    // After the last row: the final block and the checksum.
+    // All the rows, each part's made by rows.produce in the worker that
+    // compresses it, with the row above it (its filter reads that row).
+    // Parts end at each band's end when rows.bandRows is set.
+    bool TakeRows(const RowSource& rows);
+    // After the rows: the final block and the checksum.
     bool Finish();
 
   private:
+    struct Part {
+        int y, rows;
+    };
     size_t PartRows() const;
-    // Filters and compresses parts [0, parts) of the next count rows over
-    // the cores, handing each out in order as soon as it is ready. rowsOf(s, scratch, above)
-    // gives part s's rows and sets above to the row before its first (null:
-    // the picture's first row), made into scratch when not at hand.
-    template <class RowsOf>
-    bool CompressParts(size_t parts, int count, const RowsOf& rowsOf);
+    // Part s of the parts of at most PartRows() rows that tile bands of
+    // bandRows rows.
+    Part PartAt(size_t s, int bandRows) const;
+    size_t PartCount(int bandRows) const;
 
     int m_width, m_height;
     size_t m_rowBytes;
     Piece m_piece;
-    int m_rowsIn = 0;
+    bool m_tried = false, m_taken = false;
     uint32_t m_adler = 1;
-    std::vector<uint8_t> m_lastRow;              // of the rows written so far
     std::vector<std::vector<uint8_t>> m_packed;  // the parts in flight, reused
     std::vector<size_t> m_packedSize;
     std::vector<uint32_t> m_adlers;

@@ -10,8 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "AtomicFile.h"
-#include "FilteredRowStream.h"
+#include "FilteredStreamWriter.h"
 #include "PageMarks.h"
 #include "PrintFileWriter.h"
 #include "Units.h"
@@ -109,11 +108,11 @@ std::string PageContent(const PdfPlacement& p, double w, double h) {
     return content;
 }
 
-class PdfPictureWriter : public RowSink {
+class PdfPictureWriter : public FilteredStreamWriter {
   public:
     PdfPictureWriter(const std::string& path, const PdfPlacement& placement,
                      const std::string& title)
-        : m_file(path), m_placement(placement), m_title(title) {}
+        : FilteredStreamWriter(path), m_placement(placement), m_title(title) {}
 
     bool Begin(int width, int height, double dpi) override {
         if (m_begun || width < 1 || height < 1 || !(dpi > 0.0) || !m_file.Ok())
@@ -144,29 +143,16 @@ class PdfPictureWriter : public RowSink {
             " /BitsPerComponent 8 /Columns " +
             columns + " >> /Length 6 0 R >>\nstream\n");
         m_streamStart = m_offset;
-        m_stream = std::make_unique<FilteredRowStream>(width, height,
-                                                       [this](const uint8_t* bytes, size_t size) {
-                                                           m_file.Write(bytes, size);
-                                                           m_offset += size;
-                                                           return m_file.Ok();
-                                                       });
-        return m_stream->Begin() && m_file.Ok();
-    }
-
-    bool WriteRows(const uint8_t* rgb, int count) override {
-        return m_stream && m_stream->WriteRows(rgb, count) && m_file.Ok();
-    }
-
-    bool MakesRows() const override { return true; }
-
-    bool WriteAllRows(const RowProducer& produce) override {
-        return m_stream && m_stream->WriteAllRows(produce) && m_file.Ok();
+        return StartStream(width, height, [this](const uint8_t* bytes, size_t size) {
+            m_file.Write(bytes, size);
+            m_offset += size;
+            return m_file.Ok();
+        });
     }
 
     bool Finish() override {
-        if (!m_begun || !m_stream || !m_stream->Finish())
+        if (!m_begun || !EndStream())
             return false;
-        m_stream.reset();
         const size_t streamLength = m_offset - m_streamStart;
         Put("\nendstream\nendobj\n");
         StartObject(6);
@@ -197,13 +183,11 @@ class PdfPictureWriter : public RowSink {
         Put(std::to_string(number) + " 0 obj\n");
     }
 
-    AtomicFileWriter m_file;
     PdfPlacement m_placement;
     std::string m_title;
     bool m_begun = false;
     size_t m_offset = 0, m_streamStart = 0;
     size_t m_objectOffsets[8] = {};
-    std::unique_ptr<FilteredRowStream> m_stream;  // between Begin and Finish
 };
 
 }  // namespace

@@ -11,8 +11,7 @@
 #include <csetjmp>
 #include <memory>
 
-#include "AtomicFile.h"
-#include "FilteredRowStream.h"
+#include "FilteredStreamWriter.h"
 #include "PrintFileWriter.h"
 #include "SrgbProfile.h"
 #include "Units.h"
@@ -60,9 +59,9 @@ bool PutChunk(png_structp png, const char* name, const uint8_t* data, size_t siz
     return true;
 }
 
-class PngWriter : public RowSink {
+class PngWriter : public FilteredStreamWriter {
   public:
-    explicit PngWriter(const std::string& path) : m_file(path) {}
+    explicit PngWriter(const std::string& path) : FilteredStreamWriter(path) {}
     ~PngWriter() override {
         if (m_png)
             png_destroy_write_struct(&m_png, &m_info);
@@ -80,36 +79,21 @@ class PngWriter : public RowSink {
         png_set_write_fn(m_png, &m_file, WriteData, FlushData);
         if (!StartPng(m_png, m_info, width, height, dpi))
             return false;
-        m_stream = std::make_unique<FilteredRowStream>(
-            width, height, [this](const uint8_t* bytes, size_t size) {
-                return PutChunk(m_png, "IDAT", bytes, size) && m_file.Ok();
-            });
-        return m_stream->Begin() && m_file.Ok();
-    }
-
-    bool WriteRows(const uint8_t* rgb, int count) override {
-        return m_stream && m_stream->WriteRows(rgb, count) && m_file.Ok();
-    }
-
-    bool MakesRows() const override { return true; }
-
-    bool WriteAllRows(const RowProducer& produce) override {
-        return m_stream && m_stream->WriteAllRows(produce) && m_file.Ok();
+        return StartStream(width, height, [this](const uint8_t* bytes, size_t size) {
+            return PutChunk(m_png, "IDAT", bytes, size) && m_file.Ok();
+        });
     }
 
     bool Finish() override {
-        if (!m_stream || !m_stream->Finish())
+        if (!EndStream())
             return false;
-        m_stream.reset();
         // The image data went in as chunks of its own: the end chunk too.
         return PutChunk(m_png, "IEND", nullptr, 0) && m_file.Commit();
     }
 
   private:
-    AtomicFileWriter m_file;
     png_structp m_png = nullptr;
     png_infop m_info = nullptr;
-    std::unique_ptr<FilteredRowStream> m_stream;  // between Begin and Finish
 };
 
 }  // namespace

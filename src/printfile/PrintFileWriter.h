@@ -47,8 +47,8 @@ std::unique_ptr<RowSink> OpenPdfPictureWriter(const std::string& path,
                                               const PdfPlacement& placement,
                                               const std::string& title);
 
-// Hands a picture (any depth; rows top first) to sink in bands, as red,
-// green, blue rows at dpi. False when the sink refuses or the picture is empty.
+// Hands a picture (any depth; rows top first) to sink as red, green, blue
+// rows at dpi. False when the sink refuses or the picture is empty.
 bool WritePictureRows(const CStdImage& picture, double dpi, RowSink& sink);
 
 }  // namespace pelorin

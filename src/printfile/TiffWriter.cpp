@@ -52,7 +52,6 @@ class TiffWriter : public RowSink {
         const mode_t mask = ::umask(0);
         ::umask(mask);
         ::fchmod(fd, 0666 & ~mask);
-        m_width = width;
         m_height = height;
         m_rowBytes = static_cast<size_t>(width) * 3;
         // Worst case (incompressible) the file is the raw pixels plus a little.
@@ -87,59 +86,19 @@ class TiffWriter : public RowSink {
         return ok;
     }
 
-    int BandRowsMultiple(int width, int height) const override {
-        return StripRowsFor(static_cast<size_t>(width) * 3, height);
-    }
-
-    bool WriteRows(const uint8_t* rgb, int count) override {
-        if (!m_tif || count < 0 || m_rowsIn + count > m_height)
-            return false;
-        m_rowsIn += count;
-        size_t left = static_cast<size_t>(count) * m_rowBytes;
-        const size_t stripBytes = static_cast<size_t>(m_stripRows) * m_rowBytes;
-        // Whole strips (and the picture's last rows) are compressed straight
-        // from the caller's rows; only a strip begun in one call and ended in
-        // the next is gathered.
-        if (!m_pending.empty()) {
-            const size_t take = std::min(left, stripBytes - m_pending.size());
-            m_pending.insert(m_pending.end(), rgb, rgb + take);
-            rgb += take;
-            left -= take;
-            if (m_pending.size() == stripBytes || m_rowsIn == m_height) {
-                if (!CompressAndWrite(m_pending.data(), m_pending.size()))
-                    return false;
-                m_pending.clear();
-            }
-        }
-        const size_t direct = m_rowsIn == m_height ? left : left - left % stripBytes;
-        if (direct > 0 && !CompressAndWrite(rgb, direct))
-            return false;
-        m_pending.insert(m_pending.end(), rgb + direct, rgb + left);
-        return true;
-    }
-
-    bool MakesRows() const override { return true; }
-
     // Each strip's rows made by the worker that compresses it, while they
-    // are in its cache: no band of the picture is held.
-    bool WriteAllRows(const RowProducer& produce) override {
-        if (!m_tif || m_rowsIn != 0 || !m_pending.empty())
+    // are in its cache: no band of the picture is held. The strips are the
+    // file's own, whatever bands the rows come in.
+    bool TakeRows(const RowSource& rows) override {
+        if (!m_tif || m_taken || !rows.produce)
             return false;
-        const size_t strips = (static_cast<size_t>(m_height) + m_stripRows - 1) / m_stripRows;
-        const bool written = CompressStrips(strips, [&](size_t s, uint8_t* scratch) {
-            const int y0 = static_cast<int>(s * m_stripRows);
-            const int rows = std::min(m_stripRows, m_height - y0);
-            produce(y0, rows, scratch);
-            return std::make_pair(static_cast<const uint8_t*>(scratch),
-                                  static_cast<size_t>(rows) * m_rowBytes);
-        });
-        if (written)
-            m_rowsIn = m_height;
-        return written;
+        m_taken = true;
+        m_complete = CompressStrips(rows.produce);
+        return m_complete;
     }
 
     bool Finish() override {
-        if (!m_tif || m_rowsIn != m_height || !m_pending.empty())
+        if (!m_tif || !m_complete)
             return false;
         TIFF* tif = m_tif;
         m_tif = nullptr;
@@ -160,29 +119,16 @@ class TiffWriter : public RowSink {
                                                    static_cast<size_t>(std::max(height, 1))));
     }
 
-    // Predictor and Deflate on the strips of rows (whole strips, but for the
-    // picture's last one) over the cores, written in order as they come.
-    bool CompressAndWrite(const uint8_t* rows, size_t bytes) {
-        const size_t stripBytes = static_cast<size_t>(m_stripRows) * m_rowBytes;
-        const size_t strips = (bytes + stripBytes - 1) / stripBytes;
-        return CompressStrips(strips, [&](size_t s, uint8_t*) {
-            const size_t offset = s * stripBytes;
-            return std::make_pair(rows + offset, std::min(stripBytes, bytes - offset));
-        });
-    }
-
-    // Strips [0, strips) compressed over the cores and written in order
-    // into the file as each is ready. rowsOf(s, scratch) gives strip s's
-    // rows and their length, made into scratch (a strip's bytes) when they
-    // are not at hand.
-    template <class RowsOf>
-    bool CompressStrips(size_t strips, const RowsOf& rowsOf) {
+    // The strips made, predicted and compressed over the cores, and written
+    // in order into the file as each is ready.
+    bool CompressStrips(const RowProducer& produce) {
+        const size_t strips = (static_cast<size_t>(m_height) + m_stripRows - 1) / m_stripRows;
         const size_t stripBytes = static_cast<size_t>(m_stripRows) * m_rowBytes;
         const unsigned workers = InOrderWorkers(strips, stripBytes);
         const size_t window = InOrderWindow(workers);
         m_packed.resize(std::max(m_packed.size(), window));
         m_packedSize.assign(window, 0);
-        // Each worker's scratch and predicted rows; not cleared: rowsOf and
+        // Each worker's rows and predicted rows; not cleared: produce and
         // PredictRows write every byte used.
         std::vector<std::unique_ptr<uint8_t[]>> buffers(std::max(workers, 1u));
         for (auto& b : buffers)
@@ -190,9 +136,12 @@ class TiffWriter : public RowSink {
         return ParallelInOrder(
             strips, workers, window,
             [&](size_t s, unsigned worker, size_t slot) {
-                uint8_t* const scratch = buffers[worker].get();
-                uint8_t* const work = scratch + stripBytes;
-                const auto [rows, length] = rowsOf(s, scratch);
+                uint8_t* const rows = buffers[worker].get();
+                uint8_t* const work = rows + stripBytes;
+                const int y0 = static_cast<int>(s * m_stripRows);
+                const int count = std::min(m_stripRows, m_height - y0);
+                const size_t length = static_cast<size_t>(count) * m_rowBytes;
+                produce(y0, count, rows);
                 PredictRows(rows, length, work);
                 std::vector<uint8_t>& packed = m_packed[slot];
                 if (packed.size() < FastZlibBound(length))
@@ -237,10 +186,10 @@ class TiffWriter : public RowSink {
 
     std::string m_path, m_temp;
     TIFF* m_tif = nullptr;
-    int m_width = 0, m_height = 0, m_stripRows = 1, m_rowsIn = 0;
+    int m_height = 0, m_stripRows = 1;
+    bool m_taken = false, m_complete = false;
     uint32_t m_stripsOut = 0;
     size_t m_rowBytes = 0;
-    std::vector<uint8_t> m_pending;              // the rows of a strip begun, not yet compressed
     std::vector<std::vector<uint8_t>> m_packed;  // compressed strips in flight, reused
     std::vector<size_t> m_packedSize;
 };

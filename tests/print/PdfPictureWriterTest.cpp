@@ -103,15 +103,15 @@ TEST(PdfPictureWriter, EveryDepthComesBackExactlyInItsRectangle) {
         const std::vector<unsigned char> rgb = Samples(picture);
         const std::string madePath = TestOutputPath("pdf-picture-writer-made.pdf");
         const auto writer = pelorin::OpenPdfPictureWriter(madePath, {}, "made");
-        ASSERT_TRUE(writer->MakesRows());
         std::vector<std::atomic<int>> made(401);
-        ASSERT_TRUE(writer->Begin(4000, 401, 300.0));
-        ASSERT_TRUE(writer->WriteAllRows([&](int y0, int count, uint8_t* out) {
-            for (int y = y0; y < y0 + count; ++y)
-                ++made[size_t(y)];
-            std::copy_n(&rgb[size_t(y0) * 4000 * 3], size_t(count) * 4000 * 3, out);
-        }));
-        ASSERT_TRUE(writer->Finish());
+        ASSERT_TRUE(pelorin::WritePicture(*writer, 4000, 401, 300.0,
+                                          {[&](int y0, int count, uint8_t* out) {
+                                               for (int y = y0; y < y0 + count; ++y)
+                                                   ++made[size_t(y)];
+                                               std::copy_n(&rgb[size_t(y0) * 4000 * 3],
+                                                           size_t(count) * 4000 * 3, out);
+                                           },
+                                           0}));
         for (const auto& m : made)
             ASSERT_TRUE(m == 1 || m == 2) << m;
         PdfPage page;

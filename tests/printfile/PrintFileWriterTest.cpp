@@ -108,15 +108,17 @@ std::vector<uint8_t> Pixels(int w, int h) {
     return rgb;
 }
 
-// Writes rgb in bands of the given heights (repeated), as the engine does.
-bool WriteInBands(RowSink& sink, const std::vector<uint8_t>& rgb, int w, int h, double dpi,
-                  int band) {
-    if (!sink.Begin(w, h, dpi))
-        return false;
-    for (int y = 0; y < h; y += band)
-        if (!sink.WriteRows(&rgb[size_t(y) * w * 3], std::min(band, h - y)))
-            return false;
-    return sink.Finish();
+// The rows of rgb (w pixels wide), in bands of band rows (0: as the sink
+// takes them); made counts how often each row was made.
+RowSource RowsOf(const std::vector<uint8_t>& rgb, int w, int band,
+                 std::vector<std::atomic<int>>* made = nullptr) {
+    return {[&rgb, w, made](int y0, int count, uint8_t* out) {
+                if (made)
+                    for (int y = y0; y < y0 + count; ++y)
+                        ++(*made)[size_t(y)];
+                std::memcpy(out, &rgb[size_t(y0) * w * 3], size_t(count) * w * 3);
+            },
+            band};
 }
 
 std::string ToolOutput(const std::string& cmd) {
@@ -156,28 +158,25 @@ TEST_F(PrintFileWriterTest, TiffKeepsPixelsAndResolution) {
     const int w = 523, h = 1201;  // a strip holds 167 rows of 523 pixels
     const std::vector<uint8_t> rgb = Pixels(w, h);
     const std::string path = Path("print.tif");
-    // Row by row, bands across strips, whole strips, strips and a part.
-    for (int band : {1, 64, 167, 334, 200, h}) {
+    // The rows made by the writer strip by strip, each once, whatever
+    // bands they are said to come in: the strips are the file's own, so the
+    // file is the same byte for byte.
+    std::string first;
+    for (int band : {0, 1, 64, 167, 200, h}) {
+        SCOPED_TRACE(band);
         const auto writer = OpenPrintFileWriter(path);
         ASSERT_TRUE(writer);
-        ASSERT_TRUE(WriteInBands(*writer, rgb, w, h, 720, band));
-        ExpectPixels(path, rgb, w, h);
-    }
-    // The rows made by the writer strip by strip, each once.
-    {
-        const auto writer = OpenPrintFileWriter(path);
-        ASSERT_TRUE(writer && writer->MakesRows());
         std::vector<std::atomic<int>> made(h);
-        ASSERT_TRUE(writer->Begin(w, h, 720));
-        ASSERT_TRUE(writer->WriteAllRows([&](int y0, int count, uint8_t* out) {
-            for (int y = y0; y < y0 + count; ++y)
-                ++made[size_t(y)];
-            std::memcpy(out, &rgb[size_t(y0) * w * 3], size_t(count) * w * 3);
-        }));
-        ASSERT_TRUE(writer->Finish());
-        ExpectPixels(path, rgb, w, h);
+        ASSERT_TRUE(WritePicture(*writer, w, h, 720, RowsOf(rgb, w, band, &made)));
         for (const auto& m : made)
             ASSERT_EQ(m, 1);
+        std::ifstream in(path, std::ios::binary);
+        const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+        if (first.empty()) {
+            ExpectPixels(path, rgb, w, h);
+            first = bytes;
+        }
+        EXPECT_TRUE(bytes == first);
     }
     SetParallelLimits(saved);
     EXPECT_EQ(FilesInDir(), 1u);  // no temporary left
@@ -202,30 +201,32 @@ TEST_F(PrintFileWriterTest, PngKeepsPixelsAndResolution) {
     const std::string path = Path("print.PNG");
     const auto writer = OpenPrintFileWriter(path);
     ASSERT_TRUE(writer);
-    ASSERT_TRUE(WriteInBands(*writer, rgb, w, h, 1440, 10));
+    ASSERT_TRUE(WritePicture(*writer, w, h, 1440, RowsOf(rgb, w, 10)));
     ExpectPixels(path, rgb, w, h);
     EXPECT_EQ(FilesInDir(), 1u);
     {
-        // Many parts compressed side by side (21 rows each, two batches), in
-        // bands across them and made by the writer: each part's filter reads
-        // the row above it, from the band before, the same band or made again.
+        // Many parts compressed side by side (21 rows each, two batches), as
+        // the writer takes them or ending at each band's end: each part's
+        // filter reads the row above it, made again for it.
         const ParallelLimits saved = GetParallelLimits();
         SetParallelLimits({0, 1024});
         const int wide = 4000, high = 401;
         const std::vector<uint8_t> big = Pixels(wide, high);
         const std::string bigPath = Path("wide.png");
-        for (int band : {1, 50, high}) {
-            const auto bands = OpenPrintFileWriter(bigPath);
-            ASSERT_TRUE(WriteInBands(*bands, big, wide, high, 720, band));
+        // Bands of whole parts (42 rows, or more than the picture) end no
+        // part early: the file is the one taken in no band.
+        std::string unbanded;
+        for (int band : {0, 1, 50, 42, high + 1}) {
+            SCOPED_TRACE(band);
+            const auto writer = OpenPrintFileWriter(bigPath);
+            ASSERT_TRUE(WritePicture(*writer, wide, high, 720, RowsOf(big, wide, band)));
             ExpectPixels(bigPath, big, wide, high);
+            std::ifstream in(bigPath, std::ios::binary);
+            const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+            if (band == 0)
+                unbanded = bytes;
+            EXPECT_EQ(bytes == unbanded, band == 0 || band == 42 || band > high);
         }
-        const auto made = OpenPrintFileWriter(bigPath);
-        ASSERT_TRUE(made->MakesRows() && made->Begin(wide, high, 720));
-        ASSERT_TRUE(made->WriteAllRows([&](int y0, int count, uint8_t* out) {
-            std::memcpy(out, &big[size_t(y0) * wide * 3], size_t(count) * wide * 3);
-        }));
-        ASSERT_TRUE(made->Finish());
-        ExpectPixels(bigPath, big, wide, high);
         SetParallelLimits(saved);
         std::filesystem::remove(bigPath);
     }
@@ -255,18 +256,25 @@ TEST_F(PrintFileWriterTest, FailuresLeaveTheEarlierFileAlone) {
         const std::string path = Path(name);
         { std::ofstream(path) << "earlier"; }
         {
-            // Abandoned halfway.
+            // Abandoned with all its rows, before Finish.
             const auto writer = OpenPrintFileWriter(path);
             ASSERT_TRUE(writer->Begin(20, 10, 300));
-            ASSERT_TRUE(writer->WriteRows(rgb.data(), 4));
+            ASSERT_TRUE(writer->TakeRows(RowsOf(rgb, 20, 0)));
         }
         {
-            // Finished with rows missing, or given too many.
+            // Finished without rows, rows given twice, rows with no maker.
             const auto writer = OpenPrintFileWriter(path);
+            EXPECT_FALSE(writer->TakeRows(RowsOf(rgb, 20, 0)));  // before Begin
             ASSERT_TRUE(writer->Begin(20, 10, 300));
-            ASSERT_TRUE(writer->WriteRows(rgb.data(), 9));
-            EXPECT_FALSE(writer->WriteRows(rgb.data(), 2));
             EXPECT_FALSE(writer->Finish());
+            const auto twice = OpenPrintFileWriter(path);
+            ASSERT_TRUE(twice->Begin(20, 10, 300));
+            ASSERT_TRUE(twice->TakeRows(RowsOf(rgb, 20, 0)));
+            EXPECT_FALSE(twice->TakeRows(RowsOf(rgb, 20, 0)));
+            const auto none = OpenPrintFileWriter(path);
+            ASSERT_TRUE(none->Begin(20, 10, 300));
+            EXPECT_FALSE(none->TakeRows(RowSource{}));
+            EXPECT_FALSE(none->Finish());
         }
         // Sizes no file can hold.
         EXPECT_FALSE(OpenPrintFileWriter(path)->Begin(0, 10, 300));
