@@ -16,6 +16,7 @@
 #include "LensSweep.h"
 #include "LensView.h"
 #include "PathNames.h"
+#include "PictureRows.h"
 #include "PrintFileWriter.h"
 #include "ProjectPicture.h"
 #include "RowBands.h"

@@ -20,6 +20,7 @@
 #include "LensPattern.h"
 #include "LensTestPage.h"
 #include "PageMarks.h"
+#include "PictureRows.h"
 #include "PrintFileWriter.h"
 #include "PrintResult.h"
 #include "PrintTarget.h"

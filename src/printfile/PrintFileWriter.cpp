@@ -2,9 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <vector>
-
-#include "RowBands.h"
 
 namespace pelorin {
 
@@ -38,50 +35,6 @@ std::unique_ptr<RowSink> OpenPrintFileWriter(const std::string& path) {
             break;
     }
     return nullptr;
-}
-
-namespace {
-
-// Rows [y0, y0 + count) of a picture (any depth) as red, green, blue.
-void CopyRgbRows(const CStdImage& picture, int y0, int count, uint8_t* rgb) {
-    const int w = static_cast<int>(picture.GetWidth());
-    const std::vector<uint32_t>& palette = picture.GetPalette();
-    for (int y = y0; y < y0 + count; ++y) {
-        uint8_t* dst = rgb + static_cast<size_t>(y - y0) * w * 3;
-        if (picture.GetBits() == 24) {
-            const uint8_t* src = picture.Row(static_cast<uint32_t>(y));  // blue, green, red
-            for (int x = 0; x < w; ++x, src += 3, dst += 3) {
-                dst[0] = src[2];
-                dst[1] = src[1];
-                dst[2] = src[0];
-            }
-            continue;
-        }
-        // Palette pictures: indices past the palette are black.
-        for (int x = 0; x < w; ++x, dst += 3) {
-            const uint32_t index = picture.GetPixelFast(x, y);
-            const uint32_t v = index < palette.size() ? palette[index] : 0;
-            dst[0] = static_cast<uint8_t>(v >> 16);
-            dst[1] = static_cast<uint8_t>(v >> 8);
-            dst[2] = static_cast<uint8_t>(v);
-        }
-    }
-}
-
-}  // namespace
-
-bool WritePictureRows(const CStdImage& picture, double dpi, RowSink& sink) {
-    if (picture.IsEmpty())
-        return false;
-    const int w = static_cast<int>(picture.GetWidth());
-    const int h = static_cast<int>(picture.GetHeight());
-    // Bands of about kBandBytes, as a held picture has always been handed
-    // over: a PNG or PDF of it stays the same file.
-    const size_t bandRows = std::max<size_t>(1, kBandBytes / (static_cast<size_t>(w) * 3));
-    const RowSource rows{
-        [&picture](int y0, int count, uint8_t* rgb) { CopyRgbRows(picture, y0, count, rgb); },
-        static_cast<int>(std::min<size_t>(bandRows, static_cast<size_t>(h)))};
-    return WritePicture(sink, w, h, dpi, rows);
 }
 
 }  // namespace pelorin

@@ -8,7 +8,6 @@
 #include <string>
 
 #include "RowSink.h"
-#include "StdImage.h"
 
 namespace pelorin {
 
@@ -46,9 +45,5 @@ struct PdfPlacement {
 std::unique_ptr<RowSink> OpenPdfPictureWriter(const std::string& path,
                                               const PdfPlacement& placement,
                                               const std::string& title);
-
-// Hands a picture (any depth; rows top first) to sink as red, green, blue
-// rows at dpi. False when the sink refuses or the picture is empty.
-bool WritePictureRows(const CStdImage& picture, double dpi, RowSink& sink);
 
 }  // namespace pelorin

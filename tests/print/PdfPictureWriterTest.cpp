@@ -10,6 +10,7 @@
 
 #include "ParallelRows.h"
 #include "PdfContent.h"
+#include "PictureRows.h"
 #include "PrintFileWriter.h"
 #include "PrintTestSupport.h"
 
