@@ -205,6 +205,22 @@ class BitWriter {
         m_bits >>= 8 * whole;  // whole <= 2: at most 7 + 16 bits were held
         m_count &= 7;
     }
+    // Up to 56 bits at once, the first in the lowest bit: the same stream as
+    // Put of each code in turn, with one store for several codes.
+    void PutWide(uint64_t value, int bits) {
+        m_bits |= value << m_count;  // at most 7 + 56 bits held
+        m_count += bits;
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(m_out, &m_bits, 8);
+        } else {
+            for (int b = 0; b < 8; ++b)
+                m_out[b] = static_cast<uint8_t>(m_bits >> (8 * b));
+        }
+        const int whole = m_count >> 3;
+        m_out += whole;
+        m_bits >>= 8 * whole;  // whole <= 7: at most 63 bits were held
+        m_count &= 7;
+    }
     // Pads to a whole byte; returns the end of what was written.
     uint8_t* Finish() {
         if (m_count > 0)
@@ -268,14 +284,36 @@ struct Counter {
 };
 
 struct Encoder {
+    Encoder(BitWriter& writer, const uint8_t* codeLengths, const uint16_t* huffmanCodes)
+        : out(writer), lengths(codeLengths), codes(huffmanCodes) {
+        for (int v = 0; v < 256; ++v)
+            literal[v] = uint32_t{codes[v]} | uint32_t{lengths[v]} << 16;
+    }
     BitWriter& out;
     const uint8_t* lengths;
     const uint16_t* codes;
     const LengthCode* table = LengthCodes().data();
+    uint32_t literal[256];  // each byte's code, and its length above bit 16
+
     void Literal(uint8_t v) { out.Put(codes[v], lengths[v]); }
+    // Four codes of at most 15 bits joined into one word, put at once when
+    // they fit in 56 bits (almost always: long codes are rare), else in two.
+    void Literals4(const uint8_t* p) {
+        const uint32_t e0 = literal[p[0]], e1 = literal[p[1]];
+        const uint32_t e2 = literal[p[2]], e3 = literal[p[3]];
+        const int l0 = int(e0 >> 16), l1 = int(e1 >> 16), l2 = int(e2 >> 16), l3 = int(e3 >> 16);
+        const uint64_t first = uint64_t{e0 & 0xffff} | uint64_t{e1 & 0xffff} << l0;
+        const uint64_t second = uint64_t{e2 & 0xffff} | uint64_t{e3 & 0xffff} << l2;
+        if (l0 + l1 + l2 + l3 <= 56) {
+            out.PutWide(first | second << (l0 + l1), l0 + l1 + l2 + l3);
+        } else {
+            out.PutWide(first, l0 + l1);
+            out.PutWide(second, l2 + l3);
+        }
+    }
     void Literals8(const uint8_t* p) {
-        for (int k = 0; k < 8; ++k)
-            out.Put(codes[p[k]], lengths[p[k]]);
+        Literals4(p);
+        Literals4(p + 4);
     }
     void Run(size_t len) {
         const LengthCode& c = table[len];

@@ -1,9 +1,12 @@
 // The fast Deflate: whatever the data, zlib's own inflater gives back the same
-// bytes; flat data shrink to almost nothing, noise is stored, and predicted
-// pixels come out no larger than zlib's fastest level makes them.
+// bytes; flat data shrink to almost nothing, noise is stored, predicted
+// pixels come out no larger than zlib's fastest level makes them, and the
+// stream itself does not change from one version to the next.
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <bit>
 #include <random>
 #include <string>
 #include <vector>
@@ -102,6 +105,36 @@ TEST(FastDeflate, SizesAgainstZlib) {
     uLongf zsize = z.size();
     ASSERT_EQ(compress2(z.data(), &zsize, residuals.data(), n, 1), Z_OK);
     EXPECT_LE(Compress(residuals).size(), zsize);
+}
+
+// The stream is part of what the print files hold, so the same pixels must
+// keep giving the same file. Bytes 0, 1, 2, ... half as frequent each time,
+// with flat stretches and bursts of the rarest bytes, whose codes are the
+// longest (15 bits, so four of them do not fit in one 56-bit put), pinned
+// by size and CRC-32 to what the encoder has always written.
+TEST(FastDeflate, StreamStaysByteForByte) {
+    std::mt19937 rng(2024);
+    std::vector<uint8_t> data(1000000);
+    for (uint8_t& b : data)
+        b = static_cast<uint8_t>(std::countr_zero(static_cast<uint32_t>(rng()) | 0x100000u));
+    for (size_t i = 1000; i + 300 < data.size(); i += 9973)
+        std::fill_n(data.begin() + static_cast<long>(i), 300, 7);
+    for (size_t i = 5000; i + 16 < data.size(); i += 400009)
+        for (size_t k = 0; k < 16; ++k)
+            data[i + k] = static_cast<uint8_t>(17 + k % 3);
+    auto crc = [](const std::vector<uint8_t>& v) {
+        return crc32(0, v.data(), static_cast<uInt>(v.size()));
+    };
+    for (const bool last : {false, true}) {
+        std::vector<uint8_t> part(FastDeflateBound(data.size()));
+        part.resize(FastDeflate(data.data(), data.size(), last, part.data()));
+        EXPECT_EQ(part.size(), last ? 245515u : 245520u);
+        EXPECT_EQ(crc(part), last ? 0xddcf37b4u : 0x7e41a0c6u);
+    }
+    const std::vector<uint8_t> stream = Compress(data);
+    EXPECT_EQ(stream.size(), 245521u);
+    EXPECT_EQ(crc(stream), 0x51f10ea5u);
+    EXPECT_EQ(Inflate(stream, data.size()), data);
 }
 
 }  // namespace
