@@ -6,6 +6,7 @@
 // preparation and by the plan that decides which pixels a decoding keeps.
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cstring>
 
 #include "PartKernels.h"
@@ -101,12 +102,19 @@ struct CanvasTables {
 class FittedCanvas {
   public:
     FittedCanvas(const CanvasTables& t, const PictureRows& p) : m_t(t), m_black(p.width, 0) {
+        m_wholeColumn.resize(t.width);
+        for (uint32_t x = 0; x < t.width; ++x)
+            m_wholeColumn[x] = t.cols[x].whole ? t.cols[x].first : -1;
         m_rows.resize(t.height);
         for (uint32_t y = 0; y < t.height; ++y) {
             const CanvasTables::Row& r = t.rows[y];
             RowRef& ref = m_rows[y];
             ref.inside = r.inside;
             ref.frac = r.frac;
+            ref.whole = !r.inside       ? RowRef::kMixed
+                        : r.frac == 0   ? RowRef::kCopy
+                        : r.frac == 0.5 ? RowRef::kMean
+                                        : RowRef::kMixed;
             // A row outside the picture reads the black pixel at offset 0.
             ref.p0 = r.first >= 0 ? p.row[size_t(r.first)] : kBlack;
             ref.o0 = r.first >= 0 ? p.offsets[size_t(r.first)] : m_black.data();
@@ -126,6 +134,9 @@ class FittedCanvas {
         const uint8_t* p1;  // the row below
         const int32_t* o1;
         double frac;
+        // On whole picture columns the row is the row above (frac 0), the
+        // rounded mean of both (frac 0.5), or neither.
+        enum Whole : uint8_t { kCopy, kMean, kMixed } whole;
     };
     const RowRef& RowAt(uint32_t y) const { return m_rows[y]; }
     void Get(uint32_t x, uint32_t y, uint8_t* out) const { GetInRow(m_rows[y], x, out); }
@@ -173,6 +184,30 @@ class FittedCanvas {
             out[k] = Bilinear(pa[k], pb[k], pc[k], pd[k], c.frac, r.frac);
     }
 
+    // Canvas pixels (x, y) and (x + 1, y), y the row of r, x + 1 inside the
+    // canvas, into out[0, 6) (out[6] and out[7] zero): GetInRow of each, both
+    // at once when they lie on neighbouring whole picture columns kept side by
+    // side and the row is a picture row or the mean of two.
+    void GetPairInRow(const RowRef& r, uint32_t x, uint8_t* out) const {
+        const int c = m_wholeColumn[x];
+        if (r.whole != RowRef::kMixed && c >= 0 && m_wholeColumn[x + 1] == c + 1) {
+            const int32_t a = r.o0[c], b = r.o1[c];
+            const bool upper = a >= 0 && r.o0[c + 1] == a + 3;
+            const bool lower = b >= 0 && r.o1[c + 1] == b + 3;
+            if (upper && (r.whole == RowRef::kCopy || lower)) {
+                uint64_t pair = Load6(r.p0 + a);
+                if (r.whole == RowRef::kMean)
+                    pair = AverageBytes(pair, Load6(r.p1 + b));
+                for (int k = 0; k < 8; ++k)
+                    out[k] = uint8_t(pair >> (8 * k));
+                return;
+            }
+        }
+        GetInRow(r, x, out);
+        GetInRow(r, x + 1, out + 3);
+        out[6] = out[7] = 0;
+    }
+
     // The pixels of row r on canvas columns that lie on whole picture columns
     // (columns[i], -1 for black): GetInRow's whole-column case for a row.
     void GetWholeColumns(const RowRef& r, const std::vector<int>& columns, uint8_t* dst) const {
@@ -207,6 +242,23 @@ class FittedCanvas {
     }
 
   private:
+    // Six bytes as the low bytes of a word.
+    static uint64_t Load6(const uint8_t* p) {
+        uint32_t low;
+        uint16_t high;
+        std::memcpy(&low, p, 4);
+        std::memcpy(&high, p + 4, 2);
+        if constexpr (std::endian::native == std::endian::little)
+            return uint64_t{low} | uint64_t{high} << 32;
+        return uint64_t{p[0]} | uint64_t{p[1]} << 8 | uint64_t{p[2]} << 16 | uint64_t{p[3]} << 24 |
+               uint64_t{p[4]} << 32 | uint64_t{p[5]} << 40;
+    }
+    // (a + b + 1) >> 1 in every byte at once: a | b less half of a ^ b, the
+    // halves kept from crossing into the byte below.
+    static uint64_t AverageBytes(uint64_t a, uint64_t b) {
+        return (a | b) - (((a ^ b) >> 1) & 0x7f7f7f7f7f7f7f7full);
+    }
+
     static const uint8_t* Pixel(const uint8_t* row, const int32_t* offsets, int column,
                                 bool& lacking) {
         if (column < 0)
@@ -220,7 +272,8 @@ class FittedCanvas {
     }
 
     const CanvasTables& m_t;
-    std::vector<int32_t> m_black;  // offset 0 for every column of a black row
+    std::vector<int> m_wholeColumn;  // the picture column under each canvas column, or -1
+    std::vector<int32_t> m_black;    // offset 0 for every column of a black row
     std::vector<RowRef> m_rows;
     mutable std::atomic<bool> m_missed{false};
 };

@@ -14,18 +14,17 @@
 
 #include <algorithm>
 #include <atomic>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <memory>
-#include <optional>
 #include <utility>
 
 #include "CoordinateTransform.h"
 #include "LargeBlock.h"
 #include "ParallelRows.h"
 #include "PartCanvas.h"
+#include "TurnedPartRows.h"
 
 namespace pelorin {
 
@@ -40,19 +39,6 @@ uint32_t PreparedHeight(const ViewAlignment& al) {
 }
 
 namespace {
-
-inline bool RotatedSource(const PartGeometry& g, size_t i, double dySin, double dyCos, int& x0,
-                          int& y0, double& fx, double& fy) {
-    double xs, ys;
-    SourcePosition(g, i, dySin, dyCos, xs, ys);
-    if (!(xs >= 0 && xs <= g.lastX && ys >= 0 && ys <= g.lastY))
-        return false;
-    x0 = int(xs);
-    y0 = int(ys);
-    fx = xs - x0;
-    fy = ys - y0;
-    return true;
-}
 
 // Prepared row k of an aligned part (no zoom or rotation): each pixel is the
 // canvas pixel under it.
@@ -70,110 +56,6 @@ void AlignedPartRow(const FittedCanvas& canvas, const PartGeometry& g, uint32_t 
             dst[0] = dst[1] = dst[2] = 0;
         else
             canvas.GetInRow(rowAt, uint32_t(x), dst);
-    }
-}
-
-// Canvas pixels of a zoomed or rotated part, each computed once: every
-// prepared pixel reads four canvas pixels, and with a small angle or zoom
-// neighbouring prepared pixels and rows read the same ones, so the canvas is
-// evaluated about once per pixel read instead of four times. Canvas row y
-// lives in slot y mod the slot count (a power of two); each pixel carries the row it was
-// computed for, so a slot taken over by another row is simply computed
-// again (the slot count only sets how often).
-class CanvasPixelCache {
-  public:
-    // slots: a power of two (SlotsFor).
-    CanvasPixelCache(const FittedCanvas& canvas, uint32_t slots)
-        : m_canvas(canvas),
-          m_width(canvas.Width()),
-          m_slotMask(slots - 1),
-          m_bytes(new uint8_t[size_t{slots} * m_width * 3]),
-          m_stamp(new uint32_t[size_t{slots} * m_width]()) {}
-
-    // Slots for a part: the canvas rows one prepared row reads, within a
-    // few megabytes per thread.
-    static uint32_t SlotsFor(const PartGeometry& g, uint32_t canvasWidth) {
-        double low = 0, high = 0;
-        bool any = false;
-        for (size_t i = 0; i < g.canvasCol.size(); ++i)
-            if (g.canvasCol[i] >= 0) {
-                low = any ? std::min(low, g.dxSin[i]) : g.dxSin[i];
-                high = any ? std::max(high, g.dxSin[i]) : g.dxSin[i];
-                any = true;
-            }
-        const double wanted = std::min((high - low) / g.z + 4, 64.0);
-        const uint32_t affordable =
-            uint32_t(std::max<size_t>(2, (size_t{4} << 20) / (size_t{canvasWidth} * 7 + 1)));
-        // A power of two, so that a row's slot is a mask, not a division.
-        const uint32_t slots = std::max<uint32_t>(2, std::min(uint32_t(wanted), affordable));
-        const uint32_t up = std::bit_ceil(slots);
-        return up <= affordable ? up : std::bit_floor(slots);
-    }
-
-    // Canvas pixel (x, y), y below the canvas height; sets lacking when a
-    // picture pixel it needs was not kept (then read it through the canvas,
-    // which reports the shortfall).
-    const uint8_t* At(uint32_t x, uint32_t y, bool& lacking) {
-        const size_t at = size_t{y & m_slotMask} * m_width + x;
-        uint8_t* pixel = m_bytes.get() + 3 * at;
-        uint32_t stamp = m_stamp[at];
-        if ((stamp & kRow) != y + 1) {
-            bool missing = false;
-            m_canvas.GetInRowOr(m_canvas.RowAt(y), x, pixel, missing);
-            stamp = (y + 1) | (missing ? kLacking : 0u);
-            m_stamp[at] = stamp;
-        }
-        lacking = lacking || (stamp & kLacking) != 0;
-        return pixel;
-    }
-
-  private:
-    static constexpr uint32_t kLacking = 0x80000000u, kRow = 0x7fffffffu;
-    const FittedCanvas& m_canvas;
-    uint32_t m_width, m_slotMask;
-    std::unique_ptr<uint8_t[]> m_bytes;
-    std::unique_ptr<uint32_t[]> m_stamp;  // row + 1 the pixel holds, and kLacking
-};
-
-// Prepared row k of a zoomed or rotated part, its canvas pixels read through
-// the cache.
-void RotatedPartRow(const FittedCanvas& canvas, CanvasPixelCache& cache, const PartGeometry& g,
-                    uint32_t k, uint8_t* dst) {
-    const size_t cols = g.canvasCol.size();
-    const int64_t y = g.canvasRow[k];
-    if (y < 0) {
-        std::memset(dst, 0, cols * 3);
-        return;
-    }
-    const double dy = int(y) - g.halfH;
-    const double dySin = dy * g.s, dyCos = dy * g.c;
-    const int64_t cw = canvas.Width(), ch = canvas.Height();
-    for (size_t i = 0; i < cols; ++i, dst += 3) {
-        int x0, y0;
-        double fx, fy;
-        if (g.canvasCol[i] < 0 || !RotatedSource(g, i, dySin, dyCos, x0, y0, fx, fy)) {
-            dst[0] = dst[1] = dst[2] = 0;
-            continue;
-        }
-        const bool right = x0 + 1 < cw, below = y0 + 1 < ch;
-        bool lacking = false;
-        const uint8_t* pa = cache.At(uint32_t(x0), uint32_t(y0), lacking);
-        const uint8_t* pb = right ? cache.At(uint32_t(x0 + 1), uint32_t(y0), lacking) : kBlack;
-        const uint8_t* pc = below ? cache.At(uint32_t(x0), uint32_t(y0 + 1), lacking) : kBlack;
-        const uint8_t* pd =
-            right && below ? cache.At(uint32_t(x0 + 1), uint32_t(y0 + 1), lacking) : kBlack;
-        if (lacking) {
-            // Through the canvas, which reports the pixel that was not kept.
-            uint8_t scratch[3];
-            canvas.Get(uint32_t(x0), uint32_t(y0), scratch);
-            if (right)
-                canvas.Get(uint32_t(x0 + 1), uint32_t(y0), scratch);
-            if (below)
-                canvas.Get(uint32_t(x0), uint32_t(y0 + 1), scratch);
-            if (right && below)
-                canvas.Get(uint32_t(x0 + 1), uint32_t(y0 + 1), scratch);
-        }
-        Bilinear3(pa, pb, pc, pd, fx, fy, dst);
     }
 }
 
@@ -207,7 +89,6 @@ bool ComputePartRows(const PictureRows& picture, const ViewAlignment& al, const 
         else
             allWhole = false;
     }
-    const uint32_t slots = g.aligned ? 0 : CanvasPixelCache::SlotsFor(g, tables.width);
     const size_t work = size_t{cols} * 3 * (g.aligned ? 8 : 32);
     // Rows handed out in runs of about a sixteenth of the part: a turned
     // view's rows cost more where they cross the canvas than in its black
@@ -215,19 +96,24 @@ bool ComputePartRows(const PictureRows& picture, const ViewAlignment& al, const 
     const uint32_t run = std::max<uint32_t>(rows / 16, 16);
     ParallelTakes(rows, work, run, [&](const auto& take) {
         auto writer = newWriter();
-        std::optional<CanvasPixelCache> cache;
-        if (slots > 0)
-            cache.emplace(canvas, slots);
+        std::vector<uint8_t*> turnedRows;
         uint32_t begin = 0, end = 0;
         while (take(begin, end))
             for (uint32_t k0 = begin; k0 < end; k0 += chunkRows) {
                 const uint32_t k1 = std::min(end, k0 + chunkRows);
                 const uint32_t last = withNext ? std::min(rows, k1 + 1) : k1;
+                if (!g.aligned) {
+                    // The chunk's rows together: the kernel walks them column by column.
+                    turnedRows.clear();
+                    for (uint32_t k = k0; k < last; ++k)
+                        turnedRows.push_back(writer.Row(k, k0));
+                    TurnedPartRows(canvas, g, k0, last, turnedRows.data());
+                    writer.Done(k0, k1);
+                    continue;
+                }
                 for (uint32_t k = k0; k < last; ++k) {
                     uint8_t* dst = writer.Row(k, k0);
-                    if (cache) {
-                        RotatedPartRow(canvas, *cache, g, k, dst);
-                    } else if (allWhole) {
+                    if (allWhole) {
                         const int64_t y = g.canvasRow[k];
                         if (y < 0)
                             std::memset(dst, 0, size_t{cols} * 3);
