@@ -53,56 +53,66 @@ bool IsWindowsHeaderSize(uint32_t size) {
     return size == 40 || size == 52 || size == 56 || size == 108 || size == 124;
 }
 
-// Reads and checks the headers; false for anything the reader cannot decode
-// or that does not fit the file.
-bool ReadHeader(const uint8_t* d, size_t size, Header& h) {
-    if (size < kFileHeaderSize + 12)
-        return false;
-    h.headerSize = Le32(d + 14);
-    const uint8_t* info = d + kFileHeaderSize;
+// The picture's size and planes as the info header states them, before any check.
+struct StatedSize {
     int64_t width = 0, height = 0;
     uint16_t planes = 0;
+};
+
+// The info header's fields after the 14-byte file header (size holds at
+// least its first 12 bytes); false for a header size or OS/2 2.x
+// compression the reader does not know, or a header longer than the file.
+bool ReadInfoHeader(const uint8_t* d, size_t size, Header& h, StatedSize& stated) {
+    h.headerSize = Le32(d + 14);
+    const uint8_t* info = d + kFileHeaderSize;
     if (h.headerSize == 12) {  // OS/2 1.x: 16-bit sizes, 3-byte palette entries
-        width = Le16(info + 4);
-        height = Le16(info + 6);
-        planes = Le16(info + 8);
+        stated.width = Le16(info + 4);
+        stated.height = Le16(info + 6);
+        stated.planes = Le16(info + 8);
         h.bitCount = Le16(info + 10);
         h.paletteEntryBytes = 3;
-    } else {
-        // OS/2 2.x headers may stop after any field (16 to 64 bytes); the
-        // missing fields are zero. Windows headers have fixed sizes.
-        const bool windows = IsWindowsHeaderSize(h.headerSize);
-        if (!windows && (h.headerSize < 16 || h.headerSize > 64))
-            return false;
-        if (size < kFileHeaderSize + h.headerSize)
-            return false;
-        uint8_t full[124] = {};
-        std::memcpy(full, info, h.headerSize);
-        width = static_cast<int32_t>(Le32(full + 4));
-        height = static_cast<int32_t>(Le32(full + 8));
-        planes = Le16(full + 12);
-        h.bitCount = Le16(full + 14);
-        h.compression = Le32(full + 16);
-        h.sizeImage = Le32(full + 20);
-        h.clrUsed = Le32(full + 32);
-        // OS/2 2.x uses 3 for Huffman 1D and 4 for RLE24: not supported.
-        if (!windows && h.compression != kRgb && h.compression != kRle8 && h.compression != kRle4)
-            return false;
-        if (h.headerSize >= 52) {
-            for (int i = 0; i < 3; ++i)
-                h.masks[i] = Le32(full + 40 + 4 * i);
-        }
+        return true;
     }
-    if (planes != 1)
+    // OS/2 2.x headers may stop after any field (16 to 64 bytes); the
+    // missing fields are zero. Windows headers have fixed sizes.
+    const bool windows = IsWindowsHeaderSize(h.headerSize);
+    if (!windows && (h.headerSize < 16 || h.headerSize > 64))
         return false;
-    if (width <= 0 || height == 0)
+    if (size < kFileHeaderSize + h.headerSize)
         return false;
-    h.topDown = height < 0;
-    h.width = static_cast<uint32_t>(width);
-    h.height = static_cast<uint32_t>(h.topDown ? -height : height);
-    if (!WithinContainerLimits(h.width, h.height))
+    uint8_t full[124] = {};
+    std::memcpy(full, info, h.headerSize);
+    stated.width = static_cast<int32_t>(Le32(full + 4));
+    stated.height = static_cast<int32_t>(Le32(full + 8));
+    stated.planes = Le16(full + 12);
+    h.bitCount = Le16(full + 14);
+    h.compression = Le32(full + 16);
+    h.sizeImage = Le32(full + 20);
+    h.clrUsed = Le32(full + 32);
+    // OS/2 2.x uses 3 for Huffman 1D and 4 for RLE24: not supported.
+    if (!windows && h.compression != kRgb && h.compression != kRle8 && h.compression != kRle4)
         return false;
+    if (h.headerSize >= 52) {
+        for (int i = 0; i < 3; ++i)
+            h.masks[i] = Le32(full + 40 + 4 * i);
+    }
+    return true;
+}
 
+// One plane, a width above 0 and a height other than 0 (negative: top-down
+// rows), within what the container holds.
+bool TakeSize(const StatedSize& stated, Header& h) {
+    if (stated.planes != 1 || stated.width <= 0 || stated.height == 0)
+        return false;
+    h.topDown = stated.height < 0;
+    h.width = static_cast<uint32_t>(stated.width);
+    h.height = static_cast<uint32_t>(h.topDown ? -stated.height : stated.height);
+    return WithinContainerLimits(h.width, h.height);
+}
+
+// A depth the reader decodes, with a compression that goes with it (run
+// lengths only bottom-up, as the format defines them).
+bool IsSupportedEncoding(const Header& h) {
     switch (h.bitCount) {
         case 1:
         case 2:
@@ -117,24 +127,23 @@ bool ReadHeader(const uint8_t* d, size_t size, Header& h) {
     }
     switch (h.compression) {
         case kRgb:
-            break;
+            return true;
         case kRle8:
-            if (h.bitCount != 8 || h.topDown)
-                return false;
-            break;
+            return h.bitCount == 8 && !h.topDown;
         case kRle4:
-            if (h.bitCount != 4 || h.topDown)
-                return false;
-            break;
+            return h.bitCount == 4 && !h.topDown;
         case kBitFields:
         case kAlphaBitFields:
-            if (h.bitCount != 16 && h.bitCount != 32)
-                return false;
-            break;
+            return h.bitCount == 16 || h.bitCount == 32;
         default:
             return false;  // embedded JPEG/PNG and unknown methods
     }
+}
 
+// The colour masks of 16- and 32-bit pictures (after a 40-byte info header
+// when the file gives them, else the format's defaults) and where the
+// palette starts; false when the masks lie past the end of the file.
+bool PlaceMasksAndPalette(const uint8_t* d, size_t size, Header& h) {
     h.paletteOffset = kFileHeaderSize + h.headerSize;
     const bool bitFields = h.compression == kBitFields || h.compression == kAlphaBitFields;
     if (bitFields && h.headerSize < 52) {
@@ -153,7 +162,18 @@ bool ReadHeader(const uint8_t* d, size_t size, Header& h) {
             h.masks[0] = 0xFF0000, h.masks[1] = 0x00FF00, h.masks[2] = 0x0000FF;
         }
     }
+    return true;
+}
 
+// Reads and checks the headers; false for anything the reader cannot decode
+// or that does not fit the file.
+bool ReadHeader(const uint8_t* d, size_t size, Header& h) {
+    if (size < kFileHeaderSize + 12)
+        return false;
+    StatedSize stated;
+    if (!ReadInfoHeader(d, size, h, stated) || !TakeSize(stated, h) || !IsSupportedEncoding(h) ||
+        !PlaceMasksAndPalette(d, size, h))
+        return false;
     h.pixelOffset = Le32(d + 10);
     if (h.pixelOffset < h.paletteOffset || h.pixelOffset >= size)
         return false;
