@@ -13,21 +13,18 @@
 #include "MainWindow.h"
 #include "ScriptedDesktop.h"
 #include "StdImage.h"
+#include "WindowUnderTest.h"
 
 using namespace pelorin;
 
-class CommandLineTest : public QObject {
+class CommandLineTest : public QObject, public test::WindowUnderTest<MainWindow> {
     Q_OBJECT
 
   private:
-    QTemporaryDir m_dir;
-    std::unique_ptr<ScriptedDesktop> m_desktop;
-    std::unique_ptr<MainWindow> m_window;
-
-    std::string Path(const char* name) const { return m_dir.filePath(name).toStdString(); }
-    QListWidget* List() const { return qobject_cast<QListWidget*>(m_window->Control(1031)); }
+    std::string File(const char* name) const { return Path(name).toStdString(); }
+    QListWidget* List() const { return qobject_cast<QListWidget*>(window->Control(1031)); }
     void WriteView(const char* name, uint32_t colour) {
-        QVERIFY(CImage(80, 60, 24, colour).Save(Path(name)));
+        QVERIFY(CImage(80, 60, 24, colour).Save(File(name)));
     }
     static CommandLine Files(CommandLine::Files kind, std::vector<std::string> files) {
         CommandLine line;
@@ -37,17 +34,8 @@ class CommandLineTest : public QObject {
     }
 
   private slots:
-    void init() {
-        QVERIFY(m_dir.isValid());
-        m_desktop = std::make_unique<ScriptedDesktop>();
-        m_window = std::make_unique<MainWindow>();
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-    }
-    void cleanup() {
-        m_window.reset();
-        m_desktop.reset();
-    }
+    void init() { QVERIFY(Open()); }
+    void cleanup() { Close(); }
 
     void argumentsSayWhatToOpen_data() {
         QTest::addColumn<QStringList>("args");
@@ -87,28 +75,28 @@ class CommandLineTest : public QObject {
     void picturesBecomeViewsAndAnUnreadableOneIsTold() {
         WriteView("a.bmp", 0x204060);
         WriteView("b.bmp", 0x604020);
-        m_window->OpenFromCommandLine(Files(CommandLine::Files::kPictures,
-                                            {Path("a.bmp"), Path("missing.bmp"), Path("b.bmp")}));
-        QCOMPARE(static_cast<int>(m_window->Project().views.size()), 2);
+        window->OpenFromCommandLine(Files(CommandLine::Files::kPictures,
+                                          {File("a.bmp"), File("missing.bmp"), File("b.bmp")}));
+        QCOMPARE(static_cast<int>(window->Project().views.size()), 2);
         QCOMPARE(List()->count(), 2);
         QCOMPARE(List()->item(1)->text(), QStringLiteral("b.bmp"));
-        QCOMPARE(m_window->CurrentView(), 1);
-        QCOMPARE(m_desktop->messages, std::vector<std::string>{"Loading failed"});
+        QCOMPARE(window->CurrentView(), 1);
+        QCOMPARE(desktop->messages, std::vector<std::string>{"Loading failed"});
     }
 
     void aProjectOpensAsChargerOpensIt() {
         WriteView("a.bmp", 0x204060);
         WriteView("b.bmp", 0x604020);
-        m_window->OpenFromCommandLine(
-            Files(CommandLine::Files::kPictures, {Path("a.bmp"), Path("b.bmp")}));
-        QVERIFY(m_window->Project().SaveProject(Path("job.pip"), 14, 10, 62.4f, 1));
-        m_window.reset();
-        m_window = std::make_unique<MainWindow>();
-        m_window->show();
-        m_window->OpenFromCommandLine(Files(CommandLine::Files::kProject, {Path("job.pip")}));
+        window->OpenFromCommandLine(
+            Files(CommandLine::Files::kPictures, {File("a.bmp"), File("b.bmp")}));
+        QVERIFY(window->Project().SaveProject(File("job.pip"), 14, 10, 62.4f, 1));
+        window.reset();
+        window = std::make_unique<MainWindow>();
+        window->show();
+        window->OpenFromCommandLine(Files(CommandLine::Files::kProject, {File("job.pip")}));
         QCOMPARE(List()->count(), 2);
-        QCOMPARE(m_window->Project().views[0].path, Path("a.bmp"));
-        QVERIFY(m_desktop->messages.empty());
+        QCOMPARE(window->Project().views[0].path, File("a.bmp"));
+        QVERIFY(desktop->messages.empty());
     }
 
     void aFileThatCannotBeReadLeavesTheWindowEmpty_data() {
@@ -118,21 +106,21 @@ class CommandLineTest : public QObject {
     }
     void aFileThatCannotBeReadLeavesTheWindowEmpty() {
         QFETCH(int, kind);
-        for (const std::string& path : {Path("missing.pip"), m_dir.path().toStdString()}) {
-            m_desktop->messages.clear();
-            m_window->OpenFromCommandLine(Files(static_cast<CommandLine::Files>(kind), {path}));
-            QCOMPARE(m_desktop->messages, std::vector<std::string>{"Loading failed"});
-            QCOMPARE(static_cast<int>(m_window->Project().views.size()), 0);
+        for (const std::string& path : {File("missing.pip"), dir.path().toStdString()}) {
+            desktop->messages.clear();
+            window->OpenFromCommandLine(Files(static_cast<CommandLine::Files>(kind), {path}));
+            QCOMPARE(desktop->messages, std::vector<std::string>{"Loading failed"});
+            QCOMPARE(static_cast<int>(window->Project().views.size()), 0);
             QVERIFY(!QApplication::activeModalWidget());
         }
     }
 
     void aSceneOpensTheComposerWithItsLayers() {
         WriteView("photo.bmp", 0x3070c0);
-        std::string scene = "Title " + Path("scene.hsl") +
+        std::string scene = "Title " + File("scene.hsl") +
                             "\nFixedPoint 1 120\nNbImg2Calc 4\nAngle 12.000000\nGround NULL\n"
                             "clone -1\nname 0 photo.bmp\nImage 1\nvisible 1\n";
-        QFile file(QString::fromStdString(Path("scene.hsl")));
+        QFile file(QString::fromStdString(File("scene.hsl")));
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(scene.data(), static_cast<qint64>(scene.size()));
         file.close();
@@ -146,10 +134,10 @@ class CommandLineTest : public QObject {
             images = composer->ImageCount();
             composer->reject();
         });
-        m_window->OpenFromCommandLine(Files(CommandLine::Files::kScene, {Path("scene.hsl")}));
+        window->OpenFromCommandLine(Files(CommandLine::Files::kScene, {File("scene.hsl")}));
         QCOMPARE(layers, 1);
         QCOMPARE(images, 4);
-        QVERIFY(m_desktop->messages.empty());
+        QVERIFY(desktop->messages.empty());
     }
 };
 

@@ -18,6 +18,7 @@
 #include "DialogBuilder.h"
 #include "MainWindow.h"
 #include "ScriptedDesktop.h"
+#include "WindowUnderTest.h"
 #include "WorkFolder.h"
 
 using namespace pelorin;
@@ -65,11 +66,6 @@ class DepthDialogTest : public QObject {
     std::unique_ptr<ScriptedDesktop> m_desktop;
 
     QString Path(const QString& name) const { return m_dir.filePath(name); }
-    static void Shot(QWidget& w, const char* name) {
-        const QString dir = qEnvironmentVariable("PELORIN_SHOTS_DIR");
-        if (!dir.isEmpty())
-            w.grab().save(dir + "/" + name + ".png");
-    }
 
   private slots:
     void init() {
@@ -98,14 +94,14 @@ class DepthDialogTest : public QObject {
         const QImage keyOnDisc = dialog.PreviewPicture();
         QVERIFY(!keyOnDisc.isNull());
         const int discStill = Fringes(keyOnDisc);
-        Shot(dialog, "depth_dialog_key_disc");
+        test::Shot(dialog, "depth_dialog_key_disc");
 
         // The key on the wall: now the disc stands out, red and cyan apart.
         auto* slider = FindControlAs<QSlider>(dialog, DepthDialog::kKeySlider);
         slider->setValue(60);
         QCOMPARE(dialog.Plan().key, 60.0);
         QVERIFY(Fringes(dialog.PreviewPicture()) > discStill);
-        Shot(dialog, "depth_dialog_key_wall");
+        test::Shot(dialog, "depth_dialog_key_wall");
 
         // Smoothed edges: the disc's edge becomes a ramp the views stretch
         // over, the settings stay.
@@ -148,7 +144,7 @@ class DepthDialogTest : public QObject {
             QVERIFY(
                 dialog->SetFiles(Path("photo.bmp").toStdString(), Path("depth.bmp").toStdString()));
             FindControlAs<QSlider>(*dialog, DepthDialog::kKeySlider)->setValue(60);
-            Shot(*dialog, "depth_dialog");
+            test::Shot(*dialog, "depth_dialog");
             QTest::mouseClick(FindControl(*dialog, 1), Qt::LeftButton);
             ran = true;
         });
@@ -161,7 +157,7 @@ class DepthDialogTest : public QObject {
         QCOMPARE(window.Project().views[7].path, WorkPath("profondeur7.bmp"));
         QVERIFY(QFile::exists(QString::fromStdString(WorkPath("profondeur0.bmp"))));
         QVERIFY(!QFile::exists(QString::fromStdString(WorkPath("profondeur.pip"))));
-        Shot(window, "depth_main_window");
+        test::Shot(window, "depth_main_window");
     }
 
     void cancelLeavesTheProjectAlone() {

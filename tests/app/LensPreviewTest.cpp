@@ -13,6 +13,7 @@
 #include "LensPreviewPanel.h"
 #include "MainWindow.h"
 #include "ScriptedDesktop.h"
+#include "WindowUnderTest.h"
 
 using namespace pelorin;
 
@@ -22,21 +23,11 @@ const uint32_t kViewColours[] = {0xE01010, 0x10C020, 0x2040F0};
 
 }  // namespace
 
-class LensPreviewTest : public QObject {
+class LensPreviewTest : public QObject, public test::WindowUnderTest<MainWindow> {
     Q_OBJECT
 
   private:
-    QTemporaryDir m_dir;
-    std::unique_ptr<ScriptedDesktop> m_desktop;
-    std::unique_ptr<MainWindow> m_window;
-
-    QString Path(const QString& name) const { return m_dir.filePath(name); }
-    void Click(int id) {
-        QTest::mouseClick(qobject_cast<QAbstractButton*>(m_window->Control(id)), Qt::LeftButton);
-    }
-    LensPreviewPanel* Panel() const {
-        return m_window->findChild<LensPreviewPanel*>("lensPreview");
-    }
+    LensPreviewPanel* Panel() const { return window->findChild<LensPreviewPanel*>("lensPreview"); }
     template <class T>
     T* PanelControl(const char* name) const {
         T* control = Panel()->findChild<T*>(name);
@@ -66,28 +57,19 @@ class LensPreviewTest : public QObject {
                    "zoom 1 1 1 1 1\nfixed_x 235\nfixed_y 190\n";
         }
         pip.close();
-        m_window->LoadProjectFrom(Path("solid.pip").toStdString());
-        QCOMPARE(m_window->Project().mode, 4);
-        QVERIFY(!m_window->Project().resultImage.IsEmpty());
+        window->LoadProjectFrom(Path("solid.pip").toStdString());
+        QCOMPARE(window->Project().mode, 4);
+        QVERIFY(!window->Project().resultImage.IsEmpty());
     }
 
   private slots:
-    void init() {
-        QVERIFY(m_dir.isValid());
-        m_desktop = std::make_unique<ScriptedDesktop>();
-        m_window = std::make_unique<MainWindow>();
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-    }
-    void cleanup() {
-        m_window.reset();
-        m_desktop.reset();
-    }
+    void init() { QVERIFY(Open()); }
+    void cleanup() { Close(); }
 
     void opensOnlyOnAComputedPrint() {
         Click(1140);
         QVERIFY(!Panel());
-        QCOMPARE(qobject_cast<QPushButton*>(m_window->Control(1140))->text(),
+        QCOMPARE(qobject_cast<QPushButton*>(window->Control(1140))->text(),
                  QStringLiteral("Lentille"));
     }
 
@@ -95,7 +77,7 @@ class LensPreviewTest : public QObject {
         LoadComputedProject();
         Click(1140);
         QVERIFY(Panel() && Panel()->isVisible());
-        QVERIFY(Panel()->x() >= m_window->frameGeometry().right());
+        QVERIFY(Panel()->x() >= window->frameGeometry().right());
         const QImage& view = Panel()->View();
         // The print's proportions: 8 cm and a 5 mm margin by 5 cm.
         QCOMPARE(view.width(), 470);
@@ -169,7 +151,7 @@ class LensPreviewTest : public QObject {
         QTest::mouseClick(play, Qt::LeftButton);
         QVERIFY(!Panel()->Playing());
 
-        m_desktop->Queue(ScriptedDesktop::Answer::Files({Path("sweep.gif").toStdString()}));
+        desktop->Queue(ScriptedDesktop::Answer::Files({Path("sweep.gif").toStdString()}));
         QTest::mouseClick(PanelControl<QPushButton>("lensExport"), Qt::LeftButton);
         QFile gif(Path("sweep.gif"));
         QVERIFY(gif.open(QIODevice::ReadOnly));

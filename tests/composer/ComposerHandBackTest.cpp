@@ -20,19 +20,14 @@
 #include "PreviewWidget.h"
 #include "ScriptedDesktop.h"
 #include "StdImage.h"
+#include "WindowUnderTest.h"
 
 using namespace pelorin;
 
-class ComposerHandBackTest : public QObject {
+class ComposerHandBackTest : public QObject, public test::WindowUnderTest<MainWindow> {
     Q_OBJECT
 
   private:
-    QTemporaryDir m_dir;
-    std::unique_ptr<ScriptedDesktop> m_desktop;
-    std::unique_ptr<MainWindow> m_window;
-
-    QString Path(const QString& name) const { return m_dir.filePath(name); }
-
     // Runs work inside the composer once "3D" has opened it.
     void OpenComposer(std::function<void(ComposerWindow&)> work) {
         bool ran = false;
@@ -42,58 +37,44 @@ class ComposerHandBackTest : public QObject {
             work(*composer);
             ran = true;
         });
-        QTest::mouseClick(m_window->Control(1050), Qt::LeftButton);
+        QTest::mouseClick(window->Control(1050), Qt::LeftButton);
         QVERIFY(ran);
     }
     static void Click(QWidget& c, int id) {
         QTest::mouseClick(FindControlAs<QAbstractButton>(c, id), Qt::LeftButton);
     }
     static void Click(QWidget* button) { QTest::mouseClick(button, Qt::LeftButton); }
-    // With PELORIN_SHOTS_DIR set, pictures of the windows are kept there.
-    static void Shot(QWidget& w, const char* name) {
-        const QString dir = qEnvironmentVariable("PELORIN_SHOTS_DIR");
-        if (!dir.isEmpty())
-            w.grab().save(dir + "/" + name + ".png");
-    }
     static void ViewMouse(ComposerWindow& c, QEvent::Type type, QPoint p, Qt::MouseButton b,
                           Qt::MouseButtons held) {
-        QMouseEvent e(type, QPointF(p), c.View().mapToGlobal(QPointF(p)), b, held, Qt::NoModifier);
-        QApplication::sendEvent(&c.View(), &e);
+        test::SendMouse(c.View(), type, p, b, held);
     }
     void AddPhoto(ComposerWindow& c) {
         CImage photo(300, 200, 24, 0x3070c0);
         QVERIFY(photo.Save(Path("photo.bmp").toStdString()));
-        m_desktop->Queue(ScriptedDesktop::Answer::Files({Path("photo.bmp").toStdString()}));
+        desktop->Queue(ScriptedDesktop::Answer::Files({Path("photo.bmp").toStdString()}));
         Click(c, 1068);
     }
 
   private slots:
     void init() {
-        QVERIFY(m_dir.isValid());
-        m_desktop = std::make_unique<ScriptedDesktop>();
-        m_window = std::make_unique<MainWindow>();
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QVERIFY(Open());
         QFile::remove(QString::fromStdString(ComposerWindow::ProjectPath()));
     }
-    void cleanup() {
-        m_window.reset();
-        m_desktop.reset();
-    }
+    void cleanup() { Close(); }
 
     void okLoadsTheRenderedViewsIntoSelectionZone() {
         OpenComposer([&](ComposerWindow& c) {
             AddPhoto(c);
             FindControlAs<QLineEdit>(c, 1076)->setText(QStringLiteral("3"));
-            m_desktop->Queue(ScriptedDesktop::Answer::Files({Path("view").toStdString()}));
+            desktop->Queue(ScriptedDesktop::Answer::Files({Path("view").toStdString()}));
             Click(c, 1081);
             Click(c, 1105);
         });
-        QCOMPARE(m_window->Project().viewCount, 3);
-        QCOMPARE(m_window->Project().mode, 2);
-        QCOMPARE(qobject_cast<QLabel*>(m_window->Control(1041))->text().trimmed(),
+        QCOMPARE(window->Project().viewCount, 3);
+        QCOMPARE(window->Project().mode, 2);
+        QCOMPARE(qobject_cast<QLabel*>(window->Control(1041))->text().trimmed(),
                  QStringLiteral("Selection zone"));
-        auto* list = qobject_cast<QListWidget*>(m_window->Control(1031));
+        auto* list = qobject_cast<QListWidget*>(window->Control(1031));
         QCOMPARE(list->count(), 3);
         // The project is gone, the views stay.
         QVERIFY(!QFile::exists(QString::fromStdString(ComposerWindow::ProjectPath())));
@@ -117,7 +98,7 @@ class ComposerHandBackTest : public QObject {
             QVERIFY(photo.Save(Path(QStringLiteral("scene%1.bmp").arg(i)).toStdString()));
         }
         OpenComposer([&](ComposerWindow& c) {
-            m_desktop->Queue(ScriptedDesktop::Answer::Files(
+            desktop->Queue(ScriptedDesktop::Answer::Files(
                 {Path("scene0.bmp").toStdString(), Path("scene1.bmp").toStdString()}));
             Click(c, 1068);
             FindControlAs<QLineEdit>(c, 1075)->setText(QStringLiteral("Pelorin"));
@@ -133,7 +114,7 @@ class ComposerHandBackTest : public QObject {
             ViewMouse(c, QEvent::MouseButtonDblClick, wand, Qt::LeftButton, Qt::LeftButton);
             ViewMouse(c, QEvent::MouseButtonRelease, wand, Qt::LeftButton, Qt::NoButton);
             QCOMPARE(c.Tool(), int(TOOL_TOLERANCE));
-            Shot(c, "composer_magic_wand");
+            test::Shot(c, "composer_magic_wand");
             Click(c, 1089);
             for (int x = 150; x <= 470; x += 8) {
                 const QPoint p(x, c.View().height() / 2 + 60);
@@ -142,7 +123,7 @@ class ComposerHandBackTest : public QObject {
             }
             ViewMouse(c, QEvent::MouseButtonRelease, QPoint(470, 300), Qt::LeftButton,
                       Qt::NoButton);
-            Shot(c, "composer_paint_stroke");
+            test::Shot(c, "composer_paint_stroke");
             // In the plan, each layer's bar (new ones stand on the camera's
             // line of sight, each nearer than the one before) goes a little
             // right, the later ones further away.
@@ -158,29 +139,29 @@ class ComposerHandBackTest : public QObject {
                 QCOMPARE(c.Layers().GetLayer(i)->position[0], 200.0f);
                 QCOMPARE(c.Layers().GetLayer(i)->position[1], 100.0f + 40 * i);
             }
-            Shot(c, "composer_plan");
+            test::Shot(c, "composer_plan");
             Click(c, 1063);
-            Shot(c, "composer_3d");
+            test::Shot(c, "composer_3d");
             FindControlAs<QLineEdit>(c, 1076)->setText(QStringLiteral("8"));
-            m_desktop->Queue(ScriptedDesktop::Answer::Files({Path("road").toStdString()}));
+            desktop->Queue(ScriptedDesktop::Answer::Files({Path("road").toStdString()}));
             Click(c, 1081);
-            Shot(c, "composer_after_calculate");
+            test::Shot(c, "composer_after_calculate");
             Click(c, 1105);
         });
-        QCOMPARE(m_window->Project().viewCount, 8);
-        QCOMPARE(m_window->Project().mode, 2);
-        Shot(*m_window, "main_after_composer");
-        PreviewWidget& preview = m_window->Preview();
+        QCOMPARE(window->Project().viewCount, 8);
+        QCOMPARE(window->Project().mode, 2);
+        test::Shot(*window, "main_after_composer");
+        PreviewWidget& preview = window->Preview();
         QTest::mousePress(&preview, Qt::LeftButton, {}, QPoint(60, 40));
         QTest::mouseMove(&preview, QPoint(420, 330));
         QTest::mouseRelease(&preview, Qt::LeftButton, {}, QPoint(420, 330));
-        Click(m_window->Control(1038));  // cropped
-        Click(m_window->Control(1038));  // computed
-        QCOMPARE(m_window->Project().mode, 4);
-        Shot(*m_window, "main_computed");
+        Click(window->Control(1038));  // cropped
+        Click(window->Control(1038));  // computed
+        QCOMPARE(window->Project().mode, 4);
+        test::Shot(*window, "main_computed");
         const QString pdf = Path("road.pdf");
-        m_desktop->Queue(ScriptedDesktop::Answer::PrintToPdf(pdf.toStdString()));
-        Click(m_window->Control(1038));
+        desktop->Queue(ScriptedDesktop::Answer::PrintToPdf(pdf.toStdString()));
+        Click(window->Control(1038));
         QVERIFY(QFile::exists(pdf));
         if (!qEnvironmentVariableIsEmpty("PELORIN_SHOTS_DIR"))
             QFile::copy(pdf, qEnvironmentVariable("PELORIN_SHOTS_DIR") + "/road.pdf");
@@ -194,18 +175,18 @@ class ComposerHandBackTest : public QObject {
         OpenComposer([&](ComposerWindow& c) {
             AddPhoto(c);
             FindControlAs<QLineEdit>(c, 1076)->setText(QStringLiteral("2"));
-            m_desktop->Queue(ScriptedDesktop::Answer::Files({Path("view").toStdString()}));
+            desktop->Queue(ScriptedDesktop::Answer::Files({Path("view").toStdString()}));
             Click(c, 1081);
-            m_desktop->Queue(ScriptedDesktop::Answer::Discard());  // the unsaved scene goes
+            desktop->Queue(ScriptedDesktop::Answer::Discard());  // the unsaved scene goes
             c.reject();
         });
-        QCOMPARE(m_window->Project().viewCount, 0);
-        QCOMPARE(m_window->Project().mode, 0);
+        QCOMPARE(window->Project().viewCount, 0);
+        QCOMPARE(window->Project().mode, 0);
         // The project that session left behind is not loaded by a later "OK"
         // without a "Calculate" of its own.
         QVERIFY(QFile::exists(QString::fromStdString(ComposerWindow::ProjectPath())));
         OpenComposer([&](ComposerWindow& c) { Click(c, 1105); });
-        QCOMPARE(m_window->Project().viewCount, 0);
+        QCOMPARE(window->Project().viewCount, 0);
     }
 };
 

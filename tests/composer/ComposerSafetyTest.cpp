@@ -18,6 +18,7 @@
 #include "PrintProject.h"
 #include "ScriptedDesktop.h"
 #include "StdImage.h"
+#include "WindowUnderTest.h"
 
 using namespace pelorin;
 
@@ -42,48 +43,32 @@ QString ReadAll(const QString& path) {
 
 }  // namespace
 
-class ComposerSafetyTest : public QObject {
+class ComposerSafetyTest : public QObject, public test::WindowUnderTest<ComposerWindow> {
     Q_OBJECT
 
   private:
-    QTemporaryDir m_dir;
     PrintProject m_project;
-    std::unique_ptr<ScriptedDesktop> m_desktop;
-    std::unique_ptr<ComposerWindow> m_window;
 
-    QString Path(const QString& name) const { return m_dir.filePath(name); }
     std::string PathStd(const QString& name) const { return Path(name).toStdString(); }
-    template <class T>
-    T* Ctl(int id) const {
-        T* control = qobject_cast<T*>(m_window->Control(id));
-        if (!control)
-            qFatal("no control %d", id);
-        return control;
-    }
-    void Click(int id) { QTest::mouseClick(Ctl<QAbstractButton>(id), Qt::LeftButton); }
     QListWidget* List() const { return Ctl<QListWidget>(1059); }
-    ComposerView& View() const { return m_window->View(); }
+    ComposerView& View() const { return window->View(); }
     int Asked() const {
         int n = 0;
-        for (const auto& r : m_desktop->requests)
+        for (const auto& r : desktop->requests)
             n += r.kind == "ask-save";
         return n;
     }
 
     void AddPictures(int count) {
-        std::vector<std::string> paths;
+        QStringList names;
         for (int i = 0; i < count; ++i) {
-            const QString name = QStringLiteral("picture%1.bmp").arg(i);
-            QVERIFY(WritePicture(Path(name), i));
-            paths.push_back(PathStd(name));
+            names << QStringLiteral("picture%1.bmp").arg(i);
+            QVERIFY(WritePicture(Path(names.back()), i));
         }
-        m_desktop->Queue(ScriptedDesktop::Answer::Files(paths));
-        Click(1068);
+        AddFiles(1068, names);
     }
     void Mouse(QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons held) {
-        QMouseEvent e(type, QPointF(p), View().mapToGlobal(QPointF(p)), button, held,
-                      Qt::NoModifier);
-        QApplication::sendEvent(&View(), &e);
+        test::SendMouse(View(), type, p, button, held);
     }
     // A pen stroke across the image area's row v, from u0 to u1.
     void Stroke(int u0, int u1, int v) {
@@ -94,27 +79,13 @@ class ComposerSafetyTest : public QObject {
         Mouse(QEvent::MouseMove, at(u1, v), Qt::NoButton, Qt::LeftButton);
         Mouse(QEvent::MouseButtonRelease, at(u1, v), Qt::LeftButton, Qt::NoButton);
     }
-    TexelPicture Texels(int layer) { return *m_window->Layers().GetLayer(layer)->Pixels(); }
+    TexelPicture Texels(int layer) { return *window->Layers().GetLayer(layer)->Pixels(); }
     bool Checked(int id) const { return Ctl<QAbstractButton>(id)->isChecked(); }
-    // With PELORIN_SHOTS_DIR set, pictures of the window are kept there.
-    void Shot(const char* name) {
-        const QString dir = qEnvironmentVariable("PELORIN_SHOTS_DIR");
-        if (!dir.isEmpty())
-            m_window->grab().save(dir + "/" + name + ".png");
-    }
+    void Shot(const char* name) { test::Shot(*window, name); }
 
   private slots:
-    void init() {
-        QVERIFY(m_dir.isValid());
-        m_desktop = std::make_unique<ScriptedDesktop>();
-        m_window = std::make_unique<ComposerWindow>(nullptr, m_project);
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-    }
-    void cleanup() {
-        m_window.reset();
-        m_desktop.reset();
-    }
+    void init() { QVERIFY(Open(nullptr, m_project)); }
+    void cleanup() { Close(); }
 
     void sceneWithoutAGroundLeavesNoneOfTheSceneBefore() {
         QVERIFY(WritePicture(Path("ground.bmp"), 3));
@@ -127,20 +98,20 @@ class ComposerSafetyTest : public QObject {
         with.close();
         without.close();
 
-        m_window->LoadScene(PathStd("with.hsl"));
+        window->LoadScene(PathStd("with.hsl"));
         Click(1063);
         Shot("safety-ground-loaded");
-        QVERIFY(m_window->GroundEnabled());
+        QVERIFY(window->GroundEnabled());
         QVERIFY(View().Port().groundEnabled);
         QVERIFY(Ctl<QCheckBox>(1104)->isChecked());
-        m_window->LoadScene(PathStd("without.hsl"));
-        QVERIFY(!m_window->GroundEnabled());
+        window->LoadScene(PathStd("without.hsl"));
+        QVERIFY(!window->GroundEnabled());
         QVERIFY(!View().Port().groundEnabled);
         QVERIFY(!Ctl<QCheckBox>(1104)->isChecked());
         QVERIFY(View().GroundPath().empty());
         Shot("safety-ground-cleared");
         // Saved again, the scene still has no ground.
-        QVERIFY(m_window->SaveScene(PathStd("again.hsl")));
+        QVERIFY(window->SaveScene(PathStd("again.hsl")));
         QVERIFY(ReadAll(Path("again.hsl")).contains(QStringLiteral("\nGround NULL\n")));
     }
 
@@ -150,41 +121,41 @@ class ComposerSafetyTest : public QObject {
         QCOMPARE(Asked(), 0);
 
         AddPictures(1);
-        QVERIFY(m_window->HasUnsavedWork());
+        QVERIFY(window->HasUnsavedWork());
         // "-all", Escape and "Charger" ask; cancelled, everything stays.
         Click(1088);
         QCOMPARE(Asked(), 1);
-        QCOMPARE(m_window->Layers().Count(), 1);
-        QTest::keyClick(m_window.get(), Qt::Key_Escape);
+        QCOMPARE(window->Layers().Count(), 1);
+        QTest::keyClick(window.get(), Qt::Key_Escape);
         QCOMPARE(Asked(), 2);
-        QVERIFY(m_window->isVisible());
+        QVERIFY(window->isVisible());
         Click(1093);
         QCOMPARE(Asked(), 3);
-        QCOMPARE(m_window->Layers().Count(), 1);
+        QCOMPARE(window->Layers().Count(), 1);
         // "Discard" lets the scene go.
-        m_desktop->Queue(ScriptedDesktop::Answer::Discard());
+        desktop->Queue(ScriptedDesktop::Answer::Discard());
         Click(1088);
-        QCOMPARE(m_window->Layers().Count(), 0);
+        QCOMPARE(window->Layers().Count(), 0);
 
         // "Save" saves the scene first; a saved scene goes without a question.
         AddPictures(1);
-        m_desktop->Queue(ScriptedDesktop::Answer::Save());
-        m_desktop->Queue(ScriptedDesktop::Answer::Files({PathStd("kept.hsl")}));
+        desktop->Queue(ScriptedDesktop::Answer::Save());
+        desktop->Queue(ScriptedDesktop::Answer::Files({PathStd("kept.hsl")}));
         Click(1088);
         QVERIFY(QFile::exists(Path("kept.hsl")));
-        QCOMPARE(m_window->Layers().Count(), 0);
-        m_desktop->Queue(ScriptedDesktop::Answer::Files({PathStd("kept.hsl")}));
+        QCOMPARE(window->Layers().Count(), 0);
+        desktop->Queue(ScriptedDesktop::Answer::Files({PathStd("kept.hsl")}));
         const int before = Asked();
         Click(1093);
-        QCOMPARE(m_window->Layers().Count(), 1);
-        QVERIFY(!m_window->HasUnsavedWork());
+        QCOMPARE(window->Layers().Count(), 1);
+        QVERIFY(!window->HasUnsavedWork());
         // Moving a layer is a change again.
-        m_window->Layers().GetLayer(0)->position[1] += 10;
-        QVERIFY(m_window->HasUnsavedWork());
-        m_window->Layers().GetLayer(0)->position[1] -= 10;
-        QTest::keyClick(m_window.get(), Qt::Key_Escape);
+        window->Layers().GetLayer(0)->position[1] += 10;
+        QVERIFY(window->HasUnsavedWork());
+        window->Layers().GetLayer(0)->position[1] -= 10;
+        QTest::keyClick(window.get(), Qt::Key_Escape);
         QCOMPARE(Asked(), before);
-        QVERIFY(!m_window->isVisible());
+        QVERIFY(!window->isVisible());
     }
 
     void savingKeepsEditedPicturesBackgroundAndHeight() {
@@ -192,13 +163,13 @@ class ComposerSafetyTest : public QObject {
         Click(1089);
         Stroke(100, 200, 256);
         const TexelPicture painted = Texels(0);
-        m_desktop->Queue(ScriptedDesktop::Answer::Colour(0x203040));
-        QTest::mouseClick(m_window->Control(1095), Qt::LeftButton, {}, QPoint(2, 2));
+        desktop->Queue(ScriptedDesktop::Answer::Colour(0x203040));
+        QTest::mouseClick(window->Control(1095), Qt::LeftButton, {}, QPoint(2, 2));
         Ctl<QSlider>(1083)->setValue(80);
 
-        m_desktop->Queue(ScriptedDesktop::Answer::Save());  // the edited picture
-        m_desktop->Queue(ScriptedDesktop::Answer::Files({PathStd("painted.bmp")}));
-        m_desktop->Queue(ScriptedDesktop::Answer::Files({PathStd("scene.hsl")}));
+        desktop->Queue(ScriptedDesktop::Answer::Save());  // the edited picture
+        desktop->Queue(ScriptedDesktop::Answer::Files({PathStd("painted.bmp")}));
+        desktop->Queue(ScriptedDesktop::Answer::Files({PathStd("scene.hsl")}));
         Click(1094);
         QCOMPARE(Asked(), 1);
         QVERIFY(QFile::exists(Path("painted.bmp")));
@@ -209,18 +180,18 @@ class ComposerSafetyTest : public QObject {
         QVERIFY(settings > 0);
         QVERIFY(settings < text.indexOf(QStringLiteral("\nclone ")));
         QVERIFY(text.contains(QStringLiteral("name 0 ") + Path("painted.bmp")));
-        QVERIFY(!m_window->HasUnsavedWork());
+        QVERIFY(!window->HasUnsavedWork());
 
         // Another scene's settings, then the saved one again.
         Click(1088);
         QCOMPARE(Asked(), 1);
         Ctl<QSlider>(1083)->setValue(20);
-        m_desktop->Queue(ScriptedDesktop::Answer::Files({PathStd("scene.hsl")}));
+        desktop->Queue(ScriptedDesktop::Answer::Files({PathStd("scene.hsl")}));
         Click(1093);
         QVERIFY(Texels(0) == painted);
         QCOMPARE(Ctl<QSlider>(1083)->value(), 80);
         QCOMPARE(View().Port().cameraHeight, 80 * 0.2f - 5);
-        QCOMPARE(m_window->BackgroundSwatch().GetColour(), QColor(32, 48, 64));
+        QCOMPARE(window->BackgroundSwatch().GetColour(), QColor(32, 48, 64));
         QCOMPARE(View().Port().backgroundColour[2], 64 / 256.0f);
         Click(1063);
         Shot("safety-reloaded-scene-3d");
@@ -257,12 +228,12 @@ class ComposerSafetyTest : public QObject {
         Click(1066);
         QVERIFY(Checked(1066) && !Checked(1089));
         Click(1066);  // pressed again: no tool
-        QCOMPARE(m_window->Tool(), int(TOOL_NONE));
+        QCOMPARE(window->Tool(), int(TOOL_NONE));
         QVERIFY(!Checked(1066));
         Click(1067);
         QVERIFY(Checked(1067));
         Stroke(256, 256, 256);
-        QCOMPARE(m_window->Tool(), int(TOOL_NONE));
+        QCOMPARE(window->Tool(), int(TOOL_NONE));
         QVERIFY(!Checked(1067));
     }
 };

@@ -24,78 +24,38 @@
 #include "PrintProject.h"
 #include "ScriptedDesktop.h"
 #include "StdImage.h"
+#include "WindowUnderTest.h"
 #include "WorkFolder.h"
 
 using namespace pelorin;
 
 namespace {
 
-// A photograph-like picture: a gradient with a bright disc whose place depends
-// on seed, and a flat blue band along the top (for the magic wand).
-bool WritePhoto(const QString& path, int width, int height, int seed) {
-    CImage img(width, height, 24);
-    const int cx = width / 3 + seed * 17, cy = height / 2 + seed * 5;
-    for (int y = 0; y < height; ++y) {
-        uint8_t* row = img.Row(y);
-        for (int x = 0; x < width; ++x) {
-            const int d2 = (x - cx) * (x - cx) + (y - cy) * (y - cy);
-            const bool disc = d2 < (height / 6) * (height / 6);
-            const bool band = y < height / 5;
-            row[3 * x + 0] = band ? 200 : disc ? 40 : static_cast<uint8_t>(255 * y / height);
-            row[3 * x + 1] = band   ? 60
-                             : disc ? 220
-                                    : static_cast<uint8_t>((x * 3 + seed * 40) & 0xff);
-            row[3 * x + 2] = band ? 30 : disc ? 250 : static_cast<uint8_t>(255 * x / width);
-        }
-    }
-    return img.Save(path.toStdString());
-}
+// The composer's photographs: the views' gradient and disc, a steeper
+// green ramp and a flat band along the top (for the magic wand).
+constexpr test::PhotoLook kPhoto{3, true};
 
 }  // namespace
 
-class ComposerWindowTest : public QObject {
+class ComposerWindowTest : public QObject, public test::WindowUnderTest<ComposerWindow> {
     Q_OBJECT
 
   private:
-    QTemporaryDir m_dir;
     PrintProject m_project;
-    std::unique_ptr<ScriptedDesktop> m_desktop;
-    std::unique_ptr<ComposerWindow> m_window;
 
-    QString Path(const QString& name) const { return m_dir.filePath(name); }
-    template <class T>
-    T* Ctl(int id) const {
-        T* control = qobject_cast<T*>(m_window->Control(id));
-        if (!control)
-            qFatal("no control %d", id);
-        return control;
-    }
-    void Click(int id) { QTest::mouseClick(Ctl<QAbstractButton>(id), Qt::LeftButton); }
     QListWidget* List() const { return Ctl<QListWidget>(1059); }
-    ComposerView& View() const { return m_window->View(); }
+    ComposerView& View() const { return window->View(); }
 
-    void AddFiles(const QStringList& names) {
-        std::vector<std::string> paths;
-        for (const QString& n : names)
-            paths.push_back(Path(n).toStdString());
-        m_desktop->Queue(ScriptedDesktop::Answer::Files(paths));
-        Click(1068);
-    }
-    void AddPhotos(int count) {
-        QStringList names;
-        for (int i = 0; i < count; ++i) {
-            const QString name = QStringLiteral("photo%1.bmp").arg(i);
-            QVERIFY(WritePhoto(Path(name), 400, 300, i));
-            names << name;
-        }
-        AddFiles(names);
+    void AddFiles(const QStringList& names) { WindowUnderTest::AddFiles(1068, names); }
+    bool AddPhotos(int count) {
+        return AddGeneratedViews(1068, QStringLiteral("photo"), count, 400, 300, kPhoto);
     }
     // A project listing count pictures, as a sequence layer reads it.
     QString WriteSequence(int count) {
         QString text = QStringLiteral("Title: seq\n");
         for (int i = 0; i < count; ++i) {
             const QString name = QStringLiteral("frame%1.bmp").arg(i);
-            WritePhoto(Path(name), 200, 200, i);
+            test::WriteView(Path(name), 200, 200, i, kPhoto);
             text += QStringLiteral("name %1\n").arg(Path(name));
         }
         QFile f(Path("seq.pip"));
@@ -106,9 +66,7 @@ class ComposerWindowTest : public QObject {
 
     // Mouse events straight to the view, buttons held as given.
     void Mouse(QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons held) {
-        QMouseEvent e(type, QPointF(p), View().mapToGlobal(QPointF(p)), button, held,
-                      Qt::NoModifier);
-        QApplication::sendEvent(&View(), &e);
+        test::SendMouse(View(), type, p, button, held);
     }
     void Press(QPoint p, Qt::MouseButton b = Qt::LeftButton) {
         Mouse(QEvent::MouseButtonPress, p, b, b);
@@ -133,7 +91,7 @@ class ComposerWindowTest : public QObject {
     QPoint AreaPoint(int u, int v) const {
         return QPoint(u + (View().width() - 512) / 2, v + (View().height() - 512) / 2);
     }
-    TexelPicture Texels(int layer) { return *m_window->Layers().GetLayer(layer)->Pixels(); }
+    TexelPicture Texels(int layer) { return *window->Layers().GetLayer(layer)->Pixels(); }
     // The colour the view shows at view point p (the frame holds device pixels).
     QColor Shown(QPoint p) {
         const double ratio = View().devicePixelRatioF();
@@ -176,21 +134,12 @@ class ComposerWindowTest : public QObject {
     }
 
   private slots:
-    void init() {
-        QVERIFY(m_dir.isValid());
-        m_desktop = std::make_unique<ScriptedDesktop>();
-        m_window = std::make_unique<ComposerWindow>(nullptr, m_project);
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-    }
-    void cleanup() {
-        m_window.reset();
-        m_desktop.reset();
-    }
+    void init() { QVERIFY(Open(nullptr, m_project)); }
+    void cleanup() { Close(); }
 
     void opensInItsInitialState() {
-        QCOMPARE(m_window->windowTitle(), QStringLiteral("Interface 3D"));
-        QVERIFY(m_desktop->messages.empty());
+        QCOMPARE(window->windowTitle(), QStringLiteral("Interface 3D"));
+        QVERIFY(desktop->messages.empty());
         for (int id : {1096, 1097, 1078, 1083, 1090})
             QCOMPARE(Ctl<QSlider>(id)->value(), 50);
         for (int id : {1060, 1106, 1102, 1103, 1107}) {
@@ -199,45 +148,45 @@ class ComposerWindowTest : public QObject {
         }
         QCOMPARE(Ctl<QComboBox>(1073)->count(), 11);
         QCOMPARE(Ctl<QComboBox>(1073)->currentText(), QStringLiteral("Arial"));
-        QCOMPARE(m_window->FontName(), std::string("Arial"));
+        QCOMPARE(window->FontName(), std::string("Arial"));
         QCOMPARE(Ctl<QLineEdit>(1076)->text(), QStringLiteral("10"));
         QCOMPARE(Ctl<QLineEdit>(1077)->text(), QStringLiteral("10"));
         QVERIFY(Ctl<QRadioButton>(1099)->isChecked() && !Ctl<QRadioButton>(1101)->isChecked());
-        QCOMPARE(m_window->ViewMode(), int(VIEW_IMAGE));
+        QCOMPARE(window->ViewMode(), int(VIEW_IMAGE));
         QCOMPARE(View().Mode(), int(VIEW_IMAGE));
-        QCOMPARE(m_window->Tool(), int(TOOL_NONE));
-        QCOMPARE(m_window->SelectedLayer(), -1);
-        QVERIFY(!m_window->SequenceMode());
-        QCOMPARE(m_window->PenSwatch().GetColour(), QColor(Qt::black));
-        QCOMPARE(m_window->BackgroundSwatch().GetColour(), QColor(Qt::white));
-        QCOMPARE(m_window->PenPreview().GetColour(), QColor(Qt::white));
-        QCOMPARE(m_window->PenPreview().GetPenColour(), QColor(Qt::black));
+        QCOMPARE(window->Tool(), int(TOOL_NONE));
+        QCOMPARE(window->SelectedLayer(), -1);
+        QVERIFY(!window->SequenceMode());
+        QCOMPARE(window->PenSwatch().GetColour(), QColor(Qt::black));
+        QCOMPARE(window->BackgroundSwatch().GetColour(), QColor(Qt::white));
+        QCOMPARE(window->PenPreview().GetColour(), QColor(Qt::white));
+        QCOMPARE(window->PenPreview().GetPenColour(), QColor(Qt::black));
         // Pen size 50 is half the pen preview's width.
-        QCOMPARE(m_window->PenPreview().GetPenSize(), m_window->PenPreview().Width() / 2);
+        QCOMPARE(window->PenPreview().GetPenSize(), window->PenPreview().Width() / 2);
         Ctl<QSlider>(1090)->setValue(100);
-        QCOMPARE(m_window->PenPreview().GetPenSize(), m_window->PenPreview().Width());
+        QCOMPARE(window->PenPreview().GetPenSize(), window->PenPreview().Width());
         // The view covers the frame of control 1057.
-        QVERIFY(m_window->Control(1057)->geometry().contains(View().geometry()));
+        QVERIFY(window->Control(1057)->geometry().contains(View().geometry()));
     }
 
     void addsPhotographsAndASequence() {
-        AddPhotos(2);
+        QVERIFY(AddPhotos(2));
         QCOMPARE(List()->count(), 2);
         QCOMPARE(List()->item(1)->text(), QStringLiteral("photo1.bmp"));
-        QCOMPARE(m_window->SelectedLayer(), 1);
-        QCOMPARE(m_window->Layers().GetLayer(1)->tolerance[0], 10);
+        QCOMPARE(window->SelectedLayer(), 1);
+        QCOMPARE(window->Layers().GetLayer(1)->tolerance[0], 10);
 
         AddFiles({WriteSequence(10)});
         QCOMPARE(List()->count(), 3);
         QCOMPARE(Ctl<QLineEdit>(1076)->text(), QStringLiteral("10"));
-        QCOMPARE(m_window->ImageCount(), 10);
-        QVERIFY(m_window->SequenceMode());
+        QCOMPARE(window->ImageCount(), 10);
+        QVERIFY(window->SequenceMode());
         // The preview slider shows frame k over the band of view k.
         const TexelPicture frame0 = Texels(2);
         for (int position : {0, 10, 11, 20, 55, 91, 100, 3}) {
             Ctl<QSlider>(1078)->setValue(position);
             const int frame = position == 0 ? 0 : (position - 1) / 10;
-            QCOMPARE(m_window->ShownFrame(), frame);
+            QCOMPARE(window->ShownFrame(), frame);
             QCOMPARE(Texels(2) == frame0, frame == 0);
             QCOMPARE(View().PreviewPosition(), float(frame * 10 * 0.1 - 5));
         }
@@ -245,53 +194,53 @@ class ComposerWindowTest : public QObject {
         QFile(Path("broken.bmp")).open(QIODevice::WriteOnly);
         AddFiles({"broken.bmp", "photo0.bmp"});
         QCOMPARE(List()->count(), 4);
-        QVERIFY(!m_desktop->messages.empty());
+        QVERIFY(!desktop->messages.empty());
     }
 
     void removeRefusedForAClonedLayerAndRemoveAllTakesBoth() {
-        AddPhotos(1);
+        QVERIFY(AddPhotos(1));
         Click(1108);
         QCOMPARE(List()->count(), 2);
         QCOMPARE(List()->item(1)->text(), QStringLiteral("clone0"));
         List()->setCurrentRow(0);
         Click(1069);
-        QCOMPARE(m_desktop->messages.back(),
+        QCOMPARE(desktop->messages.back(),
                  std::string("Effacer d'abord les clônes de cette image"));
-        QCOMPARE(m_window->Layers().Count(), 2);
-        m_desktop->Queue(ScriptedDesktop::Answer::Discard());  // the scene was never saved
+        QCOMPARE(window->Layers().Count(), 2);
+        desktop->Queue(ScriptedDesktop::Answer::Discard());  // the scene was never saved
         Click(1088);
-        QCOMPARE(m_window->Layers().Count(), 0);
+        QCOMPARE(window->Layers().Count(), 0);
         QCOMPARE(List()->count(), 0);
-        QCOMPARE(m_window->SelectedLayer(), -1);
+        QCOMPARE(window->SelectedLayer(), -1);
     }
 
     void withoutASelectionTheToolsChangeNothing() {
-        AddPhotos(1);
+        QVERIFY(AddPhotos(1));
         const TexelPicture before = Texels(0);
         Click(1069);  // the last layer goes: nothing is selected
-        QCOMPARE(m_window->SelectedLayer(), -1);
-        AddPhotos(1);
+        QCOMPARE(window->SelectedLayer(), -1);
+        QVERIFY(AddPhotos(1));
         List()->setCurrentRow(-1);
-        QCOMPARE(m_window->SelectedLayer(), -1);
+        QCOMPARE(window->SelectedLayer(), -1);
         for (int id : {1080, 1082, 1079, 1064, 1065, 1092, 1100, 1098, 1108})
             Click(id);
         for (int id : {1096, 1097, 1106})
             Ctl<QSlider>(id)->setValue(80);
         QVERIFY(Texels(0) == before);
-        QCOMPARE(m_window->Layers().Count(), 1);
-        QCOMPARE(m_window->Layers().GetLayer(0)->brightness, 50.0f);
-        QCOMPARE(m_window->Layers().GetLayer(0)->transparency, 0);
-        QVERIFY(m_desktop->requests.empty() || m_desktop->requests.back().kind != "save");
+        QCOMPARE(window->Layers().Count(), 1);
+        QCOMPARE(window->Layers().GetLayer(0)->brightness, 50.0f);
+        QCOMPARE(window->Layers().GetLayer(0)->transparency, 0);
+        QVERIFY(desktop->requests.empty() || desktop->requests.back().kind != "save");
     }
 
     void penStrokeUndoneTwiceAndPickTakesTheColour() {
-        AddPhotos(1);
+        QVERIFY(AddPhotos(1));
         const TexelPicture before = Texels(0);
-        m_desktop->Queue(ScriptedDesktop::Answer::Colour(0xff0000));
-        QTest::mouseClick(m_window->Control(1058), Qt::LeftButton, {}, QPoint(2, 2));
-        QCOMPARE(m_window->PenPreview().GetPenColour(), QColor(255, 0, 0));
+        desktop->Queue(ScriptedDesktop::Answer::Colour(0xff0000));
+        QTest::mouseClick(window->Control(1058), Qt::LeftButton, {}, QPoint(2, 2));
+        QCOMPARE(window->PenPreview().GetPenColour(), QColor(255, 0, 0));
         Click(1089);
-        QCOMPARE(m_window->Tool(), int(TOOL_PEN));
+        QCOMPARE(window->Tool(), int(TOOL_PEN));
         Press(AreaPoint(200, 256));
         Move(AreaPoint(260, 256), Qt::LeftButton);
         Release(AreaPoint(260, 256));
@@ -311,12 +260,12 @@ class ComposerWindowTest : public QObject {
         Release(AreaPoint(256, 256));
         // Area row 256 from the top shows texel row 255 from the bottom.
         const Rgba t = before.Get(255, 256);
-        QCOMPARE(m_window->PenSwatch().GetColour(), QColor(t[0], t[1], t[2]));
-        QCOMPARE(m_window->Tool(), int(TOOL_NONE));
+        QCOMPARE(window->PenSwatch().GetColour(), QColor(t[0], t[1], t[2]));
+        QCOMPARE(window->Tool(), int(TOOL_NONE));
     }
 
     void penDoubleClickPaintsOnceThenSelects() {
-        AddPhotos(1);
+        QVERIFY(AddPhotos(1));
         const TexelPicture before = Texels(0);
         Ctl<QSlider>(1060)->setValue(10);
         Click(1089);
@@ -324,8 +273,8 @@ class ComposerWindowTest : public QObject {
         const QPoint p = AreaPoint(300, 150);
         DoubleClick(p);
         QVERIFY(!(Texels(0) == before));
-        QCOMPARE(m_window->Tool(), int(TOOL_TOLERANCE));
-        QCOMPARE(m_window->Layers().GetLayer(0)->tolerance[0], 25);
+        QCOMPARE(window->Tool(), int(TOOL_TOLERANCE));
+        QCOMPARE(window->Layers().GetLayer(0)->tolerance[0], 25);
         const SelectionMask& mask = View().Tools().mask;
         int selected = 0;
         for (int row = 0; row < 512; ++row)
@@ -336,7 +285,7 @@ class ComposerWindowTest : public QObject {
         QVERIFY(mask.IsSelected(512 - 150, 300));
         // The wheel now changes the tolerance, shown on its slider.
         Wheel(120);
-        QCOMPARE(m_window->ToleranceSetting(), 11);
+        QCOMPARE(window->ToleranceSetting(), 11);
         QCOMPARE(Ctl<QSlider>(1060)->value(), 11);
         // "Rem" clears the selection to transparent; undo brings it back.
         const TexelPicture beforeRemove = Texels(0);
@@ -347,17 +296,17 @@ class ComposerWindowTest : public QObject {
     }
 
     void rightDragPansAndWheelZoomsFromAnyView() {
-        AddPhotos(1);
+        QVERIFY(AddPhotos(1));
         Click(1089);
         Wheel(120);
         Wheel(120);
         QCOMPARE(View().Tools().view.imageZoom, 1.1f);
         Move(QPoint(100, 100), Qt::NoButton);
         Press(QPoint(100, 100), Qt::RightButton);
-        QCOMPARE(m_window->Tool(), int(TOOL_PAN));
+        QCOMPARE(window->Tool(), int(TOOL_PAN));
         Move(QPoint(122, 89), Qt::RightButton);
         Release(QPoint(122, 89), Qt::RightButton);
-        QCOMPARE(m_window->Tool(), int(TOOL_PEN));
+        QCOMPARE(window->Tool(), int(TOOL_PEN));
         QCOMPARE(View().Tools().view.imagePanX, 22 / 1.1f);
         QCOMPARE(View().Tools().view.imagePanY, 11 / 1.1f);
         // A wheel turn in the plan changes the zoom the image view shows.
@@ -372,16 +321,16 @@ class ComposerWindowTest : public QObject {
     }
 
     void sceneSavedAndLoadedWithItsSettings() {
-        AddPhotos(2);
+        QVERIFY(AddPhotos(2));
         Ctl<QLineEdit>(1075)->setText(QStringLiteral("Bonjour tout"));
         Click(1072);
         QCOMPARE(List()->count(), 3);
         Click(1101);
-        QCOMPARE(m_window->CameraChoice(), 1);
+        QCOMPARE(window->CameraChoice(), 1);
         Ctl<QLineEdit>(1077)->setText(QStringLiteral("14.5"));
         Ctl<QLineEdit>(1076)->setText(QStringLiteral("6"));
-        m_window->Layers().GetLayer(1)->position = {40.0f, 150.0f, 12.0f};
-        m_desktop->Queue(ScriptedDesktop::Answer::Files({Path("scene.hsl").toStdString()}));
+        window->Layers().GetLayer(1)->position = {40.0f, 150.0f, 12.0f};
+        desktop->Queue(ScriptedDesktop::Answer::Files({Path("scene.hsl").toStdString()}));
         Click(1094);
         QVERIFY(QFile::exists(Path("scene.hsl")));
 
@@ -389,33 +338,33 @@ class ComposerWindowTest : public QObject {
         Click(1099);
         Ctl<QLineEdit>(1077)->setText(QStringLiteral("10"));
         Ctl<QLineEdit>(1076)->setText(QStringLiteral("10"));
-        m_desktop->Queue(ScriptedDesktop::Answer::Files({Path("scene.hsl").toStdString()}));
+        desktop->Queue(ScriptedDesktop::Answer::Files({Path("scene.hsl").toStdString()}));
         Click(1093);
         QCOMPARE(List()->count(), 3);
         QCOMPARE(List()->item(2)->text(), QStringLiteral("Bonjour tout"));
-        QCOMPARE(m_window->CameraChoice(), 1);
+        QCOMPARE(window->CameraChoice(), 1);
         QVERIFY(Ctl<QRadioButton>(1101)->isChecked());
-        QCOMPARE(m_window->ViewAngle(), 14.5f);
+        QCOMPARE(window->ViewAngle(), 14.5f);
         QCOMPARE(Ctl<QLineEdit>(1076)->text(), QStringLiteral("6"));
-        QCOMPARE(m_window->Layers().GetLayer(1)->position[1], 150.0f);
-        QCOMPARE(m_window->Layers().GetLayer(2)->text, std::string("Bonjour tout"));
+        QCOMPARE(window->Layers().GetLayer(1)->position[1], 150.0f);
+        QCOMPARE(window->Layers().GetLayer(2)->text, std::string("Bonjour tout"));
     }
 
     void calculateWritesTheViewsAtTheirOwnSizeAndTheProject() {
         // By default the views have enough pixels for the main window's print
         // at 300 pixels per inch, in the view's proportions.
         QCOMPARE(Ctl<QLineEdit>(1116)->text(), QStringLiteral("1654 x 1310"));
-        m_window->SetPrintSize(20.0f, 15.0f);
+        window->SetPrintSize(20.0f, 15.0f);
         QCOMPARE(Ctl<QLineEdit>(1116)->text(), QStringLiteral("2363 x 1871"));
-        AddPhotos(1);
+        QVERIFY(AddPhotos(1));
         Ctl<QLineEdit>(1076)->setText(QStringLiteral("3"));
         Ctl<QLineEdit>(1116)->setText(QStringLiteral("320x240"));
-        QCOMPARE(m_window->RenderSize(), (PixelSize{320, 240}));
+        QCOMPARE(window->RenderSize(), (PixelSize{320, 240}));
         const std::string base = Path("out/base").toStdString();
         QDir().mkpath(Path("out"));
-        m_desktop->Queue(ScriptedDesktop::Answer::Files({base}));
-        QVERIFY(m_window->Calculate());
-        QVERIFY(m_window->Calculated());
+        desktop->Queue(ScriptedDesktop::Answer::Files({base}));
+        QVERIFY(window->Calculate());
+        QVERIFY(window->Calculated());
         QFile project(QString::fromStdString(ComposerWindow::ProjectPath()));
         QVERIFY(project.open(QIODevice::ReadOnly));
         const QString text = QString::fromUtf8(project.readAll());
@@ -430,7 +379,7 @@ class ComposerWindowTest : public QObject {
         QVERIFY(text.startsWith("Title: test\nsub 0 0 0 0\nmode 2\ndim 20 15\n"));
         // The window follows the view into the 3D view, at the preview camera,
         // in its own size.
-        QCOMPARE(m_window->ViewMode(), int(VIEW_3D));
+        QCOMPARE(window->ViewMode(), int(VIEW_3D));
         QCOMPARE(View().PreviewPosition(), 0.0f);
         QCOMPARE(View().Port().width, float(View().width()));
         QCOMPARE(View().Port().height, float(View().height()));
@@ -447,38 +396,38 @@ class ComposerWindowTest : public QObject {
         QVERIFY(frames[0] != frames[1] && frames[1] != frames[2]);
         // Cancelling the save dialog renders and writes nothing.
         QFile::remove(QString::fromStdString(ComposerWindow::ProjectPath()));
-        QVERIFY(!m_window->Calculate());
+        QVERIFY(!window->Calculate());
         QVERIFY(!QFile::exists(QString::fromStdString(ComposerWindow::ProjectPath())));
     }
 
     // One scene file through "Calculate" and through pelorin-cli render, both
     // with their defaults: the same views, byte for byte, the same fixed points.
     void calculateGivesWhatTheCommandLineGives() {
-        QVERIFY(WritePhoto(Path("ground.bmp"), 64, 64, 3));
-        AddPhotos(2);
-        m_window->Layers().GetLayer(0)->position = {150.0f, 140.0f, 30.0f};
+        QVERIFY(test::WriteView(Path("ground.bmp"), 64, 64, 3, kPhoto));
+        QVERIFY(AddPhotos(2));
+        window->Layers().GetLayer(0)->position = {150.0f, 140.0f, 30.0f};
         Ctl<QLineEdit>(1075)->setText(QStringLiteral("Relief"));
         Click(1072);
-        m_desktop->Queue(ScriptedDesktop::Answer::Files({Path("ground.bmp").toStdString()}));
+        desktop->Queue(ScriptedDesktop::Answer::Files({Path("ground.bmp").toStdString()}));
         Click(1074);
         Click(1101);  // travelling: the fixed points move
         Ctl<QLineEdit>(1076)->setText(QStringLiteral("2"));
         const QString scene = Path("parity.hsl");
-        m_desktop->Queue(ScriptedDesktop::Answer::Files({scene.toStdString()}));
+        desktop->Queue(ScriptedDesktop::Answer::Files({scene.toStdString()}));
         Click(1094);
         // A fresh window reads the scene as the command line does.
-        m_window = std::make_unique<ComposerWindow>(nullptr, m_project);
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-        m_desktop->Queue(ScriptedDesktop::Answer::Files({scene.toStdString()}));
+        window = std::make_unique<ComposerWindow>(nullptr, m_project);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        desktop->Queue(ScriptedDesktop::Answer::Files({scene.toStdString()}));
         Click(1093);
         QCOMPARE(List()->count(), 3);
-        QVERIFY(m_window->GroundEnabled());
+        QVERIFY(window->GroundEnabled());
         const QString windowBase = Path("window/v"), cliBase = Path("cli/v");
         QDir().mkpath(Path("window"));
         QDir().mkpath(Path("cli"));
-        m_desktop->Queue(ScriptedDesktop::Answer::Files({windowBase.toStdString()}));
-        QVERIFY(m_window->Calculate());
+        desktop->Queue(ScriptedDesktop::Answer::Files({windowBase.toStdString()}));
+        QVERIFY(window->Calculate());
         const QByteArray out = RunCli({"render", scene, "-o", cliBase});
         QVERIFY2(out.contains("\"views\""), out.constData());
         for (int i = 0; i < 2; ++i) {
@@ -503,21 +452,21 @@ class ComposerWindowTest : public QObject {
 
     // A run whose views cannot all be written hands nothing over.
     void calculateFailsWhenAViewCannotBeWritten() {
-        AddPhotos(1);
+        QVERIFY(AddPhotos(1));
         Ctl<QLineEdit>(1076)->setText(QStringLiteral("3"));
         Ctl<QLineEdit>(1116)->setText(QStringLiteral("64 x 48"));
         QFile::remove(QString::fromStdString(ComposerWindow::ProjectPath()));
         // A missing folder: said before anything is rendered.
-        m_desktop->Queue(ScriptedDesktop::Answer::Files({Path("missing/v").toStdString()}));
-        QVERIFY(!m_window->Calculate());
-        QCOMPARE(m_desktop->messages.back(), std::string("Unable to create file"));
+        desktop->Queue(ScriptedDesktop::Answer::Files({Path("missing/v").toStdString()}));
+        QVERIFY(!window->Calculate());
+        QCOMPARE(desktop->messages.back(), std::string("Unable to create file"));
         QVERIFY(!QFile::exists(Path("missing")));
         // A view whose file cannot be made (a folder stands in its way).
         QDir().mkpath(Path("busy/v1.bmp"));
-        m_desktop->Queue(ScriptedDesktop::Answer::Files({Path("busy/v").toStdString()}));
-        QVERIFY(!m_window->Calculate());
-        QVERIFY(QString::fromStdString(m_desktop->messages.back()).contains("v1.bmp"));
-        QVERIFY(!m_window->Calculated());
+        desktop->Queue(ScriptedDesktop::Answer::Files({Path("busy/v").toStdString()}));
+        QVERIFY(!window->Calculate());
+        QVERIFY(QString::fromStdString(desktop->messages.back()).contains("v1.bmp"));
+        QVERIFY(!window->Calculated());
         QVERIFY(!QFile::exists(QString::fromStdString(ComposerWindow::ProjectPath())));
     }
 
@@ -535,7 +484,7 @@ class ComposerWindowTest : public QObject {
             const QPoint p = AreaPoint(area.x(), area.y());
             Press(p);
             Release(p);
-            const QColor picked = m_window->PenSwatch().GetColour();
+            const QColor picked = window->PenSwatch().GetColour();
             QCOMPARE(picked, QColor(area.y() & 255, area.x() & 255, 77));
             const QColor shown = Shown(p);
             QVERIFY2(std::abs(shown.red() - picked.red()) <= tolerance &&
@@ -550,8 +499,8 @@ class ComposerWindowTest : public QObject {
         }
         // The pen at the picture's right edge paints the texels there, and the
         // view shows them under the pointer.
-        m_desktop->Queue(ScriptedDesktop::Answer::Colour(0x0000ff));
-        QTest::mouseClick(m_window->Control(1058), Qt::LeftButton, {}, QPoint(2, 2));
+        desktop->Queue(ScriptedDesktop::Answer::Colour(0x0000ff));
+        QTest::mouseClick(window->Control(1058), Qt::LeftButton, {}, QPoint(2, 2));
         Click(1089);
         const QPoint edge = AreaPoint(510, 100);
         Press(edge);
@@ -562,10 +511,10 @@ class ComposerWindowTest : public QObject {
 
     // The plan's picks reach the whole view: a bar near its top is grabbed.
     void planPicksReachTheWholeView() {
-        AddPhotos(2);
+        QVERIFY(AddPhotos(2));
         const int top = View().height() - 40;
-        m_window->Layers().GetLayer(0)->position = {60.0f, float(top), 0.0f};
-        m_window->Layers().GetLayer(1)->position = {60.0f, 40.0f, 0.0f};
+        window->Layers().GetLayer(0)->position = {60.0f, float(top), 0.0f};
+        window->Layers().GetLayer(1)->position = {60.0f, 40.0f, 0.0f};
         Click(1062);
         for (int layer : {0, 1}) {
             const QPoint p = PlanPoint(80, layer == 0 ? top + 2 : 42);
@@ -578,11 +527,11 @@ class ComposerWindowTest : public QObject {
     // A double-click in the plan acts on the bar under the pointer, also
     // when the pointer moved between the clicks.
     void planDoubleClickTogglesTheBarUnderThePointer() {
-        AddPhotos(2);
+        QVERIFY(AddPhotos(2));
         const int y = 102;
-        m_window->Layers().GetLayer(0)->position = {40.0f, 100.0f, 0.0f};
+        window->Layers().GetLayer(0)->position = {40.0f, 100.0f, 0.0f};
         // Where the pointer's mirror image (y counted from the bottom) falls.
-        m_window->Layers().GetLayer(1)->position = {40.0f, float(View().height() - y - 2), 0.0f};
+        window->Layers().GetLayer(1)->position = {40.0f, float(View().height() - y - 2), 0.0f};
         Click(1062);
         const QPoint first = PlanPoint(60, y), second = PlanPoint(61, y);
         Press(first);
@@ -590,17 +539,17 @@ class ComposerWindowTest : public QObject {
         Move(second, Qt::NoButton);
         Mouse(QEvent::MouseButtonDblClick, second, Qt::LeftButton, Qt::LeftButton);
         Release(second);
-        QCOMPARE(m_window->Layers().GetLayer(0)->handleScales, 0);
-        QCOMPARE(m_window->Layers().GetLayer(1)->handleScales, 1);
+        QCOMPARE(window->Layers().GetLayer(0)->handleScales, 0);
+        QCOMPARE(window->Layers().GetLayer(1)->handleScales, 1);
     }
 
     // A removed layer gives its texture back; a clone's entry follows its
     // source's place in the list.
     void removingALayerFreesItsTextureAndRenamesClones() {
-        AddPhotos(2);
+        QVERIFY(AddPhotos(2));
         Click(1108);  // a clone of layer 1
         QCOMPARE(List()->item(2)->text(), QStringLiteral("clone1"));
-        const unsigned texture0 = m_window->Layers().GetLayer(0)->TextureId();
+        const unsigned texture0 = window->Layers().GetLayer(0)->TextureId();
         QVERIFY(texture0 != 0);
         List()->setCurrentRow(0);
         Click(1069);
@@ -608,7 +557,7 @@ class ComposerWindowTest : public QObject {
         QCOMPARE(List()->item(1)->text(), QStringLiteral("clone0"));
         View().makeCurrent();
         QVERIFY(!glIsTexture(texture0));
-        QVERIFY(glIsTexture(m_window->Layers().GetLayer(0)->TextureId()));
+        QVERIFY(glIsTexture(window->Layers().GetLayer(0)->TextureId()));
         View().doneCurrent();
     }
 
@@ -619,7 +568,7 @@ class ComposerWindowTest : public QObject {
         const QColor background = previous.pixelColor(previous.width() / 2, previous.height() / 2);
         for (int layers = 1; layers <= 2; ++layers) {
             if (layers == 1) {
-                AddPhotos(1);
+                QVERIFY(AddPhotos(1));
             } else {
                 Ctl<QLineEdit>(1075)->setText(QStringLiteral("Texte"));
                 Click(1072);
@@ -635,13 +584,13 @@ class ComposerWindowTest : public QObject {
             QVERIFY(frame != previous);
             previous = frame;
         }
-        QVERIFY(m_window->Layers().GetLayer(1)->position[1] <
-                m_window->Layers().GetLayer(0)->position[1]);
+        QVERIFY(window->Layers().GetLayer(1)->position[1] <
+                window->Layers().GetLayer(0)->position[1]);
     }
 
     // Fields that hold no acceptable value are said so and change nothing.
     void renderFieldsRefuseWhatTheyCannotTake() {
-        AddPhotos(1);
+        QVERIFY(AddPhotos(1));
         const struct {
             int id;
             const char* text;
@@ -649,16 +598,15 @@ class ComposerWindowTest : public QObject {
                      {1077, "abc"}, {1077, "-5"},  {1077, "400"},       {1116, "0 x 0"},
                      {1116, "abc"}, {1116, "640"}, {1116, "99999 x 10"}};
         for (const auto& c : cases) {
-            const size_t messages = m_desktop->messages.size(),
-                         requests = m_desktop->requests.size();
+            const size_t messages = desktop->messages.size(), requests = desktop->requests.size();
             Ctl<QLineEdit>(c.id)->setText(QString::fromUtf8(c.text));
-            QCOMPARE(m_window->ImageCount(), 10);
-            QCOMPARE(m_window->ViewAngle(), 10.0f);
-            QCOMPARE(m_window->RenderSize(), (PixelSize{1654, 1310}));
+            QCOMPARE(window->ImageCount(), 10);
+            QCOMPARE(window->ViewAngle(), 10.0f);
+            QCOMPARE(window->RenderSize(), (PixelSize{1654, 1310}));
             // "Calculate" says what the field wants and asks for no file.
-            QVERIFY(!m_window->Calculate());
-            QCOMPARE(m_desktop->messages.size(), messages + 1);
-            QCOMPARE(m_desktop->requests.size(), requests);
+            QVERIFY(!window->Calculate());
+            QCOMPARE(desktop->messages.size(), messages + 1);
+            QCOMPARE(desktop->requests.size(), requests);
             // The field shows the setting again.
             QCOMPARE(Ctl<QLineEdit>(1076)->text(), QStringLiteral("10"));
             QCOMPARE(Ctl<QLineEdit>(1077)->text(), QStringLiteral("10"));
@@ -666,15 +614,15 @@ class ComposerWindowTest : public QObject {
         }
         // Leaving a field with a bad value says so too.
         Ctl<QLineEdit>(1077)->setText(QStringLiteral("1O"));
-        const size_t messages = m_desktop->messages.size();
+        const size_t messages = desktop->messages.size();
         emit Ctl<QLineEdit>(1077)->editingFinished();
-        QCOMPARE(m_desktop->messages.size(), messages + 1);
+        QCOMPARE(desktop->messages.size(), messages + 1);
         QCOMPARE(Ctl<QLineEdit>(1077)->text(), QStringLiteral("10"));
         // Good values are taken as they are typed.
         Ctl<QLineEdit>(1077)->setText(QStringLiteral("12,5"));
-        QCOMPARE(m_window->ViewAngle(), 12.5f);
+        QCOMPARE(window->ViewAngle(), 12.5f);
         Ctl<QLineEdit>(1076)->setText(QStringLiteral("4"));
-        QCOMPARE(m_window->ImageCount(), 4);
+        QCOMPARE(window->ImageCount(), 4);
     }
 
     void webcamFrameBecomesALayer() {
@@ -683,23 +631,23 @@ class ComposerWindowTest : public QObject {
         Click(1071);
         QCOMPARE(List()->count(), 0);
         Click(1070);
-        QCOMPARE(m_window->ViewMode(), int(VIEW_WEBCAM));
+        QCOMPARE(window->ViewMode(), int(VIEW_WEBCAM));
         Click(1071);
         QCOMPARE(List()->count(), 1);
         QCOMPARE(List()->item(0)->text().toStdString(), WorkPath("webcam0.bmp"));
-        QCOMPARE(m_window->ViewMode(), int(VIEW_IMAGE));
-        QCOMPARE(m_window->SelectedLayer(), 0);
-        m_window.reset();
+        QCOMPARE(window->ViewMode(), int(VIEW_IMAGE));
+        QCOMPARE(window->SelectedLayer(), 0);
+        window.reset();
         qunsetenv("PELORIN_TEST_CAMERA");
     }
 
     void enterDoesNotEndTheComposerEscapeCancels() {
-        QTest::keyClick(m_window.get(), Qt::Key_Return);
-        QVERIFY(m_window->isVisible());
-        QVERIFY(m_desktop->messages.empty());
-        QTest::keyClick(m_window.get(), Qt::Key_Escape);
-        QVERIFY(!m_window->isVisible());
-        QCOMPARE(m_window->result(), int(QDialog::Rejected));
+        QTest::keyClick(window.get(), Qt::Key_Return);
+        QVERIFY(window->isVisible());
+        QVERIFY(desktop->messages.empty());
+        QTest::keyClick(window.get(), Qt::Key_Escape);
+        QVERIFY(!window->isVisible());
+        QCOMPARE(window->result(), int(QDialog::Rejected));
     }
 };
 
