@@ -17,9 +17,10 @@ class PrintTarget;
 
 // A RowSink that prints: Begin starts the document and its page (the
 // target's messages, as for every print), the rows are drawn band by band
-// (TakeInBands), each below the previous one, Finish ends the document. A device whose resolution
-// differs from the picture's (or differs between its axes) gets the picture scaled to the same
-// physical size. The picture is placed, marked and named as options ask.
+// (TakeInBands), each band below the previous one, and Finish ends the
+// document. A device whose resolution differs from the picture's (or
+// differs between its axes) gets the picture scaled to the same physical
+// size. The picture is placed, marked and named as options ask.
 class PrinterRowSink : public RowSink {
   public:
     explicit PrinterRowSink(PrintTarget& target, PageOptions options = {})
