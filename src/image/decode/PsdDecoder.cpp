@@ -210,6 +210,69 @@ inline uint8_t Sample(const uint8_t* row, size_t x, uint16_t depth) {
     return static_cast<uint8_t>((v + 128) / 257);
 }
 
+// The indexed picture's colours: 256 reds, 256 greens, 256 blues in the mode
+// data, of which the resources declare how many are used (all 256 when they
+// do not say). False when the mode data is too short for them.
+bool ReadIndexedPalette(const uint8_t* modeData, uint32_t modeDataLength, const uint8_t* resources,
+                        uint32_t resourcesLength, std::vector<uint32_t>& palette) {
+    if (modeDataLength < 768)
+        return false;
+    uint32_t count = DeclaredColourCount(resources, resourcesLength);
+    if (count == 0 || count > 256)
+        count = 256;
+    palette.resize(count);
+    for (uint32_t i = 0; i < count; ++i)
+        palette[i] = (static_cast<uint32_t>(modeData[i]) << 16) | (modeData[256 + i] << 8) |
+                     modeData[512 + i];
+    return true;
+}
+
+// Row y of the composite in the container's form: the bitmap's bits as they
+// are, RGB and CMYK as 24-bit colour, any other mode's first channel as 8 bits.
+void ComposeRow(const PsdHeader& h, ChannelRows& rows, uint32_t y, uint8_t* out) {
+    const size_t width = h.width;
+    switch (h.mode) {
+        case kBitmap:
+            // Set bits are black in the file; the palette says so.
+            std::memcpy(out, rows.Row(0, y, 0), (width + 7) / 8);
+            break;
+        case kRgb: {
+            const uint8_t* red = rows.Row(0, y, 0);
+            const uint8_t* green = rows.Row(1, y, 1);
+            const uint8_t* blue = rows.Row(2, y, 2);
+            for (size_t x = 0; x < width; ++x) {
+                out[3 * x] = Sample(blue, x, h.depth);
+                out[3 * x + 1] = Sample(green, x, h.depth);
+                out[3 * x + 2] = Sample(red, x, h.depth);
+            }
+            break;
+        }
+        case kCmyk: {
+            // Stored inverted (255 = no ink). Without a colour profile each
+            // channel is scaled by the black one: R = (255 - C)(255 - K) / 255.
+            const uint8_t* cyan = rows.Row(0, y, 0);
+            const uint8_t* magenta = rows.Row(1, y, 1);
+            const uint8_t* yellow = rows.Row(2, y, 2);
+            const uint8_t* black = rows.Row(3, y, 3);
+            for (size_t x = 0; x < width; ++x) {
+                const unsigned k = Sample(black, x, h.depth);
+                out[3 * x] = static_cast<uint8_t>((Sample(yellow, x, h.depth) * k + 127) / 255);
+                out[3 * x + 1] =
+                    static_cast<uint8_t>((Sample(magenta, x, h.depth) * k + 127) / 255);
+                out[3 * x + 2] = static_cast<uint8_t>((Sample(cyan, x, h.depth) * k + 127) / 255);
+            }
+            break;
+        }
+        default: {
+            // Grey, indexed, duotone and multichannel: the first channel.
+            const uint8_t* channel = rows.Row(0, y, 0);
+            for (size_t x = 0; x < width; ++x)
+                out[x] = Sample(channel, x, h.depth);
+            break;
+        }
+    }
+}
+
 }  // namespace
 
 bool ReadPsdSize(const uint8_t* data, size_t size, uint32_t& width, uint32_t& height) {
@@ -242,18 +305,9 @@ bool DecodePsd(const uint8_t* data, size_t size, CStdImage& image) {
         return false;
 
     std::vector<uint32_t> palette;
-    if (h.mode == kIndexed) {
-        // 256 reds, 256 greens, 256 blues; the used count comes from the resources.
-        if (modeDataLength < 768)
-            return false;
-        uint32_t count = DeclaredColourCount(resources, resourcesLength);
-        if (count == 0 || count > 256)
-            count = 256;
-        palette.resize(count);
-        for (uint32_t i = 0; i < count; ++i)
-            palette[i] = (static_cast<uint32_t>(modeData[i]) << 16) | (modeData[256 + i] << 8) |
-                         modeData[512 + i];
-    }
+    if (h.mode == kIndexed &&
+        !ReadIndexedPalette(modeData, modeDataLength, resources, resourcesLength, palette))
+        return false;
 
     ChannelRows rows;
     if (!rows.Init(r, h))
@@ -264,50 +318,8 @@ bool DecodePsd(const uint8_t* data, size_t size, CStdImage& image) {
     if (!decoded.AllocUninitialised(h.width, h.height, bits))
         return false;
     const size_t width = h.width;
-    for (uint32_t y = 0; y < h.height; ++y) {
-        uint8_t* out = decoded.Row(y);
-        switch (h.mode) {
-            case kBitmap:
-                // Set bits are black in the file; the palette says so.
-                std::memcpy(out, rows.Row(0, y, 0), (width + 7) / 8);
-                break;
-            case kRgb: {
-                const uint8_t* red = rows.Row(0, y, 0);
-                const uint8_t* green = rows.Row(1, y, 1);
-                const uint8_t* blue = rows.Row(2, y, 2);
-                for (size_t x = 0; x < width; ++x) {
-                    out[3 * x] = Sample(blue, x, h.depth);
-                    out[3 * x + 1] = Sample(green, x, h.depth);
-                    out[3 * x + 2] = Sample(red, x, h.depth);
-                }
-                break;
-            }
-            case kCmyk: {
-                // Stored inverted (255 = no ink). Without a colour profile each
-                // channel is scaled by the black one: R = (255 - C)(255 - K) / 255.
-                const uint8_t* cyan = rows.Row(0, y, 0);
-                const uint8_t* magenta = rows.Row(1, y, 1);
-                const uint8_t* yellow = rows.Row(2, y, 2);
-                const uint8_t* black = rows.Row(3, y, 3);
-                for (size_t x = 0; x < width; ++x) {
-                    const unsigned k = Sample(black, x, h.depth);
-                    out[3 * x] = static_cast<uint8_t>((Sample(yellow, x, h.depth) * k + 127) / 255);
-                    out[3 * x + 1] =
-                        static_cast<uint8_t>((Sample(magenta, x, h.depth) * k + 127) / 255);
-                    out[3 * x + 2] =
-                        static_cast<uint8_t>((Sample(cyan, x, h.depth) * k + 127) / 255);
-                }
-                break;
-            }
-            default: {
-                // Grey, indexed, duotone and multichannel: the first channel.
-                const uint8_t* channel = rows.Row(0, y, 0);
-                for (size_t x = 0; x < width; ++x)
-                    out[x] = Sample(channel, x, h.depth);
-                break;
-            }
-        }
-    }
+    for (uint32_t y = 0; y < h.height; ++y)
+        ComposeRow(h, rows, y, decoded.Row(y));
     if (h.mode == kBitmap) {
         decoded.SetPalette({0xFFFFFFu, 0x000000u});
     } else if (h.mode == kIndexed) {
