@@ -385,6 +385,44 @@ bool ReadImageFileSize(const std::string& path, uint32_t& width, uint32_t& heigh
     }
 }
 
+namespace {
+
+// The colour table's entries of a packed DIB of a depth the container holds:
+// the declared count, else what the depth implies.
+uint32_t DibPaletteCount(uint32_t clrUsed, uint16_t bitCount) {
+    if (clrUsed != 0)
+        return clrUsed;
+    return bitCount == 1 ? 2 : bitCount == 8 ? 256 : 0;
+}
+
+// The rows of a packed DIB, srcStride bytes apart from pixels (bottom-up
+// unless topDown), into out (allocated to their size): 1, 8 and 24 bits as
+// they are, 32 bits without their fourth byte; the padding of out's rows zero.
+void CopyDibRows(const uint8_t* pixels, uint64_t srcStride, bool topDown, uint16_t bitCount,
+                 CImage& out) {
+    const uint32_t width = out.GetWidth(), h = out.GetHeight();
+    const size_t dstStride = out.GetRowStride();
+    const size_t rowBytes = (size_t{width} * bitCount + 7) / 8;
+    for (uint32_t y = 0; y < h; ++y) {
+        const uint8_t* src = pixels + srcStride * (topDown ? y : h - 1 - y);
+        uint8_t* dst = out.Row(y);
+        if (bitCount == 32) {
+            for (uint32_t x = 0; x < width; ++x) {
+                dst[3 * x] = src[4 * x];
+                dst[3 * x + 1] = src[4 * x + 1];
+                dst[3 * x + 2] = src[4 * x + 2];
+            }
+            const size_t used = 3 * size_t{width};
+            std::memset(dst + used, 0, dstStride - used);
+        } else {
+            std::memcpy(dst, src, rowBytes);
+            std::memset(dst + rowBytes, 0, dstStride - rowBytes);
+        }
+    }
+}
+
+}  // namespace
+
 // A packed DIB: BITMAPINFOHEADER (at least 40 bytes), colour table, rows
 // bottom-up with the 4-byte stride. 1, 8 and 24 bits are copied as they are,
 // 32 bits lose their fourth byte.
@@ -401,32 +439,14 @@ bool CPaintlibConvert::ConvertBMIHToCStdImage(const uint8_t* bitmap, size_t size
     if (headerSize < 40 || headerSize > size)
         return false;
 
-    uint32_t paletteCount = clrUsed;
-    if (paletteCount == 0) {
-        switch (bitCount) {
-            case 1:
-                paletteCount = 2;
-                break;
-            case 8:
-                paletteCount = 256;
-                break;
-            case 24:
-            case 32:
-                paletteCount = 0;
-                break;
-            default:
-                std::printf("Error CPaintlibConvert::ConvertBMIHToCStdImage b/p not supported\n");
-                std::fflush(stdout);
-                return false;
-        }
-    }
     if (bitCount != 1 && bitCount != 8 && bitCount != 24 && bitCount != 32) {
-        // A declared colour count does not make a 4- or 16-bit bitmap
-        // representable: the container holds 1, 8 and 24 bits only.
+        // The container holds 1, 8 and 24 bits only, whatever colour count
+        // a 4- or 16-bit bitmap declares.
         std::printf("Error CPaintlibConvert::ConvertBMIHToCStdImage b/p not supported\n");
         std::fflush(stdout);
         return false;
     }
+    const uint32_t paletteCount = DibPaletteCount(clrUsed, bitCount);
     // Compressed or bit-field bitmaps would be copied as garbage; no decoder
     // of ours produces them.
     if (compression != 0 || paletteCount > 256)
@@ -460,25 +480,7 @@ bool CPaintlibConvert::ConvertBMIHToCStdImage(const uint8_t* bitmap, size_t size
     }
     out.SetPalette(std::move(palette));
 
-    const uint8_t* pixels = bitmap + pixelStart;
-    const uint32_t h = static_cast<uint32_t>(rows);
-    const size_t dstStride = out.GetRowStride();
-    for (uint32_t y = 0; y < h; ++y) {
-        const uint8_t* src = pixels + srcStride * (topDown ? y : h - 1 - y);
-        uint8_t* dst = out.Row(y);
-        if (bitCount == 32) {
-            for (int32_t x = 0; x < width; ++x) {
-                dst[3 * x] = src[4 * x];
-                dst[3 * x + 1] = src[4 * x + 1];
-                dst[3 * x + 2] = src[4 * x + 2];
-            }
-            const size_t used = 3 * static_cast<size_t>(width);
-            std::memset(dst + used, 0, dstStride - used);
-        } else {
-            std::memcpy(dst, src, lastRowBytes);
-            std::memset(dst + lastRowBytes, 0, dstStride - lastRowBytes);
-        }
-    }
+    CopyDibRows(bitmap + pixelStart, srcStride, topDown, bitCount, out);
     image = std::move(out);
     return true;
 }
