@@ -111,11 +111,28 @@ LensWindow WindowAt(double pitch, double strip, double halfWidth, double at) {
     return WindowOfLens(pitch, strip, halfWidth, std::floor(at / pitch));
 }
 
+// How far past the picture's last line a lens boundary may fall and still be
+// the picture's edge: an equal-pitch sheet's last lens ends on the last line
+// up to the rounding of k * pitch.
+constexpr double kEdgeSlack = 1e-6;
+
+bool PastThePicture(double coordinate, int lines) {
+    return coordinate >= lines + kEdgeSlack;
+}
+
 int LineOf(double coordinate, double lensStart, double lensEnd, int lines) {
     // The lens's last line, not the next lens's first, at its very end.
     if (coordinate >= lensEnd)
         coordinate = std::nextafter(lensEnd, lensStart);
     return std::clamp(static_cast<int>(std::floor(coordinate)), 0, lines - 1);
+}
+
+// The line the lens shows at `coordinate`, or `lines` (the paper) when that
+// lies past the picture: a sheet's last lens may hang past the picture.
+int LineOrPaper(double coordinate, double lensStart, double lensEnd, int lines) {
+    if (PastThePicture(std::min(coordinate, std::nextafter(lensEnd, lensStart)), lines))
+        return lines;
+    return LineOf(coordinate, lensStart, lensEnd, lines);
 }
 
 // Shares in doubles (adding up to `total`) to 65536ths adding up to exactly
@@ -155,6 +172,22 @@ void AddBox(double a, double b, int lines, double scale,
     }
 }
 
+// The window [a, b) of a lens, `scale` shared by the lines under it and the
+// paper past the picture's last line (line `lines`), by how much of the
+// window each covers.
+void AddWindow(double a, double b, int lines, double scale,
+               std::vector<std::pair<int32_t, double>>& shares) {
+    if (!PastThePicture(b, lines)) {
+        AddBox(a, b, lines, scale, shares);
+        return;
+    }
+    const double length = b - a;
+    const double onPicture = std::max(0.0, lines - a);
+    if (onPicture > 0.0)
+        AddBox(a, lines, lines, scale * onPicture / length, shares);
+    shares.emplace_back(lines, scale * (length - onPicture) / length);
+}
+
 }  // namespace
 
 double SeenCoordinate(const LensPrint& print, const LensSettings& settings, double angleDeg,
@@ -167,7 +200,7 @@ double SeenCoordinate(const LensPrint& print, const LensSettings& settings, doub
 int SeenLine(const LensPrint& print, const LensSettings& settings, double angleDeg, double at) {
     const LensWindow w =
         WindowAt(TruePitchLines(print, settings), StripPosition(settings, angleDeg), 0.0, at);
-    return LineOf(w.a, w.lensStart, w.lensEnd, print.Lines());
+    return LineOrPaper(w.a, w.lensStart, w.lensEnd, print.Lines());
 }
 
 double DriftLenses(const LensPrint& print, const LensSettings& settings) {
@@ -190,7 +223,9 @@ AxisTaps AcrossTaps(const LensPrint& print, const LensSettings& settings, double
     std::vector<std::pair<int32_t, double>> shares;
     const double step = static_cast<double>(lines) / samples;
     for (int i = 0; i < samples; ++i) {
-        const double x0 = i * step, x1 = (i + 1) * step;
+        // (the last footprint ends on the picture's last line, not a rounding
+        // past it on a lens wholly off the picture)
+        const double x0 = i * step, x1 = std::min((i + 1) * step, static_cast<double>(lines));
         // Every lens under the footprint, by the share of it that it covers
         // (a sample over very many lenses takes an even choice of them).
         const double firstLens = std::floor(x0 / pitch);
@@ -202,9 +237,9 @@ AxisTaps AcrossTaps(const LensPrint& print, const LensSettings& settings, double
             if (share <= 0.0)
                 continue;
             if (w.b - w.a < 1e-9)
-                shares.emplace_back(LineOf(w.a, w.lensStart, w.lensEnd, lines), share);
+                shares.emplace_back(LineOrPaper(w.a, w.lensStart, w.lensEnd, lines), share);
             else
-                AddBox(w.a, w.b, lines, share, shares);
+                AddWindow(w.a, w.b, lines, share, shares);
         }
         double total = 0.0;
         for (const auto& s : shares)

@@ -16,7 +16,10 @@
 // the picture's first line, where the sheet is laid square with the print. A
 // sheet a little finer than the print shows a strip that creeps across the
 // print's lenses from one edge to the other: the bands a mismatched sheet
-// shows. Nothing is rounded to whole lines.
+// shows. Nothing is rounded to whole lines. Such a sheet's last lens hangs
+// past the picture's last line: where its strip falls past the edge the eye
+// sees the white paper there, not the picture (the printed margin, when there
+// is one, is part of the picture).
 //
 // The lens's spread (0 .. 1) is the share of the lens width the eye sees at
 // once: 0 an ideal lens (one line), 1 no lens at all (the lens's average). A
@@ -53,6 +56,8 @@ struct LensSettings {
 inline constexpr double kDefaultViewAngleDeg = 30.0;
 inline constexpr double kDefaultSpread = 0.05;
 inline constexpr double kMaxViewAngleDeg = 170.0;
+// Each byte of the paper past the picture's edge: white.
+inline constexpr uint8_t kPaperByte = 255;
 
 inline constexpr const char* kTruePitchMessage = "Le pas réel des lentilles doit être positif.";
 inline constexpr const char* kTruePitchRangeMessage =
@@ -80,7 +85,8 @@ double StripPosition(const LensSettings& settings, double angleDeg);
 // the position seen, in line coordinates (the centre of the strip).
 double SeenCoordinate(const LensPrint& print, const LensSettings& settings, double angleDeg,
                       double at);
-// The picture line seen there (an ideal lens, spread 0).
+// The picture line seen there (an ideal lens, spread 0); Lines() when the
+// lens there shows the paper past the picture's last line.
 int SeenLine(const LensPrint& print, const LensSettings& settings, double angleDeg, double at);
 // How far, in lens widths of the print, the strip seen creeps from the
 // picture's first line to its last: lenses across * (1 - lpi / trueLpi) up to
@@ -93,7 +99,8 @@ struct LineTap {
     uint32_t weight = 0;
 };
 // Samples of a resampled axis: sample i's taps are taps[first[i] .. first[i + 1]).
-// Weights of one sample add up to exactly 65536.
+// Weights of one sample add up to exactly 65536. Across the lenses, a tap on
+// line Lines() is the paper past the picture (kPaperByte in every channel).
 struct AxisTaps {
     std::vector<uint32_t> first;
     std::vector<LineTap> taps;
@@ -101,7 +108,8 @@ struct AxisTaps {
 };
 
 // Across the lenses: what each of `samples` output pixels sees, averaging
-// every lens its footprint covers (each lens's strip, widened by the spread).
+// every lens its footprint covers (each lens's strip, widened by the spread;
+// the share of a strip past the picture's last line is paper).
 AxisTaps AcrossTaps(const LensPrint& print, const LensSettings& settings, double angleDeg,
                     int samples);
 // Along the lenses: a box average of the pixels under each of `samples`.

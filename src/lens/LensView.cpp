@@ -119,23 +119,28 @@ bool LensViewer::Reduce(int along) {
         return true;
     const CStdImage& picture = *m_print.picture;
     const int lines = m_print.Lines();
-    if (!CStdImage::FitsMemoryBudget(static_cast<uint64_t>(lines), static_cast<uint64_t>(along))) {
-        m_error = CStdImage::BudgetMessage(lines, along);
+    const int withPaper = lines + 1;
+    if (!CStdImage::FitsMemoryBudget(static_cast<uint64_t>(withPaper),
+                                     static_cast<uint64_t>(along))) {
+        m_error = CStdImage::BudgetMessage(withPaper, along);
         return false;
     }
     const AxisTaps taps = AlongTaps(m_print.Along(), along);
     const size_t lineBytes = static_cast<size_t>(lines) * 3;
     const size_t alongBytes = static_cast<size_t>(along) * 3;
-    m_reduced.assign(lineBytes * along, 0);
+    // Paper everywhere to start with: the reduction then overwrites all but
+    // the paper line.
+    m_reduced.assign(static_cast<size_t>(withPaper) * alongBytes, kPaperByte);
     if (!m_print.flip) {
         // Vertical lenses: each reduced row is a weighted sum of picture rows,
         // whole rows at a time (the loops the compiler widens).
+        const size_t rowBytes = lineBytes + 3;
         ParallelRows(static_cast<uint32_t>(along), lineBytes * 8, [&](uint32_t y0, uint32_t y1) {
             std::vector<uint32_t> sum(lineBytes);
             std::vector<uint16_t> rows(lineBytes);
             for (uint32_t y = y0; y < y1; ++y) {
                 SumWeightedRows(picture, taps, y, sum, rows);
-                StoreRounded(sum.data(), m_reduced.data() + y * lineBytes, lineBytes);
+                StoreRounded(sum.data(), m_reduced.data() + y * rowBytes, lineBytes);
             }
         });
     } else {
@@ -154,12 +159,12 @@ bool LensViewer::Reduce(int along) {
 
 // Vertical lenses: output column x mixes the reduced columns its taps name.
 void LensViewer::RenderAcrossColumns(const AxisTaps& across, int along, CStdImage& out) const {
-    const size_t lineBytes = static_cast<size_t>(m_print.Lines()) * 3;
+    const size_t rowBytes = (static_cast<size_t>(m_print.Lines()) + 1) * 3;
     const int width = across.Count();
     ParallelRows(static_cast<uint32_t>(along), static_cast<size_t>(width) * 12,
                  [&](uint32_t y0, uint32_t y1) {
                      for (uint32_t y = y0; y < y1; ++y) {
-                         MixPixels(m_reduced.data() + y * lineBytes, across, width, out.Row(y));
+                         MixPixels(m_reduced.data() + y * rowBytes, across, width, out.Row(y));
                      }
                  });
 }
@@ -220,8 +225,12 @@ CImage RenderLensViewReference(const LensPrint& print, const LensSettings& setti
     const AxisTaps across = AcrossTaps(print, settings, angleDeg, acrossCount);
     const AxisTaps along = AlongTaps(print.Along(), alongCount);
     out.Alloc(static_cast<uint32_t>(width), static_cast<uint32_t>(height), 24);
-    // The picture's byte c of the pixel at (line, a) along the lenses.
-    auto pictureByte = [&](int line, int a, int c) {
+    // The picture's byte c of the pixel at (line, a) along the lenses; the
+    // paper past its last line.
+    const int lines = print.Lines();
+    auto pictureByte = [&](int line, int a, int c) -> uint8_t {
+        if (line == lines)
+            return kPaperByte;
         const int x = print.flip ? a : line, y = print.flip ? line : a;
         return print.picture->Row(static_cast<uint32_t>(y))[3 * x + c];
     };

@@ -39,7 +39,9 @@ class LensViewer {
     std::string m_error;
     // The picture averaged along the lenses to `m_along` samples: with
     // vertical lenses m_along rows of every column, with horizontal lenses
-    // every row reduced to m_along pixels; 3 bytes a pixel, packed.
+    // every row reduced to m_along pixels; 3 bytes a pixel, packed. One more
+    // line of paper follows the picture's last (the taps' line Lines()), so
+    // a lens hanging past the picture's edge is mixed as any other.
     int m_along = 0;
     std::vector<uint8_t> m_reduced;
 };

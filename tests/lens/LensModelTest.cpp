@@ -179,6 +179,61 @@ TEST(LensModel, TheSpreadMixesNeighbouringViewsAtTheStripEdgesOnly) {
     }
 }
 
+// A solid picture 100 lines across, made for lenses of 10 lines, under a
+// sheet of 12: the sheet's last lens covers lines 96 .. 108, 8 of them past
+// the picture's edge. Where the strip it shows lies past the edge the eye sees
+// the paper, white, and where the seen window straddles the edge, the paper's
+// share of it; its 4 lines over the picture show that, the rest the picture.
+// Under a sheet of the print's pitch no lens hangs past the edge.
+TEST(LensModel, ALensHangingPastThePictureShowsThePaperThere) {
+    const uint32_t colour = 0x204080;
+    struct Case {
+        double trueLpi, angle, spread, paperShare;
+    };
+    const double coarser = 40.0 * 10.0 / 12.0;
+    const Case cases[] = {
+        {coarser, 15.0, 0.0, 0.0},        // the lens's first line, on the picture
+        {coarser, 0.0, 0.0, 1.0},         // its middle, line 102
+        {coarser, -15.0, 0.0, 1.0},       // its last line, 107
+        {coarser, 5.0, 0.5, 0.5},         // the window 97 .. 103
+        {coarser, 15.0, 0.5, 1.0 / 3.0},  // 96 .. 102
+        // the print's own pitch: the last lens ends on the last line
+        {40.0, -15.0, 0.0, 0.0},
+        {40.0, -15.0, 0.5, 0.0},
+    };
+    for (bool flip : {false, true}) {
+        const CImage picture(flip ? 30 : 100, flip ? 100 : 30, 24, colour);
+        const LensPrint print{&picture, flip, 10.0, 40.0, 10.0, 3.0};
+        LensViewer viewer(print);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "flip " << flip << " sheet " << c.trueLpi
+                                            << " angle " << c.angle << " spread " << c.spread);
+            const LensSettings lens{c.trueLpi, 30.0, c.spread};
+            CImage frame;
+            ASSERT_TRUE(
+                viewer.Render(lens, c.angle, picture.GetWidth(), picture.GetHeight(), frame));
+            const CImage reference = RenderLensViewReference(
+                print, lens, c.angle, int(picture.GetWidth()), int(picture.GetHeight()));
+            const CImage* frames[] = {&frame, &reference};
+            for (const CImage* seen : frames) {
+                auto at = [&](int line) {
+                    return flip ? seen->GetPixelFast(15, line) : seen->GetPixelFast(line, 15);
+                };
+                EXPECT_EQ(at(0), colour);
+                EXPECT_EQ(at(95), colour);
+                for (int line : {96, 99}) {
+                    for (int shift : {0, 8, 16}) {
+                        const double own = (colour >> shift) & 0xFF;
+                        const double expected = own + (255.0 - own) * c.paperShare;
+                        EXPECT_NEAR((at(line) >> shift) & 0xFF, expected, 1.0)
+                            << "line " << line << " channel " << shift / 8;
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST(LensModel, RefusesWhatCannotBeLookedAtAndLeavesTheViewAsItWas) {
     MadePrint made;
     MakePrint(made, 2, 40.0f, 8.0f, 5.0f, false);

@@ -37,6 +37,8 @@ TEST(LensView, FramesEqualTheReferenceByteForByte) {
         {false, 1000, 20, 2.0, 40.0, 0.0, 0.0, 9, 5},      // many lenses per pixel
         {false, 48, 700, 8.0, 40.0, 0.05, 5.0, 30, 3},     // long boxes of equal weights
         {false, 48, 1200, 8.0, 40.0, 0.05, -5.0, 30, 2},   // more rows than 16 bits hold
+        {false, 100, 31, 10.0, 33.3, 0.5, 5.0, 130, 17},   // last lens half past the edge
+        {true, 45, 100, 10.0, 33.3, 0.3, 0.0, 20, 100},    // the same, horizontal lenses
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " pitch " << c.pitch
@@ -59,21 +61,38 @@ TEST(LensView, FramesEqualTheReferenceByteForByte) {
     SetParallelLimits(saved);
 }
 
-TEST(LensView, AxisTapsAddUpToOneAndStayOnThePicture) {
-    const CImage picture = NoisePicture(50, 10, 1);
-    const LensPrint print{&picture, false, 3.7, 40.0, 5.0, 1.0};
-    for (double spread : {0.0, 0.4, 1.0}) {
-        for (int samples : {1, 7, 50, 333}) {
-            const AxisTaps taps = AcrossTaps(print, {38.0, 30.0, spread}, 11.0, samples);
-            ASSERT_EQ(taps.Count(), samples);
-            for (int i = 0; i < samples; ++i) {
-                uint32_t sum = 0;
-                for (uint32_t t = taps.first[i]; t < taps.first[i + 1]; ++t) {
-                    EXPECT_GE(taps.taps[t].line, 0);
-                    EXPECT_LT(taps.taps[t].line, 50);
-                    sum += taps.taps[t].weight;
+// Every sample's weights add up to one. A sheet coarser than the print hangs
+// past the picture's last line and may show the paper there (line Lines());
+// a sheet of the print's pitch over whole lenses never does, whatever the
+// rounding of the samples' ends (988 lines of 4 in 470 samples).
+TEST(LensView, AxisTapsAddUpToOneAndStayOnThePictureOrThePaperPastIt) {
+    struct Case {
+        uint32_t lines;
+        double pitch, trueLpi;
+        bool paper;
+    };
+    for (const Case& c : {Case{50, 3.7, 38.0, true}, Case{988, 4.0, 40.0, false}}) {
+        const CImage picture = NoisePicture(c.lines, 10, 1);
+        const LensPrint print{&picture, false, c.pitch, 40.0, 5.0, 1.0};
+        const int lines = int(c.lines);
+        for (double spread : {0.0, 0.05, 0.4, 1.0}) {
+            for (double angle : {-15.0, 0.0, 11.0, 15.0}) {
+                for (int samples : {1, 7, 50, 333, 470}) {
+                    SCOPED_TRACE(testing::Message() << lines << " lines, spread " << spread
+                                                    << " angle " << angle << " " << samples);
+                    const AxisTaps taps =
+                        AcrossTaps(print, {c.trueLpi, 30.0, spread}, angle, samples);
+                    ASSERT_EQ(taps.Count(), samples);
+                    for (int i = 0; i < samples; ++i) {
+                        uint32_t sum = 0;
+                        for (uint32_t t = taps.first[i]; t < taps.first[i + 1]; ++t) {
+                            EXPECT_GE(taps.taps[t].line, 0);
+                            EXPECT_LE(taps.taps[t].line, c.paper ? lines : lines - 1);
+                            sum += taps.taps[t].weight;
+                        }
+                        EXPECT_EQ(sum, 65536u);
+                    }
                 }
-                EXPECT_EQ(sum, 65536u);
             }
         }
     }
