@@ -191,20 +191,7 @@ void AtLeastTwo(uint32_t* freq, int n, int spare) {
 class BitWriter {
   public:
     explicit BitWriter(uint8_t* out) : m_out(out) {}
-    void Put(uint32_t value, int bits) {  // bits <= 16
-        m_bits |= static_cast<uint64_t>(value) << m_count;
-        m_count += bits;
-        if constexpr (std::endian::native == std::endian::little) {
-            std::memcpy(m_out, &m_bits, 8);
-        } else {
-            for (int b = 0; b < 8; ++b)
-                m_out[b] = static_cast<uint8_t>(m_bits >> (8 * b));
-        }
-        const int whole = m_count >> 3;
-        m_out += whole;
-        m_bits >>= 8 * whole;  // whole <= 2: at most 7 + 16 bits were held
-        m_count &= 7;
-    }
+    void Put(uint32_t value, int bits) { PutWide(value, bits); }  // bits <= 16
     // Up to 56 bits at once, the first in the lowest bit: the same stream as
     // Put of each code in turn, with one store for several codes.
     void PutWide(uint64_t value, int bits) {
