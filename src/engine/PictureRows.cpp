@@ -38,10 +38,9 @@ bool WritePictureRows(const CStdImage& picture, double dpi, RowSink& sink) {
     const int h = static_cast<int>(picture.GetHeight());
     // Bands of about kBandBytes, as a held picture has always been handed
     // over: a PNG or PDF of it stays the same file.
-    const size_t bandRows = std::max<size_t>(1, kBandBytes / (static_cast<size_t>(w) * 3));
     const RowSource rows{
         [&picture](int y0, int count, uint8_t* rgb) { CopyRgbRows(picture, y0, count, rgb); },
-        static_cast<int>(std::min<size_t>(bandRows, static_cast<size_t>(h)))};
+        std::min(BandRowsOf(w), h)};
     return WritePicture(sink, w, h, dpi, rows);
 }
 
