@@ -11,6 +11,7 @@
 #include <random>
 #include <vector>
 
+#include "AlignmentCases.h"
 #include "CoordinateTransform.h"
 #include "InterleaveGeometry.h"
 #include "PartialPrepare.h"
@@ -21,139 +22,16 @@
 namespace pelorin {
 namespace {
 
-// Noise over gradients, so that every interpolation weight shows in the bytes.
-CImage NoisePicture(int w, int h, unsigned seed) {
-    CImage img(static_cast<uint32_t>(w), static_cast<uint32_t>(h), 24);
-    std::mt19937 rng(seed);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            img.SetPixelFast(x, y, ((x * 255 / w) << 16) | ((y * 255 / h) << 8) | (rng() & 0xFF));
-    return img;
+// Noise over gradients, so that every interpolation weight shows in the bytes
+// (pixels asked for row by row).
+std::function<uint32_t(int, int)> NoiseOver(int w, int h, unsigned seed) {
+    return [w, h, rng = std::mt19937(seed)](int x, int y) mutable {
+        return uint32_t(((x * 255 / w) << 16) | ((y * 255 / h) << 8) | (rng() & 0xFF));
+    };
 }
 
-struct Alignment {
-    const char* what;
-    int w, h;  // picture size
-    std::array<int32_t, 4> zone;
-    std::function<void(ViewEntry&)> adjust;
-    bool inPart;  // CanPrepareInPart
-};
-
-const std::vector<Alignment>& Alignments() {
-    static const std::vector<Alignment> cases = {
-        {"neutral, even sides", 600, 400, {10, 20, 410, 320}, [](ViewEntry&) {}, true},
-        {"odd sides: the fit samples between pixels",
-         601,
-         401,
-         {30, 5, 300, 370},
-         [](ViewEntry& v) { v.posx[2] = 4; },
-         true},
-        {"odd height, shifts",
-         604,
-         401,
-         {25, 30, 445, 350},
-         [](ViewEntry& v) {
-             v.posx[1] = 3;
-             v.posy[2] = -2;
-         },
-         true},
-        {"rotation and zoom in slots 1 and 2",
-         600,
-         400,
-         {10, 20, 410, 320},
-         [](ViewEntry& v) {
-             v.angle[1] = 0.01f;
-             v.angle[2] = -0.004f;
-             v.zoom[1] = 1.02f;
-             v.posx[1] = 7;
-             v.posy[2] = -3;
-         },
-         true},
-        {"small rotation on odd sides, shifted partly off",
-         601,
-         401,
-         {30, 5, 300, 370},
-         [](ViewEntry& v) {
-             v.angle[2] = 0.0035f;
-             v.posx[1] = -40;
-             v.posy[2] = 25;
-         },
-         true},
-        {"turned past a right angle and zoomed out: positions run backwards",
-         601,
-         401,
-         {10, 20, 410, 320},
-         [](ViewEntry& v) {
-             v.angle[1] = 2.2f;
-             v.zoom[2] = 0.9f;
-         },
-         true},
-        {"zoom alone, shifted off the bottom",
-         604,
-         401,
-         {25, 30, 445, 350},
-         [](ViewEntry& v) {
-             v.zoom[1] = 1.01f;
-             v.posy[1] = 60;
-         },
-         true},
-        {"zoom out leaves black borders",
-         333,
-         211,
-         {0, 0, 470, 380},
-         [](ViewEntry& v) { v.zoom[2] = 0.8f; },
-         true},
-        {"tall picture", 300, 600, {100, 0, 300, 380}, [](ViewEntry& v) { v.posy[1] = 2; }, true},
-        {"contrast and brightness",
-         600,
-         400,
-         {10, 20, 410, 320},
-         [](ViewEntry& v) {
-             v.contrast = 1.1f;
-             v.brightness = -10;
-         },
-         true},
-        {"slot 3 shift",
-         601,
-         400,
-         {50, 40, 350, 300},
-         [](ViewEntry& v) {
-             v.posx[3] = -6;
-             v.posy[3] = 4;
-         },
-         true},
-        {"shift past the whole zone",
-         600,
-         400,
-         {10, 20, 410, 320},
-         [](ViewEntry& v) {
-             v.angle[1] = 0.2f;
-             v.posx[1] = -1000;
-         },
-         true},
-        {"shift beyond any picture",
-         600,
-         400,
-         {10, 20, 410, 320},
-         [](ViewEntry& v) { v.posx[3] = 2147483647; },
-         true},
-        {"slot 3 zoom and rotation: whole preparation",
-         600,
-         400,
-         {50, 40, 350, 300},
-         [](ViewEntry& v) {
-             v.zoom[3] = 0.97f;
-             v.angle[3] = 0.02f;
-         },
-         false},
-        {"zone outside the canvas: whole preparation",
-         600,
-         400,
-         {10, 20, 480, 320},
-         [](ViewEntry&) {},
-         false},
-    };
-    return cases;
+CImage NoisePicture(int w, int h, unsigned seed, int bits = 24) {
+    return test::Picture(w, h, bits, NoiseOver(w, h, seed));
 }
 
 // The plain preparation of picture (written to a file in dir for it).
@@ -175,13 +53,11 @@ PixelReads Everything(uint32_t w, uint32_t h) {
 
 TEST(PartialPrepare, EveryPixelEqualsTheWholePreparation) {
     const test::TempFolder dir;
-    for (const Alignment& c : Alignments()) {
+    for (const test::AlignmentCase& c : test::AlignmentCases()) {
         SCOPED_TRACE(c.what);
-        PrintProject project;
-        project.sub = c.zone;
-        ViewEntry view;
-        c.adjust(view);
-        const CImage picture = NoisePicture(c.w, c.h, 7);
+        const PrintProject project = test::ProjectOf(c);
+        const ViewEntry view = test::ViewOf(c);
+        const CImage picture = NoisePicture(c.w, c.h, 7, c.bits);
         const ViewAlignment al =
             AlignmentOf(project, view, picture.GetWidth(), picture.GetHeight());
         ASSERT_EQ(CanPrepareInPart(picture, al), c.inPart);
@@ -306,14 +182,12 @@ TEST(PartialPrepare, StripFromTheReadPixelsEqualsTheStripOfTheWholeView) {
         {7, false, 60, 4, 6, 1},          {8, false, 10, 6, 5, 10},   {8, true, 10, 6, 2.5f, 0},
     };
     const test::TempFolder dir;
-    for (const Alignment& c : Alignments()) {
+    for (const test::AlignmentCase& c : test::AlignmentCases()) {
         if (!c.inPart)
             continue;
-        PrintProject project;
-        project.sub = c.zone;
-        ViewEntry view;
-        c.adjust(view);
-        const CImage picture = NoisePicture(c.w, c.h, 11);
+        const PrintProject project = test::ProjectOf(c);
+        const ViewEntry view = test::ViewOf(c);
+        const CImage picture = NoisePicture(c.w, c.h, 11, c.bits);
         float zoneH = 0, zoneW = 0;
         MeasureZoneOf(project, picture, zoneH, zoneW);
         const CImage whole = ReferenceOf(project, view, picture, dir);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "AlignmentCases.h"
 #include "PrepareView.h"
 #include "ProjectFixtures.h"
 #include "UserMessages.h"
@@ -127,129 +128,11 @@ TEST_F(PrepareViewNumbers, MeasureZoneGivesTheZoneAtFullResolution) {
 
 TEST(PrepareView, ShortcutsGiveTheReferenceBytes) {
     TempFolder dir;
-    const std::string even = WriteBmp(dir, "even.bmp", PatternPicture(600, 400));
-    const std::string odd = WriteBmp(dir, "odd.bmp", PatternPicture(601, 401));
-    const std::string tall = WriteBmp(dir, "tall.bmp", PatternPicture(300, 600));
-    const std::string oddHeight = WriteBmp(dir, "rows.bmp", PatternPicture(600, 401));
-    CImage grey(310, 200, 8);
-    for (int y = 0; y < 200; ++y)
-        for (int x = 0; x < 310; ++x)
-            grey.SetPixelFast(x, y, PatternPixel(x, y) & 0xFF);
-    const std::string grey8 = WriteBmp(dir, "grey.bmp", grey);
-
-    struct Case {
-        const char* what;
-        std::string file;
-        std::array<int32_t, 4> zone;
-        void (*adjust)(ViewEntry&);
-        bool empty;
-    } cases[] = {
-        {"neutral", even, {10, 20, 410, 320}, [](ViewEntry&) {}, false},
-        {"whole preview", even, {0, 0, 470, 380}, [](ViewEntry&) {}, false},
-        {"rotation, zoom and shift in slots 1 and 2",
-         even,
-         {10, 20, 410, 320},
-         [](ViewEntry& v) {
-             v.angle[1] = 0.01f;
-             v.angle[2] = -0.004f;
-             v.zoom[1] = 1.02f;
-             v.posx[1] = 7;
-             v.posy[2] = -3;
-         },
-         false},
-        {"negative shift",
-         even,
-         {10, 20, 410, 320},
-         [](ViewEntry& v) {
-             v.posx[1] = -9;
-             v.posy[1] = 11;
-         },
-         false},
-        {"odd sides: the fit samples between pixels",
-         odd,
-         {30, 5, 300, 370},
-         [](ViewEntry& v) { v.posx[2] = 4; },
-         false},
-        {"odd height: the fit lands halfway between rows",
-         oddHeight,
-         {25, 30, 445, 350},
-         [](ViewEntry& v) { v.posy[1] = 3; },
-         false},
-        {"shifts moving the zone partly off the canvas",
-         even,
-         {10, 20, 410, 320},
-         [](ViewEntry& v) {
-             v.posx[1] = 75;
-             v.posy[2] = -30;
-         },
-         false},
-        {"rotation with the zone partly shifted off the canvas",
-         odd,
-         {30, 5, 300, 370},
-         [](ViewEntry& v) {
-             v.angle[2] = 0.0035f;
-             v.posx[1] = -40;
-             v.posy[2] = 25;
-         },
-         false},
-        {"zoom alone, shifted off the bottom",
-         oddHeight,
-         {25, 30, 445, 350},
-         [](ViewEntry& v) {
-             v.zoom[1] = 1.01f;
-             v.posy[1] = 60;
-         },
-         false},
-        {"shift past the whole zone with a rotation",
-         even,
-         {10, 20, 410, 320},
-         [](ViewEntry& v) {
-             v.angle[1] = 0.2f;
-             v.posx[1] = -1000;
-         },
-         false},
-        {"tall picture", tall, {100, 0, 300, 380}, [](ViewEntry& v) { v.posy[1] = 2; }, false},
-        {"contrast and brightness",
-         even,
-         {10, 20, 410, 320},
-         [](ViewEntry& v) {
-             v.contrast = 1.1f;
-             v.brightness = -10;
-         },
-         false},
-        {"slot 3",
-         even,
-         {50, 40, 350, 300},
-         [](ViewEntry& v) {
-             v.zoom[3] = 0.97f;
-             v.angle[3] = 0.02f;
-             v.posx[3] = -6;
-             v.posy[3] = 4;
-         },
-         false},
-        {"8-bit picture wraps its shifts",
-         grey8,
-         {10, 20, 410, 320},
-         [](ViewEntry& v) {
-             v.posx[1] = 13;
-             v.posy[3] = -5;
-         },
-         false},
-        {"shift beyond the picture",
-         even,
-         {10, 20, 410, 320},
-         [](ViewEntry& v) { v.posx[1] = 2147483647; },
-         false},
-        {"zone outside the picture", even, {10, 20, 480, 320}, [](ViewEntry&) {}, true},
-        {"no zone", even, {0, 0, 0, 0}, [](ViewEntry&) {}, true},
-    };
-    for (const Case& c : cases) {
+    for (const test::AlignmentCase& c : test::AlignmentCases()) {
         SCOPED_TRACE(c.what);
-        PrintProject project;
-        project.sub = c.zone;
-        ViewEntry view;
-        view.path = c.file;
-        c.adjust(view);
+        const PrintProject project = test::ProjectOf(c);
+        ViewEntry view = test::ViewOf(c);
+        view.path = WriteBmp(dir, "view.bmp", test::Picture(c.w, c.h, c.bits, PatternPixel));
         const CImage fast = PrepareView(project, view);
         const CImage reference = PrepareViewReference(project, view);
         EXPECT_EQ(fast.IsEmpty(), c.empty);
