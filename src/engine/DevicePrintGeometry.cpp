@@ -3,16 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "InterleaveGeometry.h"
-#include "Units.h"
+#include "LensCount.h"
 
 namespace pelorin {
 
 namespace {
-
-bool PositiveFinite(double v) {
-    return v > 0.0 && std::isfinite(v);
-}
 
 DevicePrintGeometry Refuse(std::string message) {
     DevicePrintGeometry g;
@@ -20,66 +15,44 @@ DevicePrintGeometry Refuse(std::string message) {
     return g;
 }
 
-// trunc for counts of lenses. A value computed from a size already corrected
-// to whole lenses comes back a hair under the whole number through float
-// rounding; a relative millionth lets it keep its count.
-double WholeLenses(double lenses) {
-    return std::trunc(lenses * (1.0 + 1e-6));
-}
-
 }  // namespace
 
 DevicePrintGeometry ComputeDevicePrintGeometry(const DevicePrintRequest& r) {
-    if (!PositiveFinite(r.lpi) || !PositiveFinite(r.widthCm) || !PositiveFinite(r.heightCm))
+    if (!PrintValuesUsable(r.lpi, r.widthCm, r.heightCm))
         return Refuse(kNonPositiveValuesMessage);
     if (!(r.dpi >= kMinPrintDpi && r.dpi <= kMaxPrintDpi))
         return Refuse(kDpiRangeMessage);
     if (r.viewCount < 1)
         return Refuse({});
 
-    const double L = static_cast<double>(r.lpi) * static_cast<double>(kLensesPerInchToCm);
-    const double W = r.widthCm;
-    const double H = r.heightCm;
-    const double aspect = H / W;
-
-    DevicePrintGeometry g;
-    // Across the lenses: whole lenses, the other side keeps the proportion.
-    const double nL = WholeLenses(L * (r.flip ? H : W));
-    if (nL < 1.0)
+    // The lenses and the margin as the interleave counts them.
+    const double L = SheetLensesPerCm(r.lpi);
+    const WholeLensSize size = CorrectToWholeLenses(L, r.widthCm, r.heightCm, r.flip);
+    if (size.nL < 1.0)
         return Refuse(kBelowOneLensMessage);
-    if (!r.flip) {
-        g.widthCm = static_cast<float>(nL / L);
-        g.heightCm = static_cast<float>(static_cast<double>(g.widthCm) * aspect);
-    } else {
-        g.heightCm = static_cast<float>(nL / L);
-        g.widthCm = static_cast<float>(static_cast<double>(g.heightCm) / aspect);
-    }
-    // The margin as the interleave rounds it: whole lenses of the given
-    // margin, the written-back margin on tenths of a lens, and the strip on
-    // lenses k = 1, 2, ... while k < m * 0.1 * L.
-    const double m = std::isfinite(r.marginMm) ? std::max(0.0, double(r.marginMm)) : 0.0;
-    const double marginLenses = WholeLenses(m * 0.1 * L);
-    g.marginMm = static_cast<float>(WholeLenses(L * m) / L);
-    const double stripLimit = static_cast<double>(g.marginMm) * 0.1 * L;
-    const double stripLenses = stripLimit > 1.0 ? std::ceil(stripLimit) - 1.0 : 0.0;
+    const LensMargin margin = RoundMarginToLenses(L, r.marginMm);
 
-    const double marginCm = static_cast<double>(g.marginMm) * 0.1;
+    const double marginCm = static_cast<double>(margin.marginMm) * 0.1;
     const double widthIn =
-        (static_cast<double>(g.widthCm) + (r.flip ? 0.0 : marginCm)) / kCmPerInch;
+        (static_cast<double>(size.widthCm) + (r.flip ? 0.0 : marginCm)) / kCmPerInch;
     const double heightIn =
-        (static_cast<double>(g.heightCm) + (r.flip ? marginCm : 0.0)) / kCmPerInch;
+        (static_cast<double>(size.heightCm) + (r.flip ? marginCm : 0.0)) / kCmPerInch;
     const double width = std::round(widthIn * r.dpi);
     const double height = std::round(heightIn * r.dpi);
     if (!(width >= 1.0 && height >= 1.0 && width <= kMaxPrintSide && height <= kMaxPrintSide))
         return Refuse(kTooLargeMessage);
 
-    g.nL = static_cast<int>(nL);
-    g.marginLenses = static_cast<int>(marginLenses);
-    g.stripLenses = static_cast<int>(std::min(stripLenses, marginLenses));
+    DevicePrintGeometry g;
+    g.nL = static_cast<int>(size.nL);
+    g.marginLenses = static_cast<int>(margin.wholeLenses);
+    g.stripLenses = static_cast<int>(margin.stripLenses);
     g.width = static_cast<int>(width);
     g.height = static_cast<int>(height);
     g.dpi = r.dpi;
     g.pixelsPerLens = r.dpi / static_cast<double>(r.lpi);
+    g.widthCm = size.widthCm;
+    g.heightCm = size.heightCm;
+    g.marginMm = margin.marginMm;
     g.ok = true;
     return g;
 }

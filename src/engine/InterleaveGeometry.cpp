@@ -10,28 +10,10 @@ namespace pelorin {
 
 namespace {
 
-bool PositiveFinite(float v) {
-    return v > 0.0f && std::isfinite(v);
-}
-
 InterleaveGeometry Refuse(std::string message) {
     InterleaveGeometry g;
     g.message = std::move(message);
     return g;
-}
-
-// The printed lens count and margin in whole lens blocks, shared by both modes.
-// m is written back as trunc(L * m) / L; the margin covers trunc(m * 0.1 * L)
-// lenses of the given (not yet rounded) margin.
-void ComputeMargin(double L, double marginMm, int blockLines, InterleaveGeometry& g,
-                   double& marginPx) {
-    const double m = std::max(0.0, marginMm);
-    marginPx = std::trunc(m * 0.1 * L) * blockLines;
-    g.marginMm = static_cast<float>(std::trunc(L * m) / L);
-    // The strip marks lenses k = 1, 2, ... while k < m * 0.1 * L with the rounded m.
-    const double limit = static_cast<double>(g.marginMm) * 0.1 * L;
-    // Held to an int's range: a margin that large is refused by the size check.
-    g.marginLenses = limit > 1.0 ? static_cast<int>(std::min(std::ceil(limit) - 1, 1e9)) : 0;
 }
 
 bool FitsInPicture(double width, double height) {
@@ -61,65 +43,58 @@ std::string WidthLimitMessage(double maxWidthCm) {
 }
 
 InterleaveGeometry ComputeInterleaveGeometry(const InterleaveRequest& r) {
-    if (!PositiveFinite(r.lpi) || !PositiveFinite(r.widthCm) || !PositiveFinite(r.heightCm))
+    if (!PrintValuesUsable(r.lpi, r.widthCm, r.heightCm))
         return Refuse(kNonPositiveValuesMessage);
     if (r.viewCount < 1 || r.zoneWidth < 0 || r.zoneHeight < 0)
         return Refuse({});
 
     const double N = r.viewCount;
-    const double L = static_cast<double>(r.lpi) * static_cast<double>(kLensesPerInchToCm);
+    const double L = SheetLensesPerCm(r.lpi);
     const double W = r.widthCm;
     const double H = r.heightCm;
-    const double aspect = H / W;  // kept when the lens direction is corrected
 
-    InterleaveGeometry g;
-    g.lensesPerCm = L;
-    double marginPx = 0.0;
-
+    // Pixels per view per lens follow the zone across the lenses; in 3D the
+    // output width is limited, Flip prints have no such limit.
+    double n = 0.0;
     if (!r.flip) {
-        double n = std::trunc(r.zoneWidth / (L * W));
+        n = std::trunc(r.zoneWidth / (L * W));
         if (n * N * W * L > kMaxInterleaveWidth || n == 0.0)
             n = 1.0;
         if (N * n * W * L > kMaxInterleaveWidth)
             return Refuse(WidthLimitMessage(kMaxInterleaveWidth / (N * n * L)));
-        const double nL = std::trunc(L * W);
-        if (nL < 1.0)
-            return Refuse(kBelowOneLensMessage);
-        g.widthCm = static_cast<float>(nL / L);
-        g.heightCm = static_cast<float>(static_cast<double>(g.widthCm) * aspect);
-        const double blockLines = N * n;
-        const double outW = std::trunc(N * n * nL);
-        ComputeMargin(L, r.marginMm, static_cast<int>(blockLines), g, marginPx);
-        if (!FitsInPicture(outW + marginPx, r.zoneHeight))
-            return Refuse(TooLargeMessage(outW + marginPx, r.zoneHeight));
-        g.n = static_cast<int>(n);
-        g.nL = static_cast<int>(nL);
-        g.outWidth = static_cast<int>(outW + marginPx);
-        g.outHeight = r.zoneHeight;
-        g.stripWidth = static_cast<int>(std::trunc(n * nL));
-        g.stripHeight = r.zoneHeight;
-    } else {
-        const double nL = std::trunc(L * H);
-        if (nL < 1.0)
-            return Refuse(kBelowOneLensMessage);
+    }
+    const WholeLensSize size = CorrectToWholeLenses(L, r.widthCm, r.heightCm, r.flip);
+    if (size.nL < 1.0)
+        return Refuse(kBelowOneLensMessage);
+    if (r.flip) {
         // With at least one lens, L * H >= 1, so n stays within the zone height.
-        double n = std::trunc(r.zoneHeight / (L * H));
+        n = std::trunc(r.zoneHeight / (L * H));
         if (n == 0.0)
             n = 1.0;
-        g.heightCm = static_cast<float>(nL / L);
-        g.widthCm = static_cast<float>(static_cast<double>(g.heightCm) / aspect);
-        const double outH = std::trunc(N * n * nL);
-        ComputeMargin(L, r.marginMm, static_cast<int>(N * n), g, marginPx);
-        if (!FitsInPicture(r.zoneWidth, outH + marginPx))
-            return Refuse(TooLargeMessage(r.zoneWidth, outH + marginPx));
-        g.n = static_cast<int>(n);
-        g.nL = static_cast<int>(nL);
-        g.outWidth = r.zoneWidth;
-        g.outHeight = static_cast<int>(outH + marginPx);
-        g.stripWidth = r.zoneWidth;
-        g.stripHeight = static_cast<int>(std::trunc(n * nL));
     }
+    const double nL = size.nL;
+    const LensMargin margin = RoundMarginToLenses(L, r.marginMm);
+    const double marginPx = margin.wholeLenses * N * n;
+    const double lensLines = std::trunc(N * n * nL);  // the views' lines across the lenses
+    const double outW = r.flip ? r.zoneWidth : lensLines + marginPx;
+    const double outH = r.flip ? lensLines + marginPx : r.zoneHeight;
+    if (!FitsInPicture(outW, outH))
+        return Refuse(TooLargeMessage(outW, outH));
+
+    InterleaveGeometry g;
+    g.lensesPerCm = L;
+    g.n = static_cast<int>(n);
+    g.nL = static_cast<int>(nL);
     g.marginPx = static_cast<int>(marginPx);
+    g.marginLenses = static_cast<int>(margin.stripLenses);
+    g.outWidth = static_cast<int>(outW);
+    g.outHeight = static_cast<int>(outH);
+    const int stripLines = static_cast<int>(std::trunc(n * nL));
+    g.stripWidth = r.flip ? r.zoneWidth : stripLines;
+    g.stripHeight = r.flip ? stripLines : r.zoneHeight;
+    g.widthCm = size.widthCm;
+    g.heightCm = size.heightCm;
+    g.marginMm = margin.marginMm;
     g.ok = true;
     return g;
 }

@@ -5,13 +5,10 @@
 // function, so the numbers can be checked without any picture.
 #include <string>
 
-#include "Units.h"
+#include "LensCount.h"
 
 namespace pelorin {
 
-// Lenses per centimetre of a sheet of lpi lenses per inch: lpi * kLensesPerInchToCm
-// (in single precision, see Units.h).
-inline constexpr float kLensesPerInchToCm = kInchPerCmRoundedToFloat;
 // In 3D the output is at most this many pixels wide (lens blocks, margin not counted).
 inline constexpr double kMaxInterleaveWidth = 21000.0;
 
@@ -40,7 +37,8 @@ struct InterleaveGeometry {
     int outHeight = 0;
     int stripWidth = 0;  // one view resampled to n pixels per lens
     int stripHeight = 0;
-    // The values written back: print size on whole lenses, margin rounded down.
+    // The values written back: print size on whole lenses, margin rounded down
+    // (see LensCount.h).
     float widthCm = 0.0f;
     float heightCm = 0.0f;
     float marginMm = 0.0f;
@@ -51,15 +49,11 @@ struct InterleaveGeometry {
 // wider than the limit: not ok with the two-line message naming the largest
 // width. A print narrower than one lens, or an output too large for a
 // picture, is refused with its own message. No views: not ok, no message.
-// A negative margin counts as no margin.
+// A negative or non-finite margin counts as no margin. The sizes written back
+// give the same lenses when computed again.
 InterleaveGeometry ComputeInterleaveGeometry(const InterleaveRequest& request);
 
-// The messages, for callers and tests.
-inline constexpr const char* kNonPositiveValuesMessage =
-    "Les valeurs lpi, largeur et hauteur doivent être positives.";
-inline constexpr const char* kTooLargeMessage = "Le résultat serait trop grand pour être calculé.";
-inline constexpr const char* kBelowOneLensMessage =
-    "L'impression doit couvrir au moins une lentille.";
+// The message of the 3D width limit (the others are in LensCount.h).
 std::string WidthLimitMessage(double maxWidthCm);
 
 }  // namespace pelorin

@@ -20,9 +20,8 @@ bool OpenInterleave(PrintProject& project, const InterleaveJob& job, DecodeAhead
     project.resultPreview.Empty();
     project.resultImage.Empty();
     // Values that would divide by zero are refused before anything is read.
-    if (const InterleaveGeometry check = ComputeInterleaveGeometry(request);
-        !check.ok && check.message == kNonPositiveValuesMessage) {
-        ShowUserMessage(check.message);
+    if (!PrintValuesUsable(job.lpi, job.widthCm, job.heightCm)) {
+        ShowUserMessage(kNonPositiveValuesMessage);
         return false;
     }
     if (project.viewCount < 1)

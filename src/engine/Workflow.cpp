@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "InterleaveGeometry.h"
+#include "LensCount.h"
 #include "UserMessages.h"
 
 namespace pelorin {
@@ -12,9 +12,8 @@ float PrintedMarginMm(const InterleaveOutcome& outcome, int viewCount, float lpi
     const int64_t block = int64_t{viewCount} * outcome.n;
     if (!outcome.computed || block < 1)
         return 0.0f;
-    const double lensesPerCm = static_cast<double>(lpi) * static_cast<double>(kLensesPerInchToCm);
     const double lenses = static_cast<double>(outcome.marginPx / block);
-    return static_cast<float>(lenses / lensesPerCm * 10.0);
+    return static_cast<float>(lenses / SheetLensesPerCm(lpi) * 10.0);
 }
 
 StepOutcome AdvanceStep(PrintProject& project, PrintSettings& settings, ComputeProgress* progress) {
