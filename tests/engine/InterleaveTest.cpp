@@ -113,6 +113,9 @@ Reference ReferenceInterleave(const PrintProject& p, float W, float H, float lpi
     const int N = p.viewCount;
     const double L = double(lpi) * double(0.39370078f);
     const double aspect = double(H) / double(W);
+    // Lens counts: a size already on whole lenses, written back in single
+    // precision, keeps its count.
+    const auto whole = [](double lenses) { return std::trunc(lenses * (1 + 1e-6)); };
     float zh = 0, zw = 0;
     MeasureZone(p, zh, zw);
     const int zoneW = int(zw), zoneH = int(zh);
@@ -123,7 +126,7 @@ Reference ReferenceInterleave(const PrintProject& p, float W, float H, float lpi
             n = 1;
         if (N * n * W * L > 21000)
             return r;
-        nL = int(std::trunc(L * W));
+        nL = int(whole(L * W));
         W = float(nL / L);
         H = float(double(W) * aspect);
         outW = int(std::trunc(double(N) * n * nL));
@@ -131,13 +134,13 @@ Reference ReferenceInterleave(const PrintProject& p, float W, float H, float lpi
         n = int(std::trunc(zoneH / (L * H)));
         if (n == 0)
             n = 1;
-        nL = int(std::trunc(L * H));
+        nL = int(whole(L * H));
         H = float(nL / L);
         W = float(double(H) / aspect);
         outH = int(std::trunc(double(N) * n * nL));
     }
-    marginPx = int(std::trunc(m * 0.1 * L)) * N * n;
-    m = float(std::trunc(L * m) / L);
+    marginPx = int(whole(m * 0.1 * L)) * N * n;
+    m = float(whole(L * m) / L);
     r.W = W, r.H = H, r.m = m, r.computed = true;
 
     CImage out = flip ? CImage(zoneW, outH + marginPx, 24) : CImage(outW + marginPx, zoneH, 24);

@@ -371,5 +371,36 @@ TEST(Workflow, ComputationKeepsTheTypedMargin) {
     }
 }
 
+// A computed project saved and opened again carries the size the
+// computation wrote back; computing it again keeps its lenses and size.
+// 10 lpi over 2.5 cm is 9 lenses, 2.286 cm, saved as "2.286000".
+TEST(Workflow, ReopenedComputedProjectKeepsItsLenses) {
+    TempFolder dir;
+    const std::string a = WriteBmp(dir, "a.bmp", PatternPicture(94, 76));
+    const std::string b = WriteBmp(dir, "b.bmp", PatternPicture(94, 76));
+    for (const int flipCode : {1, 2}) {
+        SCOPED_TRACE(flipCode == 1 ? "3D" : "Flip");
+        std::ofstream(dir / "p.pip", std::ios::binary)
+            << "Title: p.pip\nsub 0 0 470 380\nmode 4\n"
+            << (flipCode == 1 ? "dim 2.500000 3.000000" : "dim 3.000000 2.500000")
+            << "\nlens 10.000000\nflip " << flipCode << "\nname " << a << "\nname " << b << "\n";
+        Loaded first;
+        LoadAndReplay(dir / "p.pip", first);
+        ASSERT_TRUE(first.replay.interleave.computed);
+        EXPECT_EQ(first.replay.interleave.nL, 9);
+        ASSERT_TRUE(first.project.SaveProject(dir / "q.pip", first.settings.printWidthCm,
+                                              first.settings.printHeightCm, first.settings.lpi,
+                                              flipCode));
+
+        Loaded again;
+        LoadAndReplay(dir / "q.pip", again);
+        ASSERT_TRUE(again.replay.interleave.computed);
+        EXPECT_EQ(again.replay.interleave.nL, 9);
+        EXPECT_EQ(again.settings.printWidthCm, first.settings.printWidthCm);
+        EXPECT_EQ(again.settings.printHeightCm, first.settings.printHeightCm);
+        EXPECT_EQ(again.settings.printedMarginMm, first.settings.printedMarginMm);
+    }
+}
+
 }  // namespace
 }  // namespace pelorin
