@@ -20,6 +20,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "CommandOutput.h"
 #include "StdImage.h"
 
 extern char** environ;
@@ -556,15 +557,7 @@ INSTANTIATE_TEST_SUITE_P(Cli, CliRefuses, testing::ValuesIn(kRefusals),
 
 // The shared libraries the loader maps for a program before it starts (ldd).
 std::string LinkedLibraries(const std::string& program) {
-    std::string libraries;
-    FILE* p = ::popen(("ldd '" + program + "' 2>&1").c_str(), "r");
-    if (!p)
-        return libraries;
-    char buffer[4096];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;)
-        libraries.append(buffer, n);
-    ::pclose(p);
-    return libraries;
+    return pelorin::test::CommandOutput("ldd '" + program + "' 2>&1");
 }
 
 // An 8-bit run-length PCX of 4 x 2 pixels with a palette.

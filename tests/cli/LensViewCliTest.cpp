@@ -3,7 +3,6 @@
 // in equal shares, for "3D" and "Flip"; the drift a mismatched sheet reports.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -11,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "CommandOutput.h"
 #include "StdImage.h"
 
 namespace {
@@ -38,17 +38,10 @@ fs::path MakeProject(const fs::path& dir, int views, bool flip) {
 json RunLensView(const std::string& args) {
     const std::string command = std::string("QT_QPA_PLATFORM=offscreen ") + PELORIN_CLI_PATH +
                                 " lens-view " + args + " 2>/dev/null";
-    std::FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
+    const pelorin::test::CommandRun run = pelorin::test::RunCommand(command);
+    if (!run.ok)
         return nullptr;
-    std::string out;
-    char buffer[4096];
-    while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
-        out.append(buffer, n);
-    const int status = pclose(pipe);
-    if (status != 0)
-        return nullptr;
-    return json::parse(out, nullptr, false);
+    return json::parse(run.out, nullptr, false);
 }
 
 TEST(LensViewCommand, ASweepShowsEveryViewInOrderInEqualShares) {

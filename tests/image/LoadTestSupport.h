@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "CommandOutput.h"
 #include "StdImage.h"
 
 namespace pelorin::test {
@@ -78,11 +79,6 @@ inline Bytes ReadBytes(const std::string& path) {
     return Bytes(std::istreambuf_iterator<char>(in), {});
 }
 
-inline bool HaveProgram(const char* name) {
-    const std::string cmd = std::string("command -v ") + name + " >/dev/null 2>&1";
-    return std::system(cmd.c_str()) == 0;
-}
-
 // Parses a binary PGM or PPM (P5/P6, maxval 255) as gm and djpeg write them;
 // grey is widened to equal triples.
 inline std::optional<Rgb8> ParsePnm(const Bytes& d) {
@@ -127,17 +123,10 @@ inline std::optional<Rgb8> ParsePnm(const Bytes& d) {
 
 // Runs a shell command and returns its standard output.
 inline std::optional<Bytes> RunForOutput(const std::string& cmd) {
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p)
+    const CommandRun run = RunCommand(cmd);
+    if (!run.ok)
         return std::nullopt;
-    Bytes out;
-    uint8_t buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
-        out.insert(out.end(), buf, buf + n);
-    if (::pclose(p) != 0)
-        return std::nullopt;
-    return out;
+    return Bytes(run.out.begin(), run.out.end());
 }
 
 // The file as GraphicsMagick decodes it (first frame, 8 bits per channel).

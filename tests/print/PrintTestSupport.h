@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "../platform_qt/QtTestApp.h"
+#include "CommandOutput.h"
 #include "PrintJob.h"
 #include "PrintTarget.h"
 
@@ -88,22 +89,9 @@ constexpr double kPointsPerMm = 72.0 / 25.4;
 // 0.01 mm in points.
 constexpr double kHundredthMm = kPointsPerMm / 100.0;
 
-// The output of a command (stdout), for the poppler tools.
-inline std::string CommandOutput(const std::string& command) {
-    std::string out;
-    if (FILE* p = ::popen(command.c_str(), "r")) {
-        char buf[4096];
-        size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
-            out.append(buf, n);
-        ::pclose(p);
-    }
-    return out;
-}
-
 // The document title pdfinfo reads from a PDF ("" without one).
 inline std::string PdfTitle(const std::string& path) {
-    const std::string info = CommandOutput("pdfinfo '" + path + "' 2>/dev/null");
+    const std::string info = pelorin::test::CommandOutput("pdfinfo '" + path + "' 2>/dev/null");
     const size_t at = info.find("Title:");
     if (at == std::string::npos)
         return {};
@@ -135,8 +123,9 @@ struct GreyPage {
     }
 };
 inline GreyPage RenderGrey(const std::string& pdf, int dpi) {
-    const std::string pgm = CommandOutput("pdftoppm -f 1 -l 1 -gray -aa no -aaVector no -r " +
-                                          std::to_string(dpi) + " '" + pdf + "' 2>/dev/null");
+    const std::string pgm =
+        pelorin::test::CommandOutput("pdftoppm -f 1 -l 1 -gray -aa no -aaVector no -r " +
+                                     std::to_string(dpi) + " '" + pdf + "' 2>/dev/null");
     GreyPage page;
     int maxValue = 0, consumed = 0;
     if (std::sscanf(pgm.c_str(), "P5 %d %d %d%n", &page.width, &page.height, &maxValue,

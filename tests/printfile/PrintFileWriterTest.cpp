@@ -5,7 +5,6 @@
 #include <array>
 #include <atomic>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -16,6 +15,7 @@
 #include <lcms2.h>
 #include <tiffio.h>
 
+#include "CommandOutput.h"
 #include "ImageFile.h"
 #include "ParallelRows.h"
 #include "PrintFileWriter.h"
@@ -121,23 +121,6 @@ RowSource RowsOf(const std::vector<uint8_t>& rgb, int w, int band,
             band};
 }
 
-std::string ToolOutput(const std::string& cmd) {
-    std::string out;
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p)
-        return out;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
-        out.append(buf, n);
-    ::pclose(p);
-    return out;
-}
-
-bool HaveTool(const char* name) {
-    return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
-}
-
 void ExpectPixels(const std::string& path, const std::vector<uint8_t>& rgb, int w, int h) {
     CImage back;
     ASSERT_TRUE(LoadImageFile(path, back)) << path;
@@ -181,9 +164,9 @@ TEST_F(PrintFileWriterTest, TiffKeepsPixelsAndResolution) {
     SetParallelLimits(saved);
     EXPECT_EQ(FilesInDir(), 1u);  // no temporary left
 
-    if (!HaveTool("tiffinfo"))
+    if (!test::HaveProgram("tiffinfo"))
         GTEST_SKIP() << "tiffinfo (libtiff-tools) not installed";
-    const std::string info = ToolOutput("tiffinfo '" + path + "' 2>&1");
+    const std::string info = test::CommandOutput("tiffinfo '" + path + "' 2>&1");
     EXPECT_NE(info.find("Image Width: 523 Image Length: 1201"), std::string::npos) << info;
     EXPECT_NE(info.find("Resolution: 720, 720 pixels/inch"), std::string::npos) << info;
     EXPECT_NE(info.find("Bits/Sample: 8"), std::string::npos) << info;
@@ -231,9 +214,9 @@ TEST_F(PrintFileWriterTest, PngKeepsPixelsAndResolution) {
         std::filesystem::remove(bigPath);
     }
 
-    if (!HaveTool("pngcheck"))
+    if (!test::HaveProgram("pngcheck"))
         GTEST_SKIP() << "pngcheck not installed";
-    const std::string info = ToolOutput("pngcheck -v '" + path + "' 2>&1");
+    const std::string info = test::CommandOutput("pngcheck -v '" + path + "' 2>&1");
     // 1440 per inch = 56693 per metre.
     EXPECT_NE(info.find("56693x56693 pixels/meter (1440 dpi)"), std::string::npos) << info;
     EXPECT_NE(info.find("97 x 61 image, 24-bit RGB"), std::string::npos) << info;
