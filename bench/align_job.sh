@@ -11,44 +11,24 @@
 # usage: bench/align_job.sh [BUILD_DIR] [RUNS]
 set -euo pipefail
 
-here=$(cd "$(dirname "$0")" && pwd)
-build=${1:-$here/../build/release}
-runs=${2:-3}
-source "$here/job_common.sh"
-cli=$(built pelorin-cli)
-make_views=$(built bench_make_views)
-need djpeg cjpeg /usr/bin/time bc
+default_runs=3
+source "$(dirname "$0")/job_common.sh"
 export PELORIN_WORK_DIR=$work/work
 
 W=4000 H=3000 N=8
-make_jpeg_views "$make_views" $W $H $N
+make_jpeg_views $W $H $N
+# The project saved in "Points fixes" (mode 1), before any alignment.
 pip=$work/job.pip
-{
-    printf 'Title: %s\n' "$pip"
-    printf 'sub 0 0 0 0\nmode 1\ndim 14.000000 10.000000\nlens 62.400000\nflip 1\n'
-    for ((i = 0; i < N; i++)); do
-        printf 'name %s\n' "$work/view$i.jpg"
-        printf 'posx 0 0 0 0 0\nposy 0 0 0 0 0\n'
-        printf 'angle 0.000000 0.000000 0.000000 0.000000 0.000000\n'
-        printf 'zoom 1.000000 1.000000 1.000000 1.000000 1.000000\n'
-        printf 'fixed_x 235\nfixed_y 190\n'
-    done
-} >"$pip"
+write_project "$pip" 'sub 0 0 0 0\nmode 1\ndim 14.000000 10.000000\nlens 62.400000\nflip 1\n' \
+    unaligned_slots
 
 djpeg_times=() cli_times=() ratios=()
 peak_kb=0
 for ((r = 0; r < runs; r++)); do
     cat "$work"/view*.jpg >/dev/null
-    t0=$(now)
-    for ((i = 0; i < N; i++)); do djpeg -outfile /dev/null "$work/view$i.jpg"; done
-    t1=$(now)
-    djpeg_s=$(echo "$t1 - $t0" | bc -l)
-    t0=$(now)
-    /usr/bin/time -v -o "$work/time.txt" "$cli" align "$pip" -o "$work/aligned.pip" \
-        --rotation --zoom >"$work/result.json"
-    t1=$(now)
-    cli_s=$(echo "$t1 - $t0" | bc -l)
-    kb=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$work/time.txt")
+    djpeg_s=$(djpeg_seconds "${views[@]}")
+    timed_run "$work/result.json" "$cli" align "$pip" -o "$work/aligned.pip" --rotation --zoom
+    cli_s=$run_s kb=$run_kb
     ((kb > peak_kb)) && peak_kb=$kb
     echo "run $((r + 1)): djpeg ${djpeg_s}s, pelorin-cli align ${cli_s}s, peak ${kb} kB" >&2
     djpeg_times+=("$djpeg_s") cli_times+=("$cli_s")

@@ -5,10 +5,9 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cstring>
-#include <random>
 #include <vector>
 
+#include "BenchPictures.h"
 #include "CoordinateTransform.h"
 #include "PixelOpsReference.h"
 #include "ResampleReference.h"
@@ -21,20 +20,12 @@ constexpr int64_t kPixels = int64_t{kWidth} * kHeight;
 
 // A smooth picture with some noise, like a photograph.
 const CImage& View() {
-    static const CImage view = [] {
-        CImage img(kWidth, kHeight, 24, 0);
-        std::mt19937 rng(42);
-        for (uint32_t y = 0; y < kHeight; ++y) {
-            uint8_t* r = img.Row(y);
-            for (uint32_t x = 0; x < kWidth; ++x) {
-                const uint32_t n = rng() & 15;
-                r[3 * x] = uint8_t((x / 24 + n) & 0xFF);
-                r[3 * x + 1] = uint8_t((y / 16 + n) & 0xFF);
-                r[3 * x + 2] = uint8_t(((x + y) / 40 + n) & 0xFF);
-            }
-        }
-        return img;
-    }();
+    static const CImage view =
+        NoisyPicture(kWidth, kHeight, 42, [](uint32_t x, uint32_t y, uint32_t n, uint8_t* px) {
+            px[0] = uint8_t((x / 24 + n) & 0xFF);
+            px[1] = uint8_t((y / 16 + n) & 0xFF);
+            px[2] = uint8_t(((x + y) / 40 + n) & 0xFF);
+        });
     return view;
 }
 
@@ -44,14 +35,7 @@ void Finish(benchmark::State& state, int64_t pixels) {
 }
 
 void BM_MemcpyBaseline(benchmark::State& state) {
-    const CImage& src = View();
-    const size_t bytes = src.GetRowStride() * src.GetHeight();
-    std::vector<uint8_t> dst(bytes);
-    for (auto _ : state) {
-        std::memcpy(dst.data(), src.Data(), bytes);
-        benchmark::DoNotOptimize(dst.data());
-        benchmark::ClobberMemory();
-    }
+    CopyPictureEachIteration(state, View());
     Finish(state, kPixels);
 }
 

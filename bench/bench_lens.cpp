@@ -5,11 +5,10 @@
 // animated GIF, and a memcpy of the picture as the memory-speed baseline.
 #include <benchmark/benchmark.h>
 
-#include <cstring>
-#include <random>
 #include <vector>
 
 #include "AnimatedGif.h"
+#include "BenchPictures.h"
 #include "LensSweep.h"
 #include "LensView.h"
 
@@ -18,20 +17,13 @@ namespace {
 constexpr uint32_t kWidth = 4096, kHeight = 2835;
 
 const CImage& Interleaved() {
-    static const CImage picture = [] {
-        CImage img(kWidth, kHeight, 24, 0);
-        std::mt19937 rng(7);
-        for (uint32_t y = 0; y < kHeight; ++y) {
-            uint8_t* r = img.Row(y);
-            for (uint32_t x = 0; x < kWidth; ++x) {
-                const uint32_t view = 7 - (x % 16) / 2, n = rng() & 15;
-                r[3 * x] = uint8_t(view * 30 + n);
-                r[3 * x + 1] = uint8_t((y / 12 + n) & 0xFF);
-                r[3 * x + 2] = uint8_t(((x / 16 + y / 20) + n) & 0xFF);
-            }
-        }
-        return img;
-    }();
+    static const CImage picture =
+        NoisyPicture(kWidth, kHeight, 7, [](uint32_t x, uint32_t y, uint32_t n, uint8_t* px) {
+            const uint32_t view = 7 - (x % 16) / 2;
+            px[0] = uint8_t(view * 30 + n);
+            px[1] = uint8_t((y / 12 + n) & 0xFF);
+            px[2] = uint8_t(((x / 16 + y / 20) + n) & 0xFF);
+        });
     return picture;
 }
 
@@ -46,14 +38,7 @@ void PreviewSize(const pelorin::LensPrint& print, int& w, int& h) {
 }
 
 void BM_MemcpyBaseline(benchmark::State& state) {
-    const CImage& src = Interleaved();
-    const size_t bytes = src.GetRowStride() * src.GetHeight();
-    std::vector<uint8_t> dst(bytes);
-    for (auto _ : state) {
-        std::memcpy(dst.data(), src.Data(), bytes);
-        benchmark::DoNotOptimize(dst.data());
-        benchmark::ClobberMemory();
-    }
+    CopyPictureEachIteration(state, Interleaved());
 }
 
 // As the slider moves: a new angle each frame, the reduction kept.

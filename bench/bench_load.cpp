@@ -15,9 +15,7 @@
 #include <string>
 #include <vector>
 
-// jpeglib.h needs size_t and FILE declared first.
-#include <jpeglib.h>
-
+#include "GeneratedJpeg.h"
 #include "ImageFile.h"
 
 namespace {
@@ -25,40 +23,18 @@ namespace {
 constexpr uint32_t kWidth = 6000, kHeight = 4000;
 
 std::vector<uint8_t> MakeJpeg() {
-    std::vector<uint8_t> row(size_t{kWidth} * 3);
     std::mt19937 rng(7);
     std::uniform_int_distribution<int> noise(-6, 6);
-    jpeg_compress_struct cinfo{};
-    jpeg_error_mgr err{};
-    cinfo.err = jpeg_std_error(&err);
-    jpeg_create_compress(&cinfo);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = kWidth;
-    cinfo.image_height = kHeight;
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, 90, TRUE);
-    jpeg_start_compress(&cinfo, TRUE);
     auto clamp = [](double v) { return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v); };
-    while (cinfo.next_scanline < kHeight) {
-        const double y = cinfo.next_scanline;
+    return EncodeJpeg(kWidth, kHeight, [&](uint32_t row, uint8_t* rgb) {
+        const double y = row;
         for (uint32_t x = 0; x < kWidth; ++x) {
             const double wave = 40 * std::sin(x * 0.004 + y * 0.003) * std::cos(y * 0.011);
-            row[3 * x] = clamp(x * 200.0 / kWidth + wave + noise(rng));
-            row[3 * x + 1] = clamp(y * 180.0 / kHeight + 30 - wave + noise(rng));
-            row[3 * x + 2] = clamp(120 + wave * 1.5 + noise(rng));
+            rgb[3 * x] = clamp(x * 200.0 / kWidth + wave + noise(rng));
+            rgb[3 * x + 1] = clamp(y * 180.0 / kHeight + 30 - wave + noise(rng));
+            rgb[3 * x + 2] = clamp(120 + wave * 1.5 + noise(rng));
         }
-        JSAMPROW r = row.data();
-        jpeg_write_scanlines(&cinfo, &r, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    std::vector<uint8_t> out(buffer, buffer + size);
-    jpeg_destroy_compress(&cinfo);
-    std::free(buffer);
-    return out;
+    });
 }
 
 bool g_madeFile = false;
@@ -68,9 +44,7 @@ const std::string& JpegPath() {
         g_madeFile = true;
         const auto p = std::filesystem::temp_directory_path() /
                        ("pelorin-bench-load-" + std::to_string(::getpid()) + ".jpg");
-        const std::vector<uint8_t> bytes = MakeJpeg();
-        std::ofstream(p, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        WriteBytes(p.string(), MakeJpeg());
         return p.string();
     }();
     return path;

@@ -2,7 +2,6 @@
 // rotation and shift in slots 1 and 2, a zone), against decoding the same file
 // in the same run: preparation should cost a small multiple of the decode.
 #include <benchmark/benchmark.h>
-#include <jpeglib.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -10,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "GeneratedJpeg.h"
 #include "ImageFile.h"
 #include "PartialPrepare.h"
 #include "PrepareView.h"
@@ -24,36 +24,15 @@ constexpr int kHeight = 4000;
 // at quality 90 (what a camera gives).
 std::string WriteTestJpeg() {
     const std::string path = "/tmp/pelorin-bench-prepare-" + std::to_string(::getpid()) + ".jpg";
-    std::FILE* out = std::fopen(path.c_str(), "wb");
-    if (!out)
-        return {};
-    jpeg_compress_struct cinfo{};
-    jpeg_error_mgr jerr{};
-    cinfo.err = jpeg_std_error(&jerr);
-    jpeg_create_compress(&cinfo);
-    jpeg_stdio_dest(&cinfo, out);
-    cinfo.image_width = kWidth;
-    cinfo.image_height = kHeight;
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, 90, TRUE);
-    jpeg_start_compress(&cinfo, TRUE);
-    std::vector<JSAMPLE> row(kWidth * 3);
-    while (cinfo.next_scanline < cinfo.image_height) {
-        const int y = static_cast<int>(cinfo.next_scanline);
+    const std::vector<uint8_t> jpeg = EncodeJpeg(kWidth, kHeight, [](uint32_t row, uint8_t* rgb) {
+        const int y = static_cast<int>(row);
         for (int x = 0; x < kWidth; ++x) {
-            row[3 * x] = static_cast<JSAMPLE>((x * 255) / kWidth ^ ((x * y) & 7));
-            row[3 * x + 1] = static_cast<JSAMPLE>((y * 255) / kHeight);
-            row[3 * x + 2] = static_cast<JSAMPLE>(((x + y) / 23) & 0xFF);
+            rgb[3 * x] = static_cast<uint8_t>((x * 255) / kWidth ^ ((x * y) & 7));
+            rgb[3 * x + 1] = static_cast<uint8_t>((y * 255) / kHeight);
+            rgb[3 * x + 2] = static_cast<uint8_t>(((x + y) / 23) & 0xFF);
         }
-        JSAMPROW rows[1] = {row.data()};
-        jpeg_write_scanlines(&cinfo, rows, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    std::fclose(out);
-    return path;
+    });
+    return WriteBytes(path, jpeg) ? path : std::string();
 }
 
 const std::string& TestJpeg() {

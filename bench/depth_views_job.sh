@@ -12,13 +12,9 @@
 #   RUNS      repetitions; medians are reported (default 3)
 set -euo pipefail
 
-here=$(cd "$(dirname "$0")" && pwd)
-build=${1:-$here/../build/release}
-runs=${2:-3}
-source "$here/job_common.sh"
-cli=$(built pelorin-cli)
+default_runs=3
+source "$(dirname "$0")/job_common.sh"
 make_scene=$(built bench_make_depth_scene)
-need djpeg cjpeg /usr/bin/time bc
 W=4000 H=3000 N=8
 echo "generating a ${W}x${H} photograph and depth map in $work" >&2
 "$make_scene" $W $H "$work/photo.ppm" "$work/depth.png"
@@ -30,17 +26,10 @@ djpeg_times=() cli_times=() ratios=() sums=()
 peak_kb=0
 for ((r = 0; r < runs; r++)); do
     cat "$work/photo.jpg" "$work/depth.png" >/dev/null
-    t0=$(now)
-    djpeg -outfile /dev/null "$work/photo.jpg"
-    t1=$(now)
-    djpeg_s=$(echo "$t1 - $t0" | bc -l)
-
-    t0=$(now)
-    /usr/bin/time -v -o "$work/time.txt" "$cli" depth-views "$work/photo.jpg" "$work/depth.png" \
-        -o "$work/out/view" --views $N >"$work/result.json"
-    t1=$(now)
-    cli_s=$(echo "$t1 - $t0" | bc -l)
-    kb=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$work/time.txt")
+    djpeg_s=$(djpeg_seconds "$work/photo.jpg")
+    timed_run "$work/result.json" "$cli" depth-views "$work/photo.jpg" "$work/depth.png" \
+        -o "$work/out/view" --views $N
+    cli_s=$run_s kb=$run_kb
     ((kb > peak_kb)) && peak_kb=$kb
     sum=$(cat "$work"/out/view*.bmp | sha256sum | cut -c1-64)
     echo "run $((r + 1)): djpeg ${djpeg_s}s, depth-views ${cli_s}s, peak ${kb} kB, views ${sum:0:16}" >&2
@@ -48,13 +37,12 @@ for ((r = 0; r < runs; r++)); do
     ratios+=("$(echo "$cli_s / $djpeg_s" | bc -l)")
 done
 
-picture_mb=$(echo "$W * $H * 3 / 1048576" | bc -l)
-budget_mb=$(echo "2 * $picture_mb + 50" | bc -l)
-distinct=$(printf '%s\n' "${sums[@]}" | sort -u | wc -l)
+photo_mb=$(picture_mb $W $H)
+budget_mb=$(echo "2 * $photo_mb + 50" | bc -l)
 printf 'result:            %s\n' "$(cat "$work/result.json")"
-printf 'views sha256:      %s%s\n' "${sums[0]}" "$( ((distinct > 1)) && echo " (RUNS DIFFER)")"
+printf 'views sha256:      %s%s\n' "${sums[0]}" "$(runs_differ "${sums[@]}")"
 printf 'djpeg, photograph: %.3f s (median of %d)\n' "$(median "${djpeg_times[@]}")" "$runs"
 printf 'depth-views (cli): %.3f s (median; goal <= 3 s on 2 cores)\n' "$(median "${cli_times[@]}")"
 printf 'ratio:             %.2f (median of the per-run ratios)\n' "$(median "${ratios[@]}")"
 printf 'peak memory:       %.1f MB (photograph %.1f MB + view %.1f MB + 50 MB = %.1f MB)\n' \
-    "$(echo "$peak_kb / 1024" | bc -l)" "$picture_mb" "$picture_mb" "$budget_mb"
+    "$(echo "$peak_kb / 1024" | bc -l)" "$photo_mb" "$photo_mb" "$budget_mb"
