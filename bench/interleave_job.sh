@@ -20,11 +20,7 @@ default_runs=3
 source "$(dirname "$0")/job_common.sh"
 export PELORIN_WORK_DIR=$work/work
 
-W=4252 H=2835 N=8
-make_jpeg_views $W $H $N
-
-pip=$work/job.pip
-write_print_job "$pip"
+make_print_job
 
 djpeg_times=() cli_times=() ratios=() sums=()
 peak_kb=0

@@ -76,10 +76,14 @@ aligned_slots() {
     echo "$angle $zoom1 $((235 + (i * 3) % 7 - 3)) $((190 + (i * 2) % 5 - 2))"
 }
 
-# The print job over the views (the interleave and print timings): saved in
-# mode 3 ("Calcul") with a zone, 3D at 60 lpi, 10 x 15 cm, the views aligned.
-write_print_job() {
-    write_project "$1" 'sub 25 30 445 350\nmode 3\ndim 10.000000 15.000000\nlens 60.000000\nflip 1\n' \
+# The print job of the interleave and print timings: N = 8 views of W x H =
+# 4252 x 2835, and their project $pip, saved in mode 3 ("Calcul") with a
+# zone, 3D at 60 lpi, 10 x 15 cm, the views aligned.
+make_print_job() {
+    W=4252 H=2835 N=8
+    make_jpeg_views $W $H $N
+    pip=$work/job.pip
+    write_project "$pip" 'sub 25 30 445 350\nmode 3\ndim 10.000000 15.000000\nlens 60.000000\nflip 1\n' \
         aligned_slots
 }
 
