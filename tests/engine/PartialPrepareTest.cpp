@@ -30,8 +30,8 @@ std::function<uint32_t(int, int)> NoiseOver(int w, int h, unsigned seed) {
     };
 }
 
-CImage NoisePicture(int w, int h, unsigned seed, int bits = 24) {
-    return test::Picture(w, h, bits, NoiseOver(w, h, seed));
+CImage NoisePicture(test::PictureSize size, unsigned seed) {
+    return test::Picture(size, NoiseOver(size.w, size.h, seed));
 }
 
 // The plain preparation of picture (written to a file in dir for it).
@@ -57,11 +57,12 @@ TEST(PartialPrepare, EveryPixelEqualsTheWholePreparation) {
         SCOPED_TRACE(c.what);
         const PrintProject project = test::ProjectOf(c);
         const ViewEntry view = test::ViewOf(c);
-        const CImage picture = NoisePicture(c.w, c.h, 7, c.bits);
+        const CImage picture = NoisePicture(c.picture, 7);
         const ViewAlignment al =
             AlignmentOf(project, view, picture.GetWidth(), picture.GetHeight());
-        ASSERT_EQ(CanPrepareInPart(picture, al), c.inPart);
-        if (!c.inPart)
+        const bool inPart = c.road == test::Road::InPart;
+        ASSERT_EQ(CanPrepareInPart(picture, al), inPart);
+        if (!inPart)
             continue;
         const CImage whole = ReferenceOf(project, view, picture, dir);
         CImage adjusted(picture);
@@ -102,7 +103,7 @@ TEST(PartialPrepare, WholeViewReportsEachPassAsItEnds) {
         project.sub = {10, 20, 410, 320};
         ViewEntry view;
         c.adjust(view);
-        CImage picture = NoisePicture(600, 400, 3);
+        CImage picture = NoisePicture({600, 400}, 3);
         const ViewAlignment al =
             AlignmentOf(project, view, picture.GetWidth(), picture.GetHeight());
         CImage out;
@@ -183,11 +184,11 @@ TEST(PartialPrepare, StripFromTheReadPixelsEqualsTheStripOfTheWholeView) {
     };
     const test::TempFolder dir;
     for (const test::AlignmentCase& c : test::AlignmentCases()) {
-        if (!c.inPart)
+        if (c.road != test::Road::InPart)
             continue;
         const PrintProject project = test::ProjectOf(c);
         const ViewEntry view = test::ViewOf(c);
-        const CImage picture = NoisePicture(c.w, c.h, 11, c.bits);
+        const CImage picture = NoisePicture(c.picture, 11);
         float zoneH = 0, zoneW = 0;
         MeasureZoneOf(project, picture, zoneH, zoneW);
         const CImage whole = ReferenceOf(project, view, picture, dir);
@@ -247,7 +248,7 @@ TEST(PartialPrepare, PlannedPictureKeepsWhatIsReadAndNoLess) {
     project.sub = {25, 30, 445, 350};
     ViewEntry view;
     view.angle[2] = 0.0035f;
-    const CImage picture = NoisePicture(940, 627, 5);
+    const CImage picture = NoisePicture({940, 627}, 5);
     const ViewAlignment al = AlignmentOf(project, view, picture.GetWidth(), picture.GetHeight());
     const uint32_t pw = PreparedWidth(al), ph = PreparedHeight(al);
     // Every 16th column and its neighbour, as a strip of n = 1 reads them.
@@ -284,7 +285,7 @@ TEST(PartialPrepare, PlannedPictureKeepsWhatIsReadAndNoLess) {
 }
 
 TEST(PartialPrepare, ResamplingRefusesAPartWithoutThePixelsItReads) {
-    const CImage picture = NoisePicture(40, 30, 3);
+    const CImage picture = NoisePicture({40, 30}, 3);
     PixelReads reads = ScaleFixedReads(40, 30, 19.5, 15, 10, 30, 10.0 / 39, 1);
     ASSERT_FALSE(reads.columns.empty());
     PartialPicture part;

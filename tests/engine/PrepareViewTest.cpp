@@ -132,10 +132,10 @@ TEST(PrepareView, ShortcutsGiveTheReferenceBytes) {
         SCOPED_TRACE(c.what);
         const PrintProject project = test::ProjectOf(c);
         ViewEntry view = test::ViewOf(c);
-        view.path = WriteBmp(dir, "view.bmp", test::Picture(c.w, c.h, c.bits, PatternPixel));
+        view.path = WriteBmp(dir, "view.bmp", test::Picture(c.picture, PatternPixel));
         const CImage fast = PrepareView(project, view);
         const CImage reference = PrepareViewReference(project, view);
-        EXPECT_EQ(fast.IsEmpty(), c.empty);
+        EXPECT_EQ(fast.IsEmpty(), c.road == test::Road::Nothing);
         EXPECT_TRUE(fast.SameContent(reference));
     }
 }
