@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "StdImage.h"
+#include "decode/PngMemoryRead.h"
 
 namespace pelorin::depth {
 namespace {
@@ -24,51 +25,12 @@ bool FitsBudget(uint64_t width, uint64_t height) {
 
 // --- PNG ---
 
-struct MemoryReader {
-    const uint8_t* data;
-    size_t size;
-    size_t pos;
-};
-
-void ReadFromMemory(png_structp png, png_bytep out, size_t length) {
-    auto* reader = static_cast<MemoryReader*>(png_get_io_ptr(png));
-    if (length > reader->size - reader->pos)
-        png_error(png, "truncated");
-    std::memcpy(out, reader->data + reader->pos, length);
-    reader->pos += length;
-}
-
-[[noreturn]] void OnError(png_structp png, png_const_charp) {
-    png_longjmp(png, 1);
-}
-void OnWarning(png_structp, png_const_charp) {}
-
-struct PngHandles {
-    png_structp png = nullptr;
-    png_infop info = nullptr;
-    ~PngHandles() { png_destroy_read_struct(&png, info ? &info : nullptr, nullptr); }
-};
-
-// Reads the header; true when the picture has 16-bit samples, with its size.
-bool PngHeader16(PngHandles& h, MemoryReader& reader, png_uint_32& width, png_uint_32& height) {
-    png_set_read_fn(h.png, &reader, ReadFromMemory);
-    png_set_user_limits(h.png, 1u << 28, 1u << 28);
-    png_read_info(h.png, h.info);
-    width = png_get_image_width(h.png, h.info);
-    height = png_get_image_height(h.png, h.info);
-    return png_get_bit_depth(h.png, h.info) == 16;
-}
-
 SixteenBitRead ReadPng16(const uint8_t* data, size_t size, DepthMap& map) {
-    PngHandles h;
-    h.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnError, OnWarning);
-    if (!h.png)
+    decode::PngMemoryRead read(data, size);
+    if (!read.Ready())
         return SixteenBitRead::Refused;
-    h.info = png_create_info_struct(h.png);
-    if (!h.info)
-        return SixteenBitRead::Refused;
-    MemoryReader reader{data, size, 0};
-    png_uint_32 width = 0, height = 0;
+    png_structp png = read.Png();
+    png_infop info = read.Info();
     // What is filled after the jump point lives on the heap, reached through
     // a pointer set before it, so a jump back finds it intact and frees it.
     struct Output {
@@ -76,21 +38,24 @@ SixteenBitRead ReadPng16(const uint8_t* data, size_t size, DepthMap& map) {
         std::vector<png_bytep> rows;
     };
     const auto job = std::make_unique<Output>();
-    if (setjmp(png_jmpbuf(h.png)))
+    if (setjmp(png_jmpbuf(png)))
         return SixteenBitRead::Refused;
-    if (!PngHeader16(h, reader, width, height))
+    read.ReadInfo();
+    if (png_get_bit_depth(png, info) != 16)
         return SixteenBitRead::NotSixteenBit;
-    if (!FitsBudget(width, height))
+    const png_uint_32 width = png_get_image_width(png, info);
+    const png_uint_32 height = png_get_image_height(png, info);
+    if (!FitsBudget(width, height) || !read.RowsCanFit())
         return SixteenBitRead::Refused;
-    const int colourType = png_get_color_type(h.png, h.info);
+    const int colourType = png_get_color_type(png, info);
     if (colourType & PNG_COLOR_MASK_ALPHA)
-        png_set_strip_alpha(h.png);
+        png_set_strip_alpha(png);
     if (colourType & PNG_COLOR_MASK_COLOR)
-        png_set_rgb_to_gray_fixed(h.png, 1, -1, -1);  // luma, as for 8-bit maps
-    png_set_swap(h.png);                              // samples in the host's order
-    png_set_interlace_handling(h.png);
-    png_read_update_info(h.png, h.info);
-    if (png_get_rowbytes(h.png, h.info) != size_t{width} * 2)
+        png_set_rgb_to_gray_fixed(png, 1, -1, -1);  // luma, as for 8-bit maps
+    png_set_swap(png);                              // samples in the host's order
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    if (png_get_rowbytes(png, info) != size_t{width} * 2)
         return SixteenBitRead::Refused;
     DepthMap& out = job->map;
     out.width = width;
@@ -100,8 +65,8 @@ SixteenBitRead ReadPng16(const uint8_t* data, size_t size, DepthMap& map) {
     job->rows.resize(height);
     for (png_uint_32 y = 0; y < height; ++y)
         job->rows[y] = reinterpret_cast<png_bytep>(out.Row(y));
-    png_read_image(h.png, job->rows.data());
-    png_read_end(h.png, nullptr);
+    png_read_image(png, job->rows.data());
+    png_read_end(png, nullptr);
     map = std::move(out);
     return SixteenBitRead::Read;
 }

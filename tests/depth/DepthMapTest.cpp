@@ -1,6 +1,7 @@
 // Reading depth maps (8 and 16 bits, grey or colour), fitting them to the
 // photograph (another size, inverted, smoothed), and the print's defaults.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <filesystem>
 #include <fstream>
@@ -90,6 +91,29 @@ TEST(DepthMapFile, DamagedOrMissingFilesAreRefusedLeavingTheMapAlone) {
     for (const char* name : {"cut.png", "cut.pgm", "noise.png", "missing.png"}) {
         EXPECT_FALSE(LoadDepthMap(TempPath(name), map)) << name;
         EXPECT_EQ(map.levels, before.levels) << name;
+    }
+}
+
+// A zTXt chunk whose text inflates to 256 MiB: the readers let libpng inflate
+// no more than their chunk bound and drop it, so the map reads without the
+// process growing by anything near that. 16-bit files go through the
+// depth-map reader, 8-bit ones through the picture decoder.
+TEST(DepthMapFile, ACompressedTextBombIsReadWithinTheChunkBound) {
+    const PngChunk bomb = CompressedTextBomb(size_t{256} << 20);
+    DepthMap ramp = Ramp16(6, 5);
+    for (uint16_t& level : ramp.levels)
+        level = static_cast<uint16_t>(level / kLevelsPerGrey * kLevelsPerGrey);
+    for (int bits : {16, 8}) {
+        const std::string path = TempPath("bomb" + std::to_string(bits) + ".png");
+        ASSERT_TRUE(WriteGreyPng(path, ramp, bits, PNG_COLOR_TYPE_GRAY, {bomb}));
+        rusage before{}, after{};
+        getrusage(RUSAGE_SELF, &before);
+        DepthMap read;
+        ASSERT_TRUE(LoadDepthMap(path, read)) << bits;
+        getrusage(RUSAGE_SELF, &after);
+        EXPECT_EQ(read.sourceBits, bits);
+        EXPECT_EQ(read.levels, ramp.levels) << bits;
+        EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64 * 1024) << bits << " bits: KiB more";
     }
 }
 

@@ -17,33 +17,10 @@
 
 #include "DecodeCommon.h"
 #include "Decoders.h"
+#include "PngMemoryRead.h"
 
 namespace pelorin::decode {
 namespace {
-
-// Ancillary chunks (text, profiles) may not make libpng allocate more than
-// this, nor may a file carry more than this many of them.
-constexpr png_alloc_size_t kMaxChunkBytes = 32u << 20;
-constexpr png_uint_32 kMaxCachedChunks = 1000;
-
-struct MemoryReader {
-    const uint8_t* data;
-    size_t size;
-    size_t pos;
-};
-
-void ReadFromMemory(png_structp png, png_bytep out, size_t length) {
-    auto* reader = static_cast<MemoryReader*>(png_get_io_ptr(png));
-    if (length > reader->size - reader->pos)
-        png_error(png, "truncated");
-    std::memcpy(out, reader->data + reader->pos, length);
-    reader->pos += length;
-}
-
-[[noreturn]] void OnError(png_structp png, png_const_charp) {
-    png_longjmp(png, 1);
-}
-void OnWarning(png_structp, png_const_charp) {}
 
 struct Layout {
     uint16_t depth = 0;
@@ -97,36 +74,25 @@ void SetUpTransforms(png_structp png, png_infop info, Layout& layout) {
 
 // Reads the chunks up to the pixel data and checks the size the header
 // announces; errors long-jump to the caller's setjmp.
-bool ReadInfo(png_structp png, png_infop info, MemoryReader& reader) {
-    png_set_user_limits(png, CStdImage::kMaxSide, CStdImage::kMaxSide);
-    png_set_chunk_malloc_max(png, kMaxChunkBytes);
-    png_set_chunk_cache_max(png, kMaxCachedChunks);
-    png_set_read_fn(png, &reader, ReadFromMemory);
-    png_read_info(png, info);
-    const png_uint_32 width = png_get_image_width(png, info);
-    const png_uint_32 height = png_get_image_height(png, info);
-    if (!WithinContainerLimits(width, height))
-        return false;
-    // Deflate expands at most about 1032 times: a file too small to hold
-    // the rows it announces is refused before the picture is allocated.
-    const uint64_t rawBytes =
-        uint64_t{height} *
-        (1 +
-         (uint64_t{width} * png_get_bit_depth(png, info) * png_get_channels(png, info) + 7) / 8);
-    return rawBytes <= uint64_t{reader.size} * 1100;
+bool ReadInfo(PngMemoryRead& read) {
+    read.ReadInfo();
+    return WithinContainerLimits(png_get_image_width(read.Png(), read.Info()),
+                                 png_get_image_height(read.Png(), read.Info())) &&
+           read.RowsCanFit();
 }
 
-bool RunInfoOnly(png_structp png, png_infop info, MemoryReader& reader) {
-    if (setjmp(png_jmpbuf(png)))
+bool RunInfoOnly(PngMemoryRead& read) {
+    if (setjmp(png_jmpbuf(read.Png())))
         return false;
-    return ReadInfo(png, info, reader);
+    return ReadInfo(read);
 }
 
-bool Run(png_structp png, png_infop info, MemoryReader& reader, CStdImage& out,
-         std::vector<png_bytep>& rows, Layout& layout) {
+bool Run(PngMemoryRead& read, CStdImage& out, std::vector<png_bytep>& rows, Layout& layout) {
+    png_structp png = read.Png();
+    png_infop info = read.Info();
     if (setjmp(png_jmpbuf(png)))
         return false;
-    if (!ReadInfo(png, info, reader))
+    if (!ReadInfo(read))
         return false;
     const png_uint_32 width = png_get_image_width(png, info);
     const png_uint_32 height = png_get_image_height(png, info);
@@ -152,32 +118,16 @@ bool Run(png_structp png, png_infop info, MemoryReader& reader, CStdImage& out,
     return true;
 }
 
-// libpng's read and info structures, destroyed together.
-struct PngRead {
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnError, OnWarning);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    PngRead() = default;
-    PngRead(const PngRead&) = delete;
-    PngRead& operator=(const PngRead&) = delete;
-    ~PngRead() {
-        if (png)
-            png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
-    }
-};
-
 }  // namespace
 
 bool ReadPngSize(const uint8_t* data, size_t size, uint32_t& width, uint32_t& height) {
     if (!data || png_sig_cmp(data, 0, std::min<size_t>(size, 8)) != 0)
         return false;
-    PngRead read;
-    if (!read.png || !read.info)
+    PngMemoryRead read(data, size);
+    if (!read.Ready() || !RunInfoOnly(read))
         return false;
-    MemoryReader reader{data, size, 0};
-    if (!RunInfoOnly(read.png, read.info, reader))
-        return false;
-    width = png_get_image_width(read.png, read.info);
-    height = png_get_image_height(read.png, read.info);
+    width = png_get_image_width(read.Png(), read.Info());
+    height = png_get_image_height(read.Png(), read.Info());
     return true;
 }
 
@@ -192,14 +142,13 @@ bool DecodePng(const uint8_t* data, size_t size, CStdImage& image) {
     std::vector<png_bytep> rows(height);
     Layout layout;
 
-    PngRead read;
-    if (!read.png || !read.info)
+    PngMemoryRead read(data, size);
+    if (!read.Ready())
         return false;
-    MemoryReader reader{data, size, 0};
     CStdImage decoded;
     bool ok = false;
     try {
-        ok = Run(read.png, read.info, reader, decoded, rows, layout);
+        ok = Run(read, decoded, rows, layout);
     } catch (...) {  // out of memory for the palette; libpng still needs its cleanup
         ok = false;
     }
