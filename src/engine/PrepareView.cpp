@@ -17,13 +17,13 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <limits>
 #include <utility>
 
 #include "BoxFit.h"
 #include "CoordinateTransform.h"
 #include "ImageFile.h"
 #include "PartialPrepare.h"
+#include "Saturate.h"
 #include "TrueColour.h"
 #include "UserMessages.h"
 
@@ -38,28 +38,6 @@ int64_t TruncToInt64(double v) {
         return 0;
     constexpr double kLimit = 9.0e18;
     return static_cast<int64_t>(std::clamp(v, -kLimit, kLimit));
-}
-
-int ClampToInt(int64_t v) {
-    return static_cast<int>(
-        std::clamp<int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
-}
-
-// A shift that moves a 24-bit picture entirely out is as good as any larger
-// one, and 1- and 8-bit pictures wrap around: either way the shift fits an int
-// without changing the result.
-int ShiftWithin(int64_t shift, uint32_t extent, uint16_t bits) {
-    const int64_t e = extent;
-    if (e == 0)
-        return 0;
-    if (bits == 24)
-        return static_cast<int>(std::clamp<int64_t>(shift, -e, e));
-    return static_cast<int>(((shift % e) + e) % e);
-}
-
-bool Displace(CImage& img, int64_t dx, int64_t dy) {
-    return img.CopyDisplace(ShiftWithin(dx, img.GetWidth(), img.GetBits()),
-                            ShiftWithin(dy, img.GetHeight(), img.GetBits()));
 }
 
 // The slot 3 shift in full-resolution pixels: the preview shift scaled by g
@@ -105,7 +83,7 @@ CImage PrepareZone(CImage s, const ViewAlignment& al, bool shifted, const Prepar
 
     // Slots 1 and 2: the shift, scaled to full resolution; then the zone.
     if (shifted)
-        Displace(o, al.shiftX, al.shiftY);
+        o.CopyDisplace(al.shiftX, al.shiftY);
     Report(progress, 4);
     s.CopySubImage(o, al.zoneX0, al.zoneY0, al.zoneX1, al.zoneY1);
     o.Empty();
@@ -157,7 +135,7 @@ CImage FinishSlot3(const PrintProject& project, const ViewEntry& view, double f,
     }
     s.Empty();
     if (view.posx[3] != 0 || view.posy[3] != 0)
-        Displace(o, Slot3Shift(project, view.posx[3], f), Slot3Shift(project, view.posy[3], f));
+        o.CopyDisplace(Slot3Shift(project, view.posx[3], f), Slot3Shift(project, view.posy[3], f));
     Report(progress, 6);
     return o;
 }
@@ -211,8 +189,8 @@ FitGeometry FitToPreview(int sw, int sh, int previewW, int previewH) {
     if (box.scale == 0.0)
         return fit;
     // The side the picture fills keeps its length; the other is truncated.
-    fit.canvasWidth = box.byHeight ? ClampToInt(TruncToInt64(box.canvasWidth)) : sw;
-    fit.canvasHeight = box.byHeight ? sh : ClampToInt(TruncToInt64(box.canvasHeight));
+    fit.canvasWidth = box.byHeight ? SaturatedInt32(TruncToInt64(box.canvasWidth)) : sw;
+    fit.canvasHeight = box.byHeight ? sh : SaturatedInt32(TruncToInt64(box.canvasHeight));
     fit.f = static_cast<float>(box.pictureUnitsPerBoxPixel);
     return fit;
 }
@@ -228,10 +206,10 @@ ViewAlignment AlignmentOf(const PrintProject& project, const ViewEntry& view, ui
     al.angle12 = static_cast<double>(view.angle[1]) + view.angle[2];
     al.shiftX = TruncToInt64((static_cast<double>(view.posx[1]) + view.posx[2]) * f);
     al.shiftY = TruncToInt64((static_cast<double>(view.posy[1]) + view.posy[2]) * f);
-    al.zoneX0 = ClampToInt(TruncToInt64(project.sub[0] * f));
-    al.zoneY0 = ClampToInt(TruncToInt64(project.sub[1] * f));
-    al.zoneX1 = ClampToInt(TruncToInt64(project.sub[2] * f));
-    al.zoneY1 = ClampToInt(TruncToInt64(project.sub[3] * f));
+    al.zoneX0 = SaturatedInt32(TruncToInt64(project.sub[0] * f));
+    al.zoneY0 = SaturatedInt32(TruncToInt64(project.sub[1] * f));
+    al.zoneX1 = SaturatedInt32(TruncToInt64(project.sub[2] * f));
+    al.zoneY1 = SaturatedInt32(TruncToInt64(project.sub[3] * f));
     al.zoom3 = view.zoom[3];
     al.angle3 = view.angle[3];
     if (view.posx[3] != 0 || view.posy[3] != 0) {

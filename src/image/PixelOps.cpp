@@ -106,11 +106,18 @@ void RotateBitRow(const uint8_t* src, uint8_t* dst, uint32_t width, uint32_t shi
 
 // Builds the shifted picture: destination (X, Y) takes source (X + dx, Y + dy).
 // With wrap, coordinates are taken modulo the size; without, pixels whose
-// source lies outside stay 0 (only used for 8 and 24 bits).
-bool Displace(CStdImage& img, int dx, int dy, bool wrap) {
+// source lies outside stay 0 (only used for 8 and 24 bits). Any shift is
+// taken: one by the whole width or height or more leaves nothing of the
+// picture, so without wrap it is held there, keeping the sums below far
+// inside the int64 range.
+bool Displace(CStdImage& img, int64_t dx, int64_t dy, bool wrap) {
     if (img.IsEmpty())
         return false;
     const uint32_t w = img.GetWidth(), h = img.GetHeight();
+    if (!wrap) {
+        dx = std::clamp<int64_t>(dx, -int64_t{w}, w);
+        dy = std::clamp<int64_t>(dy, -int64_t{h}, h);
+    }
     const uint16_t bits = img.GetBits();
     CStdImage out;
     if (!out.AllocUninitialised(w, h, bits))
@@ -191,7 +198,7 @@ bool CStdImage::CopyMixe(const CStdImage& other, float factor) {
 
 // Moves the picture left by dx and up by dy. 24-bit pixels pushed out are
 // dropped and the uncovered area is black; 1- and 8-bit pictures wrap around.
-bool CStdImage::CopyDisplace(int dx, int dy) {
+bool CStdImage::CopyDisplace(int64_t dx, int64_t dy) {
     if (IsEmpty()) {
         ipl::k_ShowMessage(ipl::kError, "k_CopyDisplace(): Image is empty");
     } else if (Displace(*this, dx, dy, m_bits != 24)) {
@@ -202,7 +209,7 @@ bool CStdImage::CopyDisplace(int dx, int dy) {
 }
 
 // As CopyDisplace, wrapping around at every depth.
-bool CStdImage::CopyDisplaceCyclic(int dx, int dy) {
+bool CStdImage::CopyDisplaceCyclic(int64_t dx, int64_t dy) {
     return Displace(*this, dx, dy, true);
 }
 

@@ -144,8 +144,9 @@ class CStdImage {
 
     // Pixel operations of the system (in place; false with a message on failure).
     bool CopyMixe(const CStdImage& other, float factor);
-    bool CopyDisplace(int dx, int dy);
-    bool CopyDisplaceCyclic(int dx, int dy);
+    // Shifts of any size: those beyond the picture drop it whole or wrap.
+    bool CopyDisplace(int64_t dx, int64_t dy);
+    bool CopyDisplaceCyclic(int64_t dx, int64_t dy);
     bool CopyRedChannel(const CStdImage& other);
     bool ApplyBias(int16_t delta);
     bool ScaleIntensity(float factor);

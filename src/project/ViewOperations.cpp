@@ -4,36 +4,17 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <limits>
 #include <utility>
 
 #include "CoordinateTransform.h"
 #include "PrintProject.h"
+#include "Saturate.h"
 #include "TrueColour.h"
 #include "UserMessages.h"
 
 namespace pelorin {
 
 namespace {
-
-// Values read from a project file can be anything an int32 holds; sums of
-// them must neither overflow nor reach the pixel code as a wrapped number.
-int32_t SaturatedInt32(int64_t v) {
-    return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
-                                                    std::numeric_limits<int32_t>::max()));
-}
-
-// A shift that moves a 24-bit picture entirely out is as good as any larger
-// one, and 1- and 8-bit pictures wrap around: either way a shift can be
-// brought into the int range without changing the result.
-int ShiftWithin(int64_t shift, uint32_t extent, uint16_t bits) {
-    const int64_t e = extent;
-    if (e == 0)
-        return 0;
-    if (bits == 24)
-        return static_cast<int>(std::clamp<int64_t>(shift, -e, e));
-    return static_cast<int>(((shift % e) + e) % e);
-}
 
 bool ValidSlot(int m) {
     return m >= 0 && m < kSlotCount;
@@ -62,8 +43,7 @@ CImage Placed(const CImage& src, const Placement& p) {
         src, shown, src.GetWidth() / 2, src.GetHeight() / 2, static_cast<int>(src.GetWidth()),
         static_cast<int>(src.GetHeight()), p.zoom, p.zoom, p.angle, 0);
     if ((p.dx != 0 || p.dy != 0) && !shown.IsEmpty())
-        shown.CopyDisplace(ShiftWithin(p.dx, shown.GetWidth(), shown.GetBits()),
-                           ShiftWithin(p.dy, shown.GetHeight(), shown.GetBits()));
+        shown.CopyDisplace(p.dx, p.dy);
     return shown;
 }
 

@@ -96,6 +96,17 @@ TEST(CopyDisplace, ZeroAndHugeShifts) {
     gone = src;
     EXPECT_TRUE(gone.CopyDisplace(2, INT_MAX));
     EXPECT_TRUE(gone.SameContent(CImage(7, 5, 24, 0)));
+    // Shifts beyond the int range (sums of a project's slots, scaled to the
+    // file's pixels): 24 bits go just as far, 8 bits wrap to the remainder.
+    gone = src;
+    EXPECT_TRUE(gone.CopyDisplace(INT64_MIN, INT64_MAX));
+    EXPECT_TRUE(gone.SameContent(CImage(7, 5, 24, 0)));
+    const CImage grey = Numbered(7, 5, 8);
+    CImage far = grey, near = grey;
+    EXPECT_TRUE(far.CopyDisplace(7 * int64_t{1000000000000} + 3, -5 * int64_t{1000000000000} - 2));
+    EXPECT_TRUE(near.CopyDisplace(3, -2));
+    EXPECT_TRUE(far.SameContent(near));
+    EXPECT_TRUE(far.CopyDisplaceCyclic(INT64_MIN, INT64_MAX));
 
     // INT_MAX = 7 * 306783378 + 1, so a cyclic shift by it is a shift by 1.
     CImage wrapped = src, byOne = src;
