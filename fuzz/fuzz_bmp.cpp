@@ -7,11 +7,7 @@
 #include "decode/Decoders.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    CImage image;
-    const bool decoded = pelorin::decode::DecodeBmp(data, size, image);
-    uint32_t width = 0, height = 0;
-    const bool sized = pelorin::decode::ReadBmpSize(data, size, width, height);
-    pelorin::fuzz::CheckSizeReader(decoded, image.GetWidth(), image.GetHeight(), sized, width,
-                                   height);
+    pelorin::fuzz::DecodeWithSizeCheck(pelorin::decode::DecodeBmp, pelorin::decode::ReadBmpSize,
+                                       data, size);
     return 0;
 }

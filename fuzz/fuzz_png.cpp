@@ -7,11 +7,7 @@
 #include "decode/Decoders.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    CImage image;
-    const bool decoded = pelorin::decode::DecodePng(data, size, image);
-    uint32_t width = 0, height = 0;
-    const bool sized = pelorin::decode::ReadPngSize(data, size, width, height);
-    pelorin::fuzz::CheckSizeReader(decoded, image.GetWidth(), image.GetHeight(), sized, width,
-                                   height);
+    pelorin::fuzz::DecodeWithSizeCheck(pelorin::decode::DecodePng, pelorin::decode::ReadPngSize,
+                                       data, size);
     return 0;
 }

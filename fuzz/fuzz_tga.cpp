@@ -8,11 +8,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     pelorin::decode::LooksLikeTga(data, size);
-    CImage image;
-    const bool decoded = pelorin::decode::DecodeTga(data, size, image);
-    uint32_t width = 0, height = 0;
-    const bool sized = pelorin::decode::ReadTgaSize(data, size, width, height);
-    pelorin::fuzz::CheckSizeReader(decoded, image.GetWidth(), image.GetHeight(), sized, width,
-                                   height);
+    pelorin::fuzz::DecodeWithSizeCheck(pelorin::decode::DecodeTga, pelorin::decode::ReadTgaSize,
+                                       data, size);
     return 0;
 }

@@ -6,8 +6,6 @@
 
 #include <unistd.h>
 
-#include <cstdio>
-
 #include "StdImage.h"
 #include "UserMessages.h"
 
@@ -51,6 +49,14 @@ void CheckSizeReader(bool decoded, uint32_t decodedWidth, uint32_t decodedHeight
                      decodedWidth, decodedHeight, sized ? "gives" : "refused", width, height);
         std::abort();
     }
+}
+
+void DecodeWithSizeCheck(Decoder decode, SizeReader readSize, const uint8_t* data, size_t size) {
+    CImage image;
+    const bool decoded = decode(data, size, image);
+    uint32_t width = 0, height = 0;
+    const bool sized = readSize(data, size, width, height);
+    CheckSizeReader(decoded, image.GetWidth(), image.GetHeight(), sized, width, height);
 }
 
 }  // namespace pelorin::fuzz

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "StdImage.h"
+
 namespace pelorin::fuzz {
 
 // Messages meant for the user are dropped (the readers report every refusal).
@@ -19,5 +21,10 @@ std::string WriteInputFile(const uint8_t* data, size_t size, const char* suffix)
 // size. Aborts (a finding) otherwise.
 void CheckSizeReader(bool decoded, uint32_t decodedWidth, uint32_t decodedHeight, bool sized,
                      uint32_t width, uint32_t height);
+
+// Decodes the input with one reader and holds its size reader to it, as above.
+using Decoder = bool (*)(const uint8_t* data, size_t size, CStdImage& image);
+using SizeReader = bool (*)(const uint8_t* data, size_t size, uint32_t& width, uint32_t& height);
+void DecodeWithSizeCheck(Decoder decode, SizeReader readSize, const uint8_t* data, size_t size);
 
 }  // namespace pelorin::fuzz
